@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include "archive/hashed_string_list.h"
+#include "archive/string_hash.h"
+
+namespace za {
+namespace {
+
+TEST(TZAStringHashTest, HashRotatesLeftByTwoAndMixesEachUnit) {
+  EXPECT_EQ(TZAStringHash::HashOf(u""), 0u);
+  EXPECT_EQ(TZAStringHash::HashOf(u"a"), 0x61u);
+  EXPECT_EQ(TZAStringHash::HashOf(u"ab"), (0x61u << 2) ^ 0x62u);
+  // The top bits come round to the bottom after 16 units.
+  const std::u16string seventeen(17, u'\xFFFF');
+  uint32_t h = 0;
+  for (char16_t c : seventeen) h = ((h << 2) | (h >> 30)) ^ c;
+  EXPECT_EQ(TZAStringHash::HashOf(seventeen), h);
+}
+
+TEST(TZAStringHashTest, NewestEntryOfAKeyIsFoundFirstAndRemovedFirst) {
+  TZAStringHash hash(7);
+  hash.Add(u"a.txt", 1);
+  hash.Add(u"a.txt", 5);
+  hash.Add(u"b.txt", 2);
+  EXPECT_EQ(hash.Find(u"a.txt"), 5);
+  hash.Remove(u"a.txt");
+  EXPECT_EQ(hash.Find(u"a.txt"), 1);
+  hash.Remove(u"a.txt");
+  EXPECT_EQ(hash.Find(u"a.txt"), -1);
+  EXPECT_EQ(hash.Find(u"b.txt"), 2);
+  hash.Clear();
+  EXPECT_EQ(hash.Find(u"b.txt"), -1);
+  EXPECT_EQ(hash.BucketCount(), 7u);
+}
+
+TEST(TZAHashedStringListTest, LooksUpIgnoringCaseAndFindsTheLaterOfEqualNames) {
+  TZAHashedStringList list;
+  list.Add(u"Dir/Readme.TXT");
+  list.Add(u"dir/readme.txt");
+  list.Add(u"À.txt");
+  EXPECT_EQ(list.IndexOf(u"DIR/README.TXT"), 1);
+  EXPECT_EQ(list.IndexOf(u"à.TXT"), 2);
+  EXPECT_EQ(list.IndexOf(u"missing"), -1);
+  EXPECT_EQ(list[0], u"Dir/Readme.TXT");  // the list keeps the strings as given
+}
+
+TEST(TZAHashedStringListTest, PutReplacesTheEntryAtItsPosition) {
+  TZAHashedStringList list;
+  list.Add(u"old");
+  list.Add(u"other");
+  ASSERT_EQ(list.IndexOf(u"old"), 0);
+  list.Put(0, u"New");
+  EXPECT_EQ(list.IndexOf(u"old"), -1);
+  EXPECT_EQ(list.IndexOf(u"new"), 0);
+}
+
+TEST(TZAHashedStringListTest, DeleteMovesLaterPositionsDown) {
+  TZAHashedStringList list;
+  list.Add(u"a");
+  list.Add(u"b");
+  list.Add(u"c");
+  ASSERT_EQ(list.IndexOf(u"c"), 2);
+  list.Delete(0);
+  EXPECT_EQ(list.IndexOf(u"c"), 1);
+  EXPECT_EQ(list.IndexOf(u"a"), -1);
+}
+
+TEST(TZAHashedStringListTest, OutgrownTableIsDroppedAndRebuiltWithOneBucketPerName) {
+  TZAHashedStringList list;
+  EXPECT_EQ(list.IndexOf(u"x"), -1);
+  EXPECT_EQ(list.BucketCount(), 1000u);
+  for (int i = 0; i < 5000; ++i) list.Add(u"name" + std::u16string(1, char16_t(u'A' + i % 26)) +
+                                          std::u16string(1, char16_t(0x100 + i)));
+  EXPECT_EQ(list.BucketCount(), 1000u);
+  list.Add(u"one more");
+  EXPECT_EQ(list.BucketCount(), 0u);
+  EXPECT_EQ(list.IndexOf(u"ONE MORE"), 5000);
+  EXPECT_EQ(list.BucketCount(), 5001u);
+  EXPECT_EQ(list.IndexOf(u"nameB\x101"), 1);
+}
+
+TEST(TZAHashedStringListTest, StringsAddedBeforeTheFirstLookupAreFound) {
+  TZAHashedStringList list;
+  list.Add(u"early");
+  EXPECT_EQ(list.IndexOf(u"EARLY"), 0);
+}
+
+}  // namespace
+}  // namespace za
