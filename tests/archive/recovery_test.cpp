@@ -1,0 +1,191 @@
+// Rebuilding the directory from local headers.
+#include <gtest/gtest.h>
+
+#include "archive/dir_manager.h"
+#include "archive/errors.h"
+#include "archive/stream.h"
+#include "tests/support/open_archive.h"
+
+namespace za::test {
+namespace {
+
+// The local headers and data of an archive, without directory or end record.
+Bytes LocalPartOf(const ZipLayout& layout) {
+  return Bytes(layout.bytes.begin(), layout.bytes.begin() + layout.centralDirStart);
+}
+
+int32_t OpenFailure(const Bytes& bytes) {
+  TempDir dir;
+  try {
+    OpenBytes(dir, bytes);
+  } catch (const EZAException& e) {
+    return e.NativeError();
+  }
+  return -1;
+}
+
+TEST(RecoveryTest, ATruncatedDownloadListsEveryCompleteLocalHeader) {
+  TempDir dir;
+  const ZipLayout layout = ZipWriter()
+                               .Add(StoredEntry("one.txt", std::string(1000, '1')))
+                               .Add(StoredEntry("two.txt", std::string(1000, '2')))
+                               .Build();
+  // Cut in the middle of the last item's data.
+  Bytes cut(layout.bytes.begin(), layout.bytes.begin() + layout.localHeaders[1] + 30 + 7 + 500);
+  auto archive = OpenBytes(dir, cut);
+  EXPECT_EQ(NamesOf(*archive), (std::vector<std::u16string>{u"one.txt", u"two.txt"}));
+  const TDirItem& first = ItemsOf(*archive).ItemAt(0);
+  EXPECT_EQ(first.Crc32, Crc32Of(BytesOf(std::string(1000, '1'))));
+  EXPECT_EQ(first.UncompressedSize, 1000u);
+  EXPECT_EQ(first.VersionMadeBy, first.VersionNeeded);
+  EXPECT_EQ(first.ExternalAttributes, 0x20u);
+  EXPECT_TRUE(first.Comment.empty());
+  EXPECT_EQ(ItemsOf(*archive).ItemAt(1).LocalHeaderOffset, layout.localHeaders[1]);
+  EXPECT_EQ(archive->DirManager->CentralDirStart, static_cast<int64_t>(cut.size()));
+}
+
+TEST(RecoveryTest, FilesWithoutALocalHeaderAreNoArchive) {
+  const Bytes cases[] = {{}, BytesOf("just some text\n"), BytesOf("PK\x03"),
+                         ZipWriter().Build().bytes};
+  for (const Bytes& bytes : cases) {
+    if (bytes.size() == 22) continue;  // an empty archive is a valid archive
+    EXPECT_EQ(OpenFailure(bytes), neScanInvalidArchive) << bytes.size() << " bytes";
+  }
+  TempDir dir;
+  WriteFileBytes(dir / "t.txt", BytesOf("text"));
+  TZipArchive archive;
+  archive.FileName = U16((dir / "t.txt").string());
+  try {
+    archive.Open();
+    FAIL();
+  } catch (const EZAException& e) {
+    EXPECT_STREQ(e.what(), "Invalid archive file. - Native error: 00035");
+  }
+}
+
+TEST(RecoveryTest, ASignatureInTheLast29BytesIsIgnored) {
+  Bytes bytes = LocalPartOf(ZipWriter().Add(StoredEntry("a", "a")).Build());
+  const Bytes tail = BytesOf(std::string("PK\x03\x04", 4) + std::string(25, '\0'));
+  bytes.insert(bytes.end(), tail.begin(), tail.end());
+  TempDir dir;
+  auto archive = OpenBytes(dir, bytes);
+  EXPECT_EQ(NamesOf(*archive), std::vector<std::u16string>{u"a"});
+  // Alone it is no header at all.
+  EXPECT_EQ(OpenFailure(tail), neScanInvalidArchive);
+}
+
+TEST(RecoveryTest, HeadersFailingTheSizeTestsAreSkippedAndTheScanGoesOn) {
+  ZipEntry longExtra = StoredEntry("long", "x");
+  longExtra.localExtra = ExtraField(0x7777, Bytes(257, 0));  // 261 bytes
+  ZipEntry justFits = StoredEntry("fits", "x");
+  justFits.localExtra = ExtraField(0x7777, Bytes(256, 0));  // 260 bytes
+  ZipEntry hugeSize = StoredEntry("huge", "x");
+  Bytes bytes = LocalPartOf(ZipWriter().Add(longExtra).Add(justFits).Add(hugeSize)
+                                .Add(StoredEntry("last", "x")).Build());
+  const ZipLayout layout = ZipWriter().Add(longExtra).Add(justFits).Add(hugeSize).Build();
+  PutLE32(bytes, layout.localHeaders[2] + 18, static_cast<uint32_t>(bytes.size()));
+  TempDir dir;
+  auto archive = OpenBytes(dir, bytes);
+  EXPECT_EQ(NamesOf(*archive), (std::vector<std::u16string>{u"fits", u"last"}));
+}
+
+TEST(RecoveryTest, EmptyItemsAreFoldersUnlessTheirSizesFollowInADescriptor) {
+  ZipEntry folder = StoredEntry("empty", "");
+  ZipEntry described = StoredEntry("described", "payload");
+  described.dataDescriptor = true;
+  TempDir dir;
+  auto archive = OpenBytes(dir, LocalPartOf(ZipWriter().Add(folder).Add(described).Build()));
+  const TZADirArray& items = ItemsOf(*archive);
+  EXPECT_EQ(items.ItemAt(0).ExternalAttributes, 0x10u);
+  EXPECT_EQ(items.ItemAt(1).ExternalAttributes, 0x20u);
+  EXPECT_EQ(items.ItemAt(1).CompressedSize, 7u);
+  EXPECT_EQ(items.ItemAt(1).UncompressedSize, 7u);
+  EXPECT_EQ(items.ItemAt(1).Crc32, Crc32Of(BytesOf("payload")));
+}
+
+TEST(RecoveryTest, ADescriptorWithoutSignatureIsNotFound) {
+  ZipEntry described = StoredEntry("described", "payload");
+  described.dataDescriptor = true;
+  described.descriptorSignature = false;
+  TempDir dir;
+  auto archive = OpenBytes(dir, LocalPartOf(ZipWriter().Add(described).Build()));
+  EXPECT_EQ(ItemsOf(*archive).ItemAt(0).CompressedSize, 0u);
+  EXPECT_EQ(ItemsOf(*archive).ItemAt(0).Crc32, 0u);
+}
+
+TEST(RecoveryTest, ADescriptorSignatureTooCloseToTheEndKeepsTheHeaderValues) {
+  ZipEntry described = StoredEntry("d", "payload");
+  described.dataDescriptor = true;
+  Bytes bytes = LocalPartOf(ZipWriter().Add(described).Build());
+  bytes.resize(bytes.size() - 4);  // the descriptor loses its last 4 bytes
+  TempDir dir;
+  auto archive = OpenBytes(dir, bytes);
+  EXPECT_EQ(ItemsOf(*archive).ItemAt(0).UncompressedSize, 0u);
+}
+
+TEST(RecoveryTest, AStoredArchiveInsideListsItsEntriesToo) {
+  const Bytes inner = ZipWriter().Add(StoredEntry("inner.txt", "i")).Build().bytes;
+  ZipEntry holder;
+  holder.name = "inner.zip";
+  holder.data = inner;
+  Bytes bytes = ZipWriter().Add(StoredEntry("outer.txt", "o")).Add(holder).Build().bytes;
+  bytes.pop_back();  // the end record no longer ends the file
+  bytes.push_back(0xEE);
+  bytes.push_back(0xEE);
+  TempDir dir;
+  auto archive = OpenBytes(dir, bytes);
+  EXPECT_EQ(NamesOf(*archive),
+            (std::vector<std::u16string>{u"outer.txt", u"inner.zip", u"inner.txt"}));
+}
+
+TEST(RecoveryTest, ASignatureSplitAcrossTwoScanWindowsIsFound) {
+  for (const size_t split : {65533u, 65534u, 65535u}) {
+    Bytes bytes(split - 2, 'z');
+    const Bytes local = LocalPartOf(ZipWriter().Add(StoredEntry("split", "s")).Build());
+    bytes.insert(bytes.end(), local.begin(), local.end());
+    TempDir dir;
+    auto archive = OpenBytes(dir, bytes);
+    EXPECT_EQ(NamesOf(*archive), std::vector<std::u16string>{u"split"}) << split;
+  }
+}
+
+TEST(RecoveryTest, ItemsTakeZip64SizesAndUnicodeNamesFromTheirLocalExtraFields) {
+  ZipEntry entry = StoredEntry("x", "abc");
+  entry.localExtra = UnicodeNameField(u"Ωmega");
+  entry.flags = 1;
+  TempDir dir;
+  auto archive = OpenBytes(dir, LocalPartOf(ZipWriter().Add(entry).Build()));
+  EXPECT_EQ(ItemsOf(*archive).ItemAt(0).Name, u"Ωmega");
+  EXPECT_TRUE(ItemsOf(*archive).ItemAt(0).IsEncrypted());
+}
+
+// A header cut inside its name or extra field is still listed; the other
+// items must survive it.
+TEST(RecoveryTest, AHeaderCutInsideItsNameOrExtraFieldDoesNotStopTheOpen) {
+  ZipEntry last = StoredEntry("last-name.txt", "x");
+  last.localExtra = ExtraField(0x7777, Bytes(40, 1));
+  const ZipLayout layout = ZipWriter().Add(StoredEntry("first", "f")).Add(last).Build();
+  for (const size_t keep : {30u + 5u, 30u + 13u + 3u, 30u + 13u + 20u}) {
+    Bytes cut(layout.bytes.begin(), layout.bytes.begin() + layout.localHeaders[1] + keep);
+    TempDir dir;
+    auto archive = OpenBytes(dir, cut);
+    ASSERT_EQ(ItemsOf(*archive).Count(), 2) << keep;
+    EXPECT_EQ(ItemsOf(*archive).ItemAt(0).Name, u"first");
+  }
+}
+
+TEST(FindLocalHeaderTest, AnswersTheNextHeaderAndKeepsTheStreamPosition) {
+  const ZipLayout layout =
+      ZipWriter().Add(StoredEntry("a", "a")).Add(StoredEntry("b", "b")).Build();
+  TMemoryStream stream(layout.bytes);
+  TZipArchive archive;
+  TZADirManager manager(stream, archive, false);
+  stream.Seek(7);
+  EXPECT_EQ(manager.FindLocalHeader(0), 0);
+  EXPECT_EQ(manager.FindLocalHeader(1), static_cast<int64_t>(layout.localHeaders[1]));
+  EXPECT_EQ(manager.FindLocalHeader(layout.localHeaders[1] + 1), -1);
+  EXPECT_EQ(stream.Position(), 7);
+}
+
+}  // namespace
+}  // namespace za::test
