@@ -116,8 +116,13 @@ void TZADirManager::ReadDirectory() {
   uint32_t thisDisk = endRecord_.DiskNumber;
   if (thisDisk == 0xFFFF) thisDisk = zip64_ ? zip64Locator_.TotalDisks - 1 : 0;
 
-  const int64_t start = zip64_ ? p - static_cast<int64_t>(zip64EndRecord_.CentralDirSize)
-                               : p - static_cast<int32_t>(endRecord_.CentralDirSize);
+  // A Zip64 size beyond the record's position gives a start before the
+  // file, which ReadCentralHeaders rejects.
+  const int64_t start =
+      zip64_ ? (zip64EndRecord_.CentralDirSize > static_cast<uint64_t>(p)
+                    ? -1
+                    : p - static_cast<int64_t>(zip64EndRecord_.CentralDirSize))
+             : p - static_cast<int32_t>(endRecord_.CentralDirSize);
   const uint32_t count = zip64_ ? static_cast<uint32_t>(zip64EndRecord_.TotalEntries)
                                 : endRecord_.TotalEntries;
   if (!ReadCentralHeaders(start, p, count)) {

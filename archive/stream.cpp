@@ -83,6 +83,8 @@ int64_t TFileStream::Size() const {
 }
 
 int64_t TMemoryStream::Read(void* buffer, int64_t count) {
+  // A position before the start reads nothing, as a file read there does.
+  if (position_ < 0 || position_ >= Size()) return 0;
   const int64_t available = std::max<int64_t>(0, Size() - position_);
   const int64_t n = std::clamp<int64_t>(count, 0, available);
   if (n > 0) std::memcpy(buffer, bytes_.data() + position_, static_cast<size_t>(n));
