@@ -56,6 +56,8 @@ class TZADirManager {
   // False when the directory is unreadable and is to be rebuilt.
   bool ReadCentralHeaders(int64_t start, int64_t end, uint32_t count);
   void ReadOneCentralHeader(TBufferedReader& reader, int32_t index);
+  // FindDataDescriptor answering the signature's position, or -1.
+  int64_t LocateDataDescriptor(int64_t from, TDataDescriptor& descriptor);
   void DetectPrefixLength(int64_t position);
   void AdjustOffsets();
 

@@ -35,6 +35,19 @@ class PositionKeeper {
   int64_t position_;
 };
 
+// The last data descriptor search of a scan. The first signature at or after
+// a header is the same for every header between the search's start and the
+// signature found, so the answer is reused instead of rescanning the file
+// for every item: a file of many headers without descriptors stays linear.
+struct DescriptorSearch {
+  int64_t from = -1;
+  bool found = false;
+  int64_t at = -1;
+  TDataDescriptor descriptor;
+
+  bool Answers(int64_t p) const { return from >= 0 && from <= p && (!found || at >= p); }
+};
+
 }  // namespace
 
 int64_t TZADirManager::FindLocalHeader(int64_t from) {
@@ -45,16 +58,20 @@ int64_t TZADirManager::FindLocalHeader(int64_t from) {
 }
 
 bool TZADirManager::FindDataDescriptor(int64_t from, TDataDescriptor& descriptor) {
+  return LocateDataDescriptor(from, descriptor) >= 0;
+}
+
+int64_t TZADirManager::LocateDataDescriptor(int64_t from, TDataDescriptor& descriptor) {
   descriptor = TDataDescriptor{};
   const int64_t found = FindSignatureForward(stream_, from, kDataDescriptorSignature, kScanWindow);
-  if (found < 0) return false;
+  if (found < 0) return -1;
   stream_.Seek(found);
   if (stream_.Size() - found >= kDataDescriptorSize) {
     uint8_t bytes[kDataDescriptorSize];
     stream_.ReadBuffer(bytes, sizeof bytes);
     descriptor = ParseDataDescriptor(bytes);
   }
-  return true;
+  return found;
 }
 
 void TZADirManager::RebuildDirectory() {
@@ -67,6 +84,7 @@ void TZADirManager::RebuildDirectory() {
 
   // The scan goes on 4 bytes after each header, not after its data: headers
   // inside stored data (an archive stored in the archive) are items too.
+  DescriptorSearch lastSearch;
   for (; p >= 0; p = FindLocalHeader(p + 4)) {
     uint8_t bytes[kLocalHeaderSize];
     stream_.Seek(p);
@@ -112,12 +130,19 @@ void TZADirManager::RebuildDirectory() {
     RecognizeEncryption(item);
     items_.RenameItem(i, DecodeItemName(name, item, component_.Options.OEMFileNames));
 
-    TDataDescriptor descriptor;
-    if ((local.Flags & kFlagDataDescriptor) && FindDataDescriptor(p, descriptor) &&
-        descriptor.Signature == kDataDescriptorSignature) {
-      item.Crc32 = descriptor.Crc32;
-      item.CompressedSize = descriptor.CompressedSize;
-      item.UncompressedSize = descriptor.UncompressedSize;
+    if (local.Flags & kFlagDataDescriptor) {
+      if (!lastSearch.Answers(p)) {
+        lastSearch.from = p;
+        lastSearch.at = LocateDataDescriptor(p, lastSearch.descriptor);
+        lastSearch.found = lastSearch.at >= 0;
+      }
+      const TDataDescriptor& descriptor = lastSearch.descriptor;
+      // A signature too near the end to hold a descriptor keeps the header's values.
+      if (lastSearch.found && descriptor.Signature == kDataDescriptorSignature) {
+        item.Crc32 = descriptor.Crc32;
+        item.CompressedSize = descriptor.CompressedSize;
+        item.UncompressedSize = descriptor.UncompressedSize;
+      }
     }
   }
   CentralDirStart = length;

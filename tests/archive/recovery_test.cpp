@@ -189,3 +189,27 @@ TEST(FindLocalHeaderTest, AnswersTheNextHeaderAndKeepsTheStreamPosition) {
 
 }  // namespace
 }  // namespace za::test
+
+namespace za::test {
+namespace {
+
+// Many headers announcing descriptors that never come: each search would
+// read the rest of the file; the scan still ends promptly.
+TEST(RecoveryTest, ManyHeadersWithoutTheirDescriptorsAreScannedOnce) {
+  ZipEntry entry = StoredEntry("n", "");
+  entry.dataDescriptor = true;
+  entry.descriptorSignature = false;
+  const Bytes one = LocalPartOf(ZipWriter().Add(entry).Build());
+  Bytes bytes;
+  for (int i = 0; i < 100000; ++i) bytes.insert(bytes.end(), one.begin(), one.end());
+  TempDir dir;
+  WriteFileBytes(dir / "many.zip", bytes);
+  TZipArchive archive;
+  archive.FileName = U16((dir / "many.zip").string());
+  // Every item after the first is named "n" too: the name index allows that.
+  archive.Open();
+  EXPECT_EQ(ItemsOf(archive).Count(), 100000);
+}
+
+}  // namespace
+}  // namespace za::test
