@@ -1,0 +1,149 @@
+// The zipread command: exit statuses, listing forms, and refusal of missing files.
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+
+#include "tests/support/open_archive.h"
+
+namespace za::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int status;
+  std::string out;
+};
+
+// Runs zipread with arguments (already quoted); stderr goes to stdout when asked.
+Result Zipread(const std::string& arguments, bool withErrors = false) {
+  const std::string command =
+      std::string("'") + ZIPREAD_PATH + "' " + arguments + (withErrors ? " 2>&1" : " 2>/dev/null");
+  FILE* pipe = popen(command.c_str(), "r");
+  Result result{-1, ""};
+  if (!pipe) return result;
+  std::array<char, 4096> buffer;
+  size_t n;
+  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.out.append(buffer.data(), n);
+  const int status = pclose(pipe);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+std::string Quote(const fs::path& path) { return "'" + path.string() + "'"; }
+
+TEST(ZipreadTest, ListsAnArchiveAsJson) {
+  TempDir dir;
+  ZipEntry stored = StoredEntry("dir/a \"quoted\".txt", "alpha");
+  stored.comment = "note";
+  stored.modDate = 0x5821;
+  stored.modTime = 0x6000;
+  ZipEntry aes = DeflatedEntry("secret.bin", "s");
+  aes.flags = 1;
+  aes.method = 99;
+  aes.centralExtra = AesField(1, 8);
+  ZipEntry big = StoredEntry("big", "b");
+  big.zip64 = true;
+  const ZipLayout layout =
+      ZipWriter().Add(stored).Add(aes).Add(big).Prefix(Bytes(10, 'x'), false).Comment("hi").Build();
+  WriteFileBytes(dir / "a.zip", layout.bytes);
+  const Result result = Zipread("list --json " + Quote(dir / "a.zip"));
+  ASSERT_EQ(result.status, 0);
+  const std::string expected =
+      "{\"prefix_length\": 10, \"comment\": \"hi\", \"items\": [\n"
+      "  {\"index\": 0, \"name\": \"dir/a \\\"quoted\\\".txt\", \"compressed_size\": 5, "
+      "\"uncompressed_size\": 5, \"method\": 0, \"actual_method\": 0, \"crc32\": " +
+      std::to_string(Crc32Of(BytesOf("alpha"))) +
+      ", \"flags\": 0, \"version_needed\": 20, \"attributes\": 32, \"dos_date\": 22561, "
+      "\"dos_time\": 24576, \"encryption\": \"none\", \"local_header_offset\": 10, "
+      "\"comment\": \"note\"},\n"
+      "  {\"index\": 1, \"name\": \"secret.bin\", \"compressed_size\": " +
+      std::to_string(aes.data.size()) +
+      ", \"uncompressed_size\": 1, \"method\": 99, \"actual_method\": 8, \"crc32\": " +
+      std::to_string(Crc32Of(BytesOf("s"))) +
+      ", \"flags\": 1, \"version_needed\": 20, \"attributes\": 32, \"dos_date\": 22561, "
+      "\"dos_time\": 24576, \"encryption\": \"aes128\", \"local_header_offset\": " +
+      std::to_string(layout.localHeaders[1]) +
+      ", \"comment\": \"\"},\n"
+      "  {\"index\": 2, \"name\": \"big\", \"compressed_size\": 1, \"uncompressed_size\": 1, "
+      "\"method\": 0, \"actual_method\": 0, \"crc32\": " +
+      std::to_string(Crc32Of(BytesOf("b"))) +
+      ", \"flags\": 0, \"version_needed\": 20, \"attributes\": 32, \"dos_date\": 22561, "
+      "\"dos_time\": 24576, \"encryption\": \"none\", \"local_header_offset\": " +
+      std::to_string(layout.localHeaders[2]) + ", \"comment\": \"\"}\n]}\n";
+  EXPECT_EQ(result.out, expected);
+}
+
+TEST(ZipreadTest, ListsAnArchiveLikeUnzip) {
+  TempDir dir;
+  ZipEntry utf8 = StoredEntry("d/é.txt", "12345");
+  utf8.flags = 0x800;
+  WriteFileBytes(dir / "a.zip", ZipWriter().Add(FolderEntry("d/")).Add(utf8).Build().bytes);
+  const Result result = Zipread("list " + Quote(dir / "a.zip"));
+  ASSERT_EQ(result.status, 0);
+  EXPECT_EQ(result.out,
+            "  Length      Date    Time    Name\n"
+            "---------  ---------- -----   ----\n"
+            "        0  2024-01-01 12:00   d/\n"
+            "        5  2024-01-01 12:00   d/é.txt\n"
+            "---------                     -------\n"
+            "        5                     2 files\n");
+}
+
+TEST(ZipreadTest, AnEmptyArchiveListsNoItems) {
+  TempDir dir;
+  WriteFileBytes(dir / "e.zip", ZipWriter().Build().bytes);
+  const Result result = Zipread("list --json " + Quote(dir / "e.zip"));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "{\"prefix_length\": 0, \"comment\": \"\", \"items\": []}\n");
+}
+
+TEST(ZipreadTest, ExitStatuses) {
+  TempDir dir;
+  WriteFileBytes(dir / "text.txt", BytesOf("not an archive\n"));
+  WriteFileBytes(dir / "ok.zip", ZipWriter().Add(StoredEntry("a", "a")).Build().bytes);
+  const struct {
+    std::string arguments;
+    int status;
+    std::string messageStart;  // of the combined output; empty: not checked
+  } cases[] = {
+      {"", 64, "usage: zipread list [--json] ARCHIVE"},
+      {"list", 64, "usage:"},
+      {"frobnicate " + Quote(dir / "ok.zip"), 64, "usage:"},
+      {"list --xml " + Quote(dir / "ok.zip"), 64, "usage:"},
+      {"list " + Quote(dir / "ok.zip") + " " + Quote(dir / "ok.zip"), 64, "usage:"},
+      {"list " + Quote(dir / "ok.zip"), 0, ""},
+      {"list " + Quote(dir / "text.txt"), 2, "Invalid archive file. - Native error: 00035"},
+      {"list " + Quote(dir.Path()), 2, ""},
+  };
+  for (const auto& c : cases) {
+    const Result result = Zipread(c.arguments, true);
+    EXPECT_EQ(result.status, c.status) << c.arguments;
+    EXPECT_EQ(result.out.rfind(c.messageStart, 0), 0u) << c.arguments << ": " << result.out;
+  }
+}
+
+TEST(ZipreadTest, AMissingArchiveIsRefusedAndNotCreated) {
+  TempDir dir;
+  const fs::path missing = dir / "missing.zip";
+  const Result result = Zipread("list " + Quote(missing), true);
+  EXPECT_EQ(result.status, 2);
+  EXPECT_NE(result.out.find("missing.zip"), std::string::npos);
+  EXPECT_FALSE(fs::exists(missing));
+}
+
+TEST(ZipreadTest, ListingLeavesTheArchiveUntouched) {
+  TempDir dir;
+  Bytes damaged = ZipWriter().Add(StoredEntry("a", "a")).Build().bytes;
+  damaged.push_back('!');
+  WriteFileBytes(dir / "d.zip", damaged);
+  EXPECT_EQ(Zipread("list " + Quote(dir / "d.zip")).status, 0);
+  EXPECT_EQ(ReadFileBytes(dir / "d.zip"), damaged);
+}
+
+}  // namespace
+}  // namespace za::test
