@@ -64,7 +64,7 @@ def main(argv):
     runs = _setting("BENCH_RUNS", 5, int)
     cache = _setting("BENCH_DIR", "/tmp/tervane-bench")
     out_dir = _setting("BENCH_OUT", os.path.join(REPO, "bench", "out"))
-    timeout = _setting("BENCH_TIMEOUT", 600.0, float)
+    timeout = _setting("BENCH_TIMEOUT", 120.0, float)
 
     build = os.path.abspath(argv[1])
     helper = os.path.join(build, "bench")

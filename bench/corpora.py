@@ -152,9 +152,14 @@ class Corpora:
     def _load(self, name):
         try:
             with open(self._path(name + ".json")) as f:
-                return Corpus(**json.load(f))
+                corpus = Corpus(**json.load(f))
         except FileNotFoundError:
             return None
+        # The cache folder may have moved since it was built.
+        corpus.archive = self._path(os.path.basename(corpus.archive))
+        if corpus.reference:
+            corpus.reference = self._path(os.path.basename(corpus.reference))
+        return corpus
 
     def _save(self, corpus):
         with open(self._path(corpus.name + ".json"), "w") as f:
