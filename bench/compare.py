@@ -8,6 +8,7 @@ from dataclasses import dataclass, field
 from corpora import Corpus
 from measure import Runner
 from tools import Job, Tool
+from trees import tree_size
 
 
 @dataclass
@@ -31,17 +32,6 @@ def _fresh_folder(path):
     shutil.rmtree(path, ignore_errors=True)
     os.makedirs(path)
     os.sync()  # the previous run's writeback must not land in the next timing
-
-
-def _tree_size(root):
-    files = total = 0
-    for dirpath, _, names in os.walk(root):
-        for n in names:
-            p = os.path.join(dirpath, n)
-            if os.path.isfile(p) and not os.path.islink(p):
-                files += 1
-                total += os.path.getsize(p)
-    return files, total
 
 
 def _listing_gap(listing_file, reference):
@@ -95,7 +85,7 @@ class Comparison:
 
     def _check(self, corpus, run):
         if corpus.kind == "extract":
-            got = _tree_size(self.out_dir)
+            got = tree_size(self.out_dir)
             if got != (corpus.files, corpus.bytes):
                 return f"wrong output: {got[0]} files, {got[1]} bytes"
             return ""
