@@ -61,7 +61,7 @@ def main(argv):
         print(__doc__, file=sys.stderr)
         return 64
     scale = _setting("BENCH_SCALE", 1.0, float)
-    runs = _setting("BENCH_RUNS", 5, int)
+    runs = max(1, _setting("BENCH_RUNS", 5, int))
     cache = _setting("BENCH_DIR", "/tmp/tervane-bench")
     out_dir = _setting("BENCH_OUT", os.path.join(REPO, "bench", "out"))
     timeout = _setting("BENCH_TIMEOUT", 120.0, float)

@@ -1,5 +1,6 @@
 """Measures every tool on every corpus: one warm-up, then the timed runs."""
 import os
+import re
 import shutil
 import statistics
 import zipfile
@@ -37,7 +38,7 @@ def _fresh_folder(path):
 def _listing_gap(listing_file, reference):
     """What a listing lacks: every item name of the reference must appear in it."""
     with open(listing_file, errors="replace") as f:
-        words = set(f.read().split())
+        words = set(re.findall(r"[^\s\"',]+", f.read()))  # names may come quoted, as in JSON
     names = [n for n in zipfile.ZipFile(reference).namelist() if not n.endswith("/")]
     found = sum(n in words for n in names)
     return "" if found == len(names) else f"listed {found} of {len(names)} items"

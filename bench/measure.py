@@ -26,7 +26,7 @@ class Runner:
         """keep_output sends stdout to out_file instead of /dev/null;
         any_status accepts a non-zero exit status (the caller judges the output)."""
         out = self.out_file if keep_output else "/dev/null"
-        report = subprocess.run([self.timed_run, str(int(self.timeout)), out, self.err_file, *argv],
+        report = subprocess.run([self.timed_run, str(max(1, round(self.timeout))), out, self.err_file, *argv],
                                 capture_output=True, text=True, check=True).stdout.split()
         seconds, rss, status, timed_out = float(report[0]), int(report[1]), int(report[2]), report[3] == "1"
         why = ""

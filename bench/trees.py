@@ -26,12 +26,12 @@ def program_tree(pool, root, scale):
     rng = random.Random(SEED + 2)
     count = max(10, round(300 * scale))
     weights = [rng.lognormvariate(0, 1.6) for _ in range(count)]  # a few large modules, many small ones
-    total = 157_000_000 * scale
+    unit = 157_000_000 * scale / sum(weights)
     for i, w in enumerate(weights):
         folder = PROGRAM_FOLDERS[rng.randrange(len(PROGRAM_FOLDERS))]
         text = folder.startswith("share") or rng.random() < 0.1
         ext = TEXT_EXTENSIONS[i % len(TEXT_EXTENSIONS)] if text else (".so" if "lib" in folder else "")
-        size = max(1, int(total * w / sum(weights)))
+        size = max(1, int(unit * w))
         pool.write_file(rng, os.path.join(root, folder, f"module{i:03d}{ext}"), size, text)
 
 
