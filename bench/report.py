@@ -59,6 +59,7 @@ def chart(results, path, title):
         ax.set_ylim(bottom=min(0.5, 0.8 * min(ratios.values())))  # bars near 1 stay visible
     ax.set_xticks(range(len(corpora)), corpora)
     ax.set_ylabel("time / fastest peer (lower is better)")
+    ax.set_xlabel("no bar: the tool was left out of that corpus (see the table)", fontsize="small")
     ax.set_title(title)
     ax.legend(fontsize="small", ncols=min(len(tools), 6))
     fig.tight_layout()
