@@ -217,8 +217,9 @@ TEST(CentralDirectoryTest, EncryptionIsRecognisedFromFlagAndAesField) {
   EXPECT_EQ(items.ItemAt(1).ActualMethod, 8);
   EXPECT_EQ(items.ItemAt(2).EncryptionAlgorithm, caPkzipClassic);
   EXPECT_EQ(items.ItemAt(2).ActualMethod, 99);
+  // An unknown key strength leaves the algorithm; the field's method counts.
   EXPECT_EQ(items.ItemAt(3).EncryptionAlgorithm, caPkzipClassic);
-  EXPECT_EQ(items.ItemAt(3).ActualMethod, 99);
+  EXPECT_EQ(items.ItemAt(3).ActualMethod, 8);
 }
 
 }  // namespace
