@@ -48,7 +48,7 @@ class TZABaseArchiver : public TComponent {
   // below BaseDir. Raises neNotOpen, neUpdatePending; item failures go to
   // DoProcessFileFailure.
   void ExtractByMask(const std::u16string& fileMask, int32_t searchAttr,
-                     const std::u16string& exclusionMask);  // defined in extract.cpp
+                     const std::u16string& exclusionMask);   // defined in extract.cpp
   void ProcessSelectedItems(TZAProcessOperation operation);  // defined in extract.cpp
   void ExtractItemToFile(int32_t index, const std::u16string& fileName,
                          const std::u16string& targetFolder);  // defined in extract.cpp
@@ -69,7 +69,7 @@ class TZABaseArchiver : public TComponent {
   uint8_t CompressionMode() const { return compressionMode_; }
   // Raises EZAException neInvalidCompressionMode above 9.
   void SetCompressionMode(uint8_t mode);
-  std::u16string CurrentVersion() const;  // "5.01 "
+  std::u16string CurrentVersion() const;            // "5.01 "
   void SetCurrentVersion(const std::u16string&) {}  // writing has no effect
   const std::string& Password() const { return password_; }
   virtual void SetPassword(const std::string& value);
@@ -137,8 +137,7 @@ class TZABaseArchiver : public TComponent {
                                     bool& Confirm);
   // Asks for the password of item FileName: the handler, or the prompt's
   // password dialog (cancel sets SkipFile, OK replaces NewPassword).
-  virtual void DoPassword(const std::u16string& FileName, std::string& NewPassword,
-                          bool& SkipFile);
+  virtual void DoPassword(const std::u16string& FileName, std::string& NewPassword, bool& SkipFile);
   // The failure decision for one item: retry, ignore or abort.
   virtual void DoProcessFileFailure(const std::u16string& FileName, TZAProcessOperation Operation,
                                     int32_t NativeError, int32_t ErrorCode,
@@ -149,8 +148,7 @@ class TZABaseArchiver : public TComponent {
   virtual void DoRequestLastVolume(std::u16string& VolumeFileName, bool& Cancel);
   virtual void DoRequestMiddleVolume(int32_t VolumeNumber, std::u16string& VolumeFileName,
                                      bool& Cancel);
-  virtual void DoDiskFull(int32_t VolumeNumber, const std::u16string& VolumeFileName,
-                          bool& Cancel);
+  virtual void DoDiskFull(int32_t VolumeNumber, const std::u16string& VolumeFileName, bool& Cancel);
   virtual void DoStoreFile(std::u16string& FileName, uint32_t& FileAttr, std::string& Comment,
                            const std::u16string& OriginalFileName);
   virtual void DoExtractFile(std::u16string& FileName, uint32_t& FileAttr,
@@ -166,7 +164,7 @@ class TZABaseArchiver : public TComponent {
   bool ExternalStream = false;  // never set: the component always owns its stream
   std::unique_ptr<TZADirManager> DirManager;
   std::u16string CurrentVolumeFileName;
-  int32_t UpdateCount = 0;  // open update transactions; nothing opens one
+  int32_t UpdateCount = 0;      // open update transactions; nothing opens one
   uint16_t NewEntryMethod = 0;  // method code for new entries; writing only
   TZAVolumeNumberInfo VolumeNumberInfo;
 

@@ -28,9 +28,9 @@ void TZABaseArchiver::DoOverallProgress(TZAProcessOperation Operation,
   if (OnOverallProgress) OnOverallProgress(this, Progress, Operation, ProgressPhase, Cancel);
 }
 
-void TZABaseArchiver::DoFileProgress(const std::u16string& FileName,
-                                     TZAProcessOperation Operation, double Progress,
-                                     TZAProgressPhase ProgressPhase, bool& Cancel) {
+void TZABaseArchiver::DoFileProgress(const std::u16string& FileName, TZAProcessOperation Operation,
+                                     double Progress, TZAProgressPhase ProgressPhase,
+                                     bool& Cancel) {
   Cancel = false;
   if (OnFileProgress)
     OnFileProgress(this, WithBackslashes(FileName), Progress, Operation, ProgressPhase, Cancel);
@@ -48,10 +48,11 @@ void TZABaseArchiver::DoConfirmOverwrite(const std::u16string& SourceFileName,
     OnConfirmOverwrite(this, SourceFileName, DestFileName, Confirm);
     return;
   }
-  const std::string text = FormatMessage(
-      "Overwrite file \"%s\" with \"%s\"", {Utf8FromUtf16(DestFileName), Utf8FromUtf16(SourceFileName)});
-  switch (Prompt().Confirm(text, {TMsgButton::Yes, TMsgButton::No, TMsgButton::NoToAll,
-                                  TMsgButton::YesToAll})) {
+  const std::string text =
+      FormatMessage("Overwrite file \"%s\" with \"%s\"",
+                    {Utf8FromUtf16(DestFileName), Utf8FromUtf16(SourceFileName)});
+  switch (Prompt().Confirm(
+      text, {TMsgButton::Yes, TMsgButton::No, TMsgButton::NoToAll, TMsgButton::YesToAll})) {
     case TModalResult::Yes:
       Confirm = true;
       break;

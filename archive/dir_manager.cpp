@@ -118,13 +118,12 @@ void TZADirManager::ReadDirectory() {
 
   // A Zip64 size beyond the record's position gives a start before the
   // file, which ReadCentralHeaders rejects.
-  const int64_t start =
-      zip64_ ? (zip64EndRecord_.CentralDirSize > static_cast<uint64_t>(p)
-                    ? -1
-                    : p - static_cast<int64_t>(zip64EndRecord_.CentralDirSize))
-             : p - static_cast<int32_t>(endRecord_.CentralDirSize);
-  const uint32_t count = zip64_ ? static_cast<uint32_t>(zip64EndRecord_.TotalEntries)
-                                : endRecord_.TotalEntries;
+  const int64_t start = zip64_ ? (zip64EndRecord_.CentralDirSize > static_cast<uint64_t>(p)
+                                      ? -1
+                                      : p - static_cast<int64_t>(zip64EndRecord_.CentralDirSize))
+                               : p - static_cast<int32_t>(endRecord_.CentralDirSize);
+  const uint32_t count =
+      zip64_ ? static_cast<uint32_t>(zip64EndRecord_.TotalEntries) : endRecord_.TotalEntries;
   if (!ReadCentralHeaders(start, p, count)) {
     RebuildDirectory();
     return;
@@ -198,11 +197,11 @@ void TZADirManager::DetectPrefixLength(int64_t position) {
       const TLocalHeader local = ParseLocalHeader(bytes);
       const bool nameFits = length - (f + kLocalHeaderSize) >= local.NameLength;
       const bool sameItem =
-          f == 0 || (local.Crc32 == first.Crc32 && local.VersionNeeded == first.VersionNeeded &&
-                     local.Method == first.Method && local.ModTime == first.ModTime &&
-                     local.ModDate == first.ModDate &&
-                     local.CompressedSize == first.CompressedSize &&
-                     local.UncompressedSize == first.UncompressedSize);
+          f == 0 ||
+          (local.Crc32 == first.Crc32 && local.VersionNeeded == first.VersionNeeded &&
+           local.Method == first.Method && local.ModTime == first.ModTime &&
+           local.ModDate == first.ModDate && local.CompressedSize == first.CompressedSize &&
+           local.UncompressedSize == first.UncompressedSize);
       if (nameFits && sameItem) {
         PrefixLength = static_cast<uint64_t>(f);
         return;

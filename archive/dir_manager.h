@@ -46,8 +46,8 @@ class TZADirManager {
   const TZip64EndRecord& Zip64EndRecord() const { return zip64EndRecord_; }
   bool IsZip64() const { return zip64_; }
 
-  std::string ArchiveComment;  // bytes, unconverted
-  uint64_t PrefixLength = 0;   // bytes in front of the first local header
+  std::string ArchiveComment;   // bytes, unconverted
+  uint64_t PrefixLength = 0;    // bytes in front of the first local header
   int64_t CentralDirStart = 0;  // first central header; the file's length after a rebuild
 
  private:

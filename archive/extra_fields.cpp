@@ -43,8 +43,8 @@ void ReadExtraFields(const uint8_t* area, size_t length, TDirItem& item,
     field.DataSize = ReadLE16(area + consumed + 2);
     consumed += kExtraFieldHeaderSize;
     field.DataSize = static_cast<uint16_t>(std::min<size_t>(field.DataSize, length - consumed));
-    field.Data = std::make_shared<std::vector<uint8_t>>(area + consumed,
-                                                        area + consumed + field.DataSize);
+    field.Data =
+        std::make_shared<std::vector<uint8_t>>(area + consumed, area + consumed + field.DataSize);
     consumed += field.DataSize;
     if (field.HeaderID == kZip64ExtraFieldId) ReadZip64Field(*field.Data, item);
     item.ExtraFields.push_back(std::move(field));

@@ -37,8 +37,7 @@ bool NameFromUnicodeField(const TDirItem& item, std::u16string& name) {
 
 // The name from Info-ZIP's Unicode path field, trusted only while it still
 // describes the stored name bytes.
-bool NameFromInfoZipField(const TDirItem& item, std::string_view nameBytes,
-                          std::u16string& name) {
+bool NameFromInfoZipField(const TDirItem& item, std::string_view nameBytes, std::u16string& name) {
   const TExtraField* field = FindExtraField(item, kInfoZipUnicodePathId);
   if (!field) return false;
   const auto& data = *field->Data;

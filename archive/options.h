@@ -9,16 +9,16 @@ namespace za {
 // The component's options object. Only some of them act on reading; the
 // others are stored for writing, which this reader does not do.
 struct TZAOptions {
-  bool Recurse = true;                        // searches see items in every folder
-  TZAStorePathMode StorePath = spRelativePath;  // spFullPathWithDrive keeps a mask's drive
+  bool Recurse = true;                           // searches see items in every folder
+  TZAStorePathMode StorePath = spRelativePath;   // spFullPathWithDrive keeps a mask's drive
   TZAFileShareMode ShareMode = smShareDenyNone;  // writing only
-  TZAOverwriteMode OverwriteMode = omAlways;    // existing targets during extraction
-  bool CreateDirs = true;                       // extraction recreates stored folders
-  bool ReplaceReadOnly = true;                  // extraction may replace read-only files
-  bool SetAttributes = true;                    // extraction applies stored attributes
-  int32_t SearchAttr = 0x28BF;                  // attribute set of mask-list operations
-  bool FlushBuffers = true;                     // flush new files on removable drives
-  bool OEMFileNames = true;                     // header names are in the OEM code page
+  TZAOverwriteMode OverwriteMode = omAlways;     // existing targets during extraction
+  bool CreateDirs = true;                        // extraction recreates stored folders
+  bool ReplaceReadOnly = true;                   // extraction may replace read-only files
+  bool SetAttributes = true;                     // extraction applies stored attributes
+  int32_t SearchAttr = 0x28BF;                   // attribute set of mask-list operations
+  bool FlushBuffers = true;                      // flush new files on removable drives
+  bool OEMFileNames = true;                      // header names are in the OEM code page
 };
 
 // Multi-volume settings: stored, never acted on.

@@ -76,8 +76,7 @@ int64_t TZADirManager::LocateDataDescriptor(int64_t from, TDataDescriptor& descr
 
 void TZADirManager::RebuildDirectory() {
   items_.ClearItems();
-  if (component_.SpanningMode() != smNone)
-    throw EZAException::CreateByCode(neOpenAborted, nullptr);
+  if (component_.SpanningMode() != smNone) throw EZAException::CreateByCode(neOpenAborted, nullptr);
   const int64_t length = stream_.Size();
   int64_t p = FindLocalHeader(0);
   if (p < 0) throw EZAException::CreateByCode(neScanInvalidArchive, nullptr);

@@ -11,8 +11,7 @@ namespace za {
 // first starting 4 bytes before the end of the previous one. Answers the
 // absolute position of the first match, or -1. Leaves the stream positioned
 // somewhere after `from`; callers restore it.
-int64_t FindSignatureForward(TStream& stream, int64_t from, uint32_t signature,
-                             int64_t windowSize);
+int64_t FindSignatureForward(TStream& stream, int64_t from, uint32_t signature, int64_t windowSize);
 
 // The first position in [data, data + length) where the 4 signature bytes
 // begin, found with memchr on the signature's first byte; -1 when absent.

@@ -26,7 +26,7 @@ constexpr int kExtraFieldHeaderSize = 4;
 
 // Extra field header IDs the reader interprets.
 constexpr uint16_t kZip64ExtraFieldId = 0x0001;
-constexpr uint16_t kUnicodeNameFieldId = 0x554E;     // the component's own "NUCX" field
+constexpr uint16_t kUnicodeNameFieldId = 0x554E;  // the component's own "NUCX" field
 constexpr uint16_t kInfoZipUnicodePathId = 0x7075;
 constexpr uint16_t kAesExtraFieldId = 0x9901;
 

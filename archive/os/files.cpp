@@ -56,7 +56,8 @@ bool IsOnRemovableDrive(const std::u16string& path) {
   struct stat st;
   while (::stat(native.c_str(), &st) != 0) {
     if (!native.has_relative_path() && native.has_root_path()) return false;
-    const auto parent = native.has_parent_path() ? native.parent_path() : std::filesystem::path(".");
+    const auto parent =
+        native.has_parent_path() ? native.parent_path() : std::filesystem::path(".");
     if (parent == native) return false;
     native = parent;
   }

@@ -90,8 +90,10 @@ TEST(DoConfirmOverwriteTest, TheAnswerMaySetTheOverwriteModeForLaterItems) {
     TModalResult answer;
     bool confirm;
     TZAOverwriteMode mode;
-  } cases[] = {{TModalResult::Yes, true, omPrompt},     {TModalResult::No, false, omPrompt},
-               {TModalResult::NoToAll, false, omNever}, {TModalResult::YesToAll, true, omAlways},
+  } cases[] = {{TModalResult::Yes, true, omPrompt},
+               {TModalResult::No, false, omPrompt},
+               {TModalResult::NoToAll, false, omNever},
+               {TModalResult::YesToAll, true, omAlways},
                {TModalResult::None, false, omPrompt}};
   for (const auto& c : cases) {
     ScriptedPrompt prompt;

@@ -1,13 +1,12 @@
 // The archive component: opening, closing and its published settings.
 #include "archive/archiver.h"
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 
@@ -66,8 +65,8 @@ TEST(TZipArchiveTest, CompressionLevelAndModeFollowEachOther) {
     uint8_t mode;
     TZACompressionLevel level;
     uint16_t method;
-  } modes[] = {{0, clNone, 0}, {1, clFastest, 8}, {3, clFastest, 8}, {4, clNormal, 8},
-               {6, clNormal, 8}, {7, clMax, 8}, {9, clMax, 8}};
+  } modes[] = {{0, clNone, 0},   {1, clFastest, 8}, {3, clFastest, 8}, {4, clNormal, 8},
+               {6, clNormal, 8}, {7, clMax, 8},     {9, clMax, 8}};
   for (const auto& m : modes) {
     za.SetCompressionMode(m.mode);
     EXPECT_EQ(za.CompressionLevel(), m.level) << int(m.mode);
@@ -257,8 +256,7 @@ TEST(TZipArchiveTest, AFailedArgumentCheckLeavesAnOpenArchiveOpen) {
 
 TEST(TZipArchiveTest, OpeningAgainClosesTheOpenArchiveFirst) {
   TempDir dir;
-  WriteFileBytes(dir / "other.zip",
-                 ZipWriter().Add(StoredEntry("other.txt", "o")).Build().bytes);
+  WriteFileBytes(dir / "other.zip", ZipWriter().Add(StoredEntry("other.txt", "o")).Build().bytes);
   auto za = OpenBytes(dir, SmallArchive());
   za->FileName = U16((dir / "other.zip").string());
   za->Open();

@@ -190,8 +190,7 @@ TEST(CentralDirectoryTest, TheHeaderSignatureIsNotChecked) {
 
 TEST(CentralDirectoryTest, AnEmptyNameFollowedByMoreItemsFailsToOpen) {
   TempDir dir;
-  const ZipLayout layout =
-      ZipWriter().Add(StoredEntry("", "a")).Add(StoredEntry("b", "b")).Build();
+  const ZipLayout layout = ZipWriter().Add(StoredEntry("", "a")).Add(StoredEntry("b", "b")).Build();
   EXPECT_EQ(OpenFailure(dir, layout.bytes), neNameHashRename);
 }
 
@@ -209,8 +208,8 @@ TEST(CentralDirectoryTest, EncryptionIsRecognisedFromFlagAndAesField) {
   ZipEntry badStrength = aes;
   badStrength.name = "bad";
   badStrength.centralExtra = AesField(4, 8);
-  auto archive = OpenBytes(dir, ZipWriter().Add(traditional).Add(aes).Add(late).Add(badStrength)
-                                    .Build().bytes);
+  auto archive = OpenBytes(
+      dir, ZipWriter().Add(traditional).Add(aes).Add(late).Add(badStrength).Build().bytes);
   const TZADirArray& items = ItemsOf(*archive);
   EXPECT_EQ(items.ItemAt(0).EncryptionAlgorithm, caPkzipClassic);
   EXPECT_EQ(items.ItemAt(1).EncryptionAlgorithm, caAES_256);

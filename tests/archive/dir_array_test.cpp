@@ -21,8 +21,8 @@ TEST(TZADirArrayTest, StorageGrowsInDoublingStepsUpToTheLimit) {
   const struct {
     int32_t count;
     int32_t capacity;
-  } steps[] = {{1, 1000}, {1000, 1000}, {1001, 3000}, {3001, 7000}, {7001, 15000},
-               {15001, 25000}, {25001, 35000}, {100000, 100000}};
+  } steps[] = {{1, 1000},     {1000, 1000},   {1001, 3000},   {3001, 7000},
+               {7001, 15000}, {15001, 25000}, {25001, 35000}, {100000, 100000}};
   for (const auto& step : steps) {
     list.SetItemCount(step.count);
     EXPECT_EQ(list.Capacity(), step.capacity) << "count " << step.count;

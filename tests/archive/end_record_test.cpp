@@ -65,11 +65,8 @@ TEST(FindEndRecordTest, TheLongestCommentStillFitsTheSearchWindow) {
 }
 
 TEST(FindEndRecordTest, FilesTooShortOrWithoutTheSignatureHaveNoRecord) {
-  const Bytes cases[] = {{},
-                         BytesOf("PK\x05\x06"),
-                         Bytes(21, 0),
-                         BytesOf(std::string(1000, 'P')),
-                         BytesOf("PK\x05")};
+  const Bytes cases[] = {
+      {}, BytesOf("PK\x05\x06"), Bytes(21, 0), BytesOf(std::string(1000, 'P')), BytesOf("PK\x05")};
   for (const Bytes& bytes : cases) {
     Search search(bytes);
     EXPECT_FALSE(search.Find()) << bytes.size() << " bytes";

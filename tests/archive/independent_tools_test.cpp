@@ -37,9 +37,7 @@ bool HaveTool(const std::string& tool) {
   return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-void RunShell(const std::string& command) {
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
-}
+void RunShell(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
 
 std::string Quote(const fs::path& path) { return "'" + path.string() + "'"; }
 
@@ -123,8 +121,8 @@ TEST_P(IndependentToolTest, ListsWhatPythonsZipfileReads) {
   TempDir dir;
   MakeSourceTree(dir / "src", c.unicodeNames);
   const fs::path archive = dir / "out.zip";
-  RunShell("cd " + Quote(dir / "src") + " && export OUT=" + Quote(archive) +
-           " LC_ALL=C.UTF-8 && " + c.command);
+  RunShell("cd " + Quote(dir / "src") + " && export OUT=" + Quote(archive) + " LC_ALL=C.UTF-8 && " +
+           c.command);
   auto za = Open(archive);
   ExpectSameAsOracle(*za, Oracle(dir, archive));
   EXPECT_EQ(za->DirManager->PrefixLength, 0u);
@@ -133,8 +131,7 @@ TEST_P(IndependentToolTest, ListsWhatPythonsZipfileReads) {
 const ToolCase kTools[] = {
     {"InfoZip", "zip", false, "echo 'archive comment' | zip -qr -z \"$OUT\" ."},
     {"InfoZipStored", "zip", false, "zip -qr0 \"$OUT\" ."},
-    {"InfoZipStreamed", "zip", false,
-     "find . -type f | sort | zip -q - -@ | cat > \"$OUT\""},
+    {"InfoZipStreamed", "zip", false, "find . -type f | sort | zip -q - -@ | cat > \"$OUT\""},
     {"SevenZip", "7zz", true, "7zz a -tzip -bd -bso0 \"$OUT\" ."},
     {"SevenZipDeflate64", "7zz", false, "7zz a -tzip -mm=Deflate64 -bd -bso0 \"$OUT\" ."},
     {"Bsdtar", "bsdtar", true, "bsdtar --format zip -cf \"$OUT\" ."},
@@ -170,9 +167,11 @@ TEST(IndependentToolsTest, PythonZip64ArchiveWithMoreThan65535Items) {
   if (!HaveTool("python3")) GTEST_SKIP() << "python3 is not installed";
   TempDir dir;
   const fs::path archive = dir / "many.zip";
-  RunShell("python3 -c \"import sys, zipfile\n"
+  RunShell(
+      "python3 -c \"import sys, zipfile\n"
       "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
-      "  for i in range(65540): z.writestr('f%05d' % i, b'')\" " + Quote(archive));
+      "  for i in range(65540): z.writestr('f%05d' % i, b'')\" " +
+      Quote(archive));
   auto za = Open(archive);
   EXPECT_TRUE(za->DirManager->IsZip64());
   ASSERT_EQ(ItemsOf(*za).Count(), 65540);
@@ -184,11 +183,13 @@ TEST(IndependentToolsTest, PythonForcedZip64EntryAndATruncatedCopy) {
   if (!HaveTool("python3")) GTEST_SKIP() << "python3 is not installed";
   TempDir dir;
   const fs::path archive = dir / "z64.zip";
-  RunShell("python3 -c \"import sys, zipfile\n"
+  RunShell(
+      "python3 -c \"import sys, zipfile\n"
       "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_STORED) as z:\n"
       "  z.writestr('first.txt', b'1' * 3000)\n"
       "  with z.open('forced.bin', 'w', force_zip64=True) as f: f.write(b'2' * 3000)\n"
-      "  z.writestr('last.txt', b'3' * 3000)\" " + Quote(archive));
+      "  z.writestr('last.txt', b'3' * 3000)\" " +
+      Quote(archive));
   auto za = Open(archive);
   ExpectSameAsOracle(*za, Oracle(dir, archive));
 

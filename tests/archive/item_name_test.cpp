@@ -32,8 +32,8 @@ struct NameCase {
 };
 
 TEST(ItemNameTest, PrecedenceOfTheNameSources) {
-  const std::string cp850 = "\x85\x8A\x80.txt";        // àèÇ in CP850
-  const std::string cp1252 = "\xE0\xE8\xC7.txt";       // àèÇ in CP1252
+  const std::string cp850 = "\x85\x8A\x80.txt";   // àèÇ in CP850
+  const std::string cp1252 = "\xE0\xE8\xC7.txt";  // àèÇ in CP1252
   const std::string utf8 = "\xC3\xA0\xC3\xA8\xC3\x87.txt";
   const uint32_t crc850 = Crc32Of(BytesOf(cp850));
   const NameCase cases[] = {
@@ -49,8 +49,7 @@ TEST(ItemNameTest, PrecedenceOfTheNameSources) {
       {"Unicode name field wins over the UTF-8 flag", utf8, 0x800, UnicodeNameField(u"Ω"), true,
        u"Ω"},
       {"Unicode name field wins over the Info-ZIP field", cp850, 0,
-       Concat(InfoZipUnicodePathField(crc850, "\xE2\x82\xAC"), UnicodeNameField(u"Ω")), true,
-       u"Ω"},
+       Concat(InfoZipUnicodePathField(crc850, "\xE2\x82\xAC"), UnicodeNameField(u"Ω")), true, u"Ω"},
       {"Info-ZIP field with the name's CRC", cp850, 0,
        InfoZipUnicodePathField(crc850, "\xE2\x82\xAC.txt"), true, u"€.txt"},
       {"Info-ZIP field wins over the UTF-8 flag", cp850, 0x800,
@@ -58,10 +57,11 @@ TEST(ItemNameTest, PrecedenceOfTheNameSources) {
       {"Info-ZIP field of another name", cp850, 0,
        InfoZipUnicodePathField(crc850 ^ 1, "\xE2\x82\xAC.txt"), true, u"àèÇ.txt"},
       {"Unicode name field with another signature", cp850, 0,
-       ExtraField(0x554E, BytesOf("NUCY\x01\x00\x00\x00" "A\x00")), true, u"àèÇ.txt"},
+       ExtraField(0x554E, BytesOf("NUCY\x01\x00\x00\x00"
+                                  "A\x00")),
+       true, u"àèÇ.txt"},
       {"Unicode name field shorter than its count", cp850, 0,
-       ExtraField(0x554E, BytesOf(std::string("NUCX\x09\x00\x00\x00", 8) + "A")), true,
-       u"àèÇ.txt"},
+       ExtraField(0x554E, BytesOf(std::string("NUCX\x09\x00\x00\x00", 8) + "A")), true, u"àèÇ.txt"},
       {"zero byte ends the name", std::string("abc\0def", 7), 0, {}, true, u"abc"},
       {"OEM box drawing becomes its ANSI stand-in", "\xC4\xB0", 0, {}, true, u"-?"},
   };
@@ -70,7 +70,10 @@ TEST(ItemNameTest, PrecedenceOfTheNameSources) {
 }
 
 TEST(ItemNameTest, OemFileNamesOptionChoosesTheCodePageWhenOpening) {
-  ZipEntry entry = StoredEntry("\x81" "ber.txt", "x");  // ü in CP850
+  ZipEntry entry = StoredEntry(
+      "\x81"
+      "ber.txt",
+      "x");  // ü in CP850
   for (const bool oem : {true, false}) {
     TempDir dir;
     WriteFileBytes(dir / "n.zip", ZipWriter().Add(entry).Build().bytes);
@@ -78,7 +81,9 @@ TEST(ItemNameTest, OemFileNamesOptionChoosesTheCodePageWhenOpening) {
     archive.Options.OEMFileNames = oem;
     archive.FileName = U16((dir / "n.zip").string());
     archive.Open();
-    EXPECT_EQ(NamesOf(archive)[0], oem ? u"über.txt" : u"\x81" u"ber.txt");
+    EXPECT_EQ(NamesOf(archive)[0], oem ? u"über.txt"
+                                       : u"\x81"
+                                         u"ber.txt");
   }
 }
 

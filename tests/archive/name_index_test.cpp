@@ -69,8 +69,9 @@ TEST(TZAHashedStringListTest, OutgrownTableIsDroppedAndRebuiltWithOneBucketPerNa
   TZAHashedStringList list;
   EXPECT_EQ(list.IndexOf(u"x"), -1);
   EXPECT_EQ(list.BucketCount(), 1000u);
-  for (int i = 0; i < 5000; ++i) list.Add(u"name" + std::u16string(1, char16_t(u'A' + i % 26)) +
-                                          std::u16string(1, char16_t(0x100 + i)));
+  for (int i = 0; i < 5000; ++i)
+    list.Add(u"name" + std::u16string(1, char16_t(u'A' + i % 26)) +
+             std::u16string(1, char16_t(0x100 + i)));
   EXPECT_EQ(list.BucketCount(), 1000u);
   list.Add(u"one more");
   EXPECT_EQ(list.BucketCount(), 0u);

@@ -60,8 +60,7 @@ TEST(PrefixTest, SaturatedOffsetsAreRaisedInTheirZip64Values) {
   ZipEntry small = StoredEntry("small.txt", "s");
   ZipEntry big = StoredEntry("big.bin", "b");
   big.zip64 = true;
-  const ZipLayout layout =
-      ZipWriter().Add(small).Add(big).Prefix(Bytes(kStub, 'M'), false).Build();
+  const ZipLayout layout = ZipWriter().Add(small).Add(big).Prefix(Bytes(kStub, 'M'), false).Build();
   auto archive = OpenBytes(dir, layout.bytes);
   EXPECT_EQ(archive->DirManager->PrefixLength, kStub);
   EXPECT_EQ(ItemsOf(*archive).ItemAt(0).HeaderOffset(), layout.localHeaders[0]);

@@ -45,8 +45,8 @@ TEST(RecoveryTest, ATruncatedDownloadListsEveryCompleteLocalHeader) {
 }
 
 TEST(RecoveryTest, FilesWithoutALocalHeaderAreNoArchive) {
-  const Bytes cases[] = {{}, BytesOf("just some text\n"), BytesOf("PK\x03"),
-                         ZipWriter().Build().bytes};
+  const Bytes cases[] = {
+      {}, BytesOf("just some text\n"), BytesOf("PK\x03"), ZipWriter().Build().bytes};
   for (const Bytes& bytes : cases) {
     if (bytes.size() == 22) continue;  // an empty archive is a valid archive
     EXPECT_EQ(OpenFailure(bytes), neScanInvalidArchive) << bytes.size() << " bytes";
@@ -80,8 +80,8 @@ TEST(RecoveryTest, HeadersFailingTheSizeTestsAreSkippedAndTheScanGoesOn) {
   ZipEntry justFits = StoredEntry("fits", "x");
   justFits.localExtra = ExtraField(0x7777, Bytes(256, 0));  // 260 bytes
   ZipEntry hugeSize = StoredEntry("huge", "x");
-  Bytes bytes = LocalPartOf(ZipWriter().Add(longExtra).Add(justFits).Add(hugeSize)
-                                .Add(StoredEntry("last", "x")).Build());
+  Bytes bytes = LocalPartOf(
+      ZipWriter().Add(longExtra).Add(justFits).Add(hugeSize).Add(StoredEntry("last", "x")).Build());
   const ZipLayout layout = ZipWriter().Add(longExtra).Add(justFits).Add(hugeSize).Build();
   PutLE32(bytes, layout.localHeaders[2] + 18, static_cast<uint32_t>(bytes.size()));
   TempDir dir;

@@ -16,8 +16,8 @@ class ScriptedPrompt : public TZAPrompt {
     std::vector<TMsgButton> buttons;
   };
 
-  std::deque<TModalResult> answers;     // None once the script runs out
-  std::deque<std::string> passwords;    // a missing entry cancels
+  std::deque<TModalResult> answers;   // None once the script runs out
+  std::deque<std::string> passwords;  // a missing entry cancels
   std::vector<Question> questions;
   std::vector<std::string> passwordRequests;
 

@@ -22,7 +22,9 @@ void Append64(Bytes& out, uint64_t v) {
   Append32(out, static_cast<uint32_t>(v >> 32));
 }
 void AppendBytes(Bytes& out, const Bytes& more) { out.insert(out.end(), more.begin(), more.end()); }
-void AppendText(Bytes& out, const std::string& text) { out.insert(out.end(), text.begin(), text.end()); }
+void AppendText(Bytes& out, const std::string& text) {
+  out.insert(out.end(), text.begin(), text.end());
+}
 
 }  // namespace
 

@@ -32,14 +32,14 @@ Bytes AesField(uint8_t keyStrength, uint16_t method, uint16_t vendorVersion = 2)
 // One entry as it is written: every field can be chosen, including values
 // that contradict each other. Unset optionals take what the data implies.
 struct ZipEntry {
-  std::string name;   // raw name bytes
-  Bytes data;         // the stored bytes (already compressed or enciphered)
+  std::string name;  // raw name bytes
+  Bytes data;        // the stored bytes (already compressed or enciphered)
   uint16_t method = 0;
   uint16_t flags = 0;
   uint16_t versionMadeBy = 20;
   uint16_t versionNeeded = 20;
-  uint16_t modTime = 0x6000;  // 12:00:00
-  uint16_t modDate = 0x5821;  // 2024-01-01
+  uint16_t modTime = 0x6000;                 // 12:00:00
+  uint16_t modDate = 0x5821;                 // 2024-01-01
   std::optional<uint32_t> crc32;             // default: CRC-32 of data
   std::optional<uint32_t> uncompressedSize;  // default: data size
   uint32_t externalAttributes = 0x20;

@@ -13,10 +13,14 @@ namespace {
 const char* EncryptionOf(const za::TDirItem& item) {
   if (!item.IsEncrypted()) return "none";
   switch (item.EncryptionAlgorithm) {
-    case za::caAES_128: return "aes128";
-    case za::caAES_192: return "aes192";
-    case za::caAES_256: return "aes256";
-    default: return "pkzip";
+    case za::caAES_128:
+      return "aes128";
+    case za::caAES_192:
+      return "aes192";
+    case za::caAES_256:
+      return "aes256";
+    default:
+      return "pkzip";
   }
 }
 
@@ -34,9 +38,9 @@ void WriteJson(const za::TZADirManager& dir, std::FILE* out) {
                  ", \"dos_date\": %u, \"dos_time\": %u, \"encryption\": \"%s\""
                  ", \"local_header_offset\": %" PRIu64 ", \"comment\": %s}",
                  i == 0 ? "" : ",", i, JsonString(za::Utf8FromUtf16(item.Name)).c_str(),
-                 item.PackedSize(), item.UnpackedSize(), item.Method, item.ActualMethod,
-                 item.Crc32, item.Flags, item.VersionNeeded, item.ExternalAttributes,
-                 item.ModDate, item.ModTime, EncryptionOf(item), item.HeaderOffset(),
+                 item.PackedSize(), item.UnpackedSize(), item.Method, item.ActualMethod, item.Crc32,
+                 item.Flags, item.VersionNeeded, item.ExternalAttributes, item.ModDate,
+                 item.ModTime, EncryptionOf(item), item.HeaderOffset(),
                  JsonString(TextOfBytes(item.Comment)).c_str());
   }
   std::fprintf(out, "%s]}\n", items.Count() == 0 ? "" : "\n");

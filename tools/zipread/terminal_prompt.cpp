@@ -18,26 +18,40 @@ constexpr size_t kLongestPassword = 255;
 
 const char* LabelOf(TMsgButton button) {
   switch (button) {
-    case TMsgButton::Yes: return "yes";
-    case TMsgButton::No: return "no";
-    case TMsgButton::Abort: return "abort";
-    case TMsgButton::Retry: return "retry";
-    case TMsgButton::Ignore: return "ignore";
-    case TMsgButton::NoToAll: return "no to all";
-    case TMsgButton::YesToAll: return "yes to all";
+    case TMsgButton::Yes:
+      return "yes";
+    case TMsgButton::No:
+      return "no";
+    case TMsgButton::Abort:
+      return "abort";
+    case TMsgButton::Retry:
+      return "retry";
+    case TMsgButton::Ignore:
+      return "ignore";
+    case TMsgButton::NoToAll:
+      return "no to all";
+    case TMsgButton::YesToAll:
+      return "yes to all";
   }
   return "";
 }
 
 TModalResult ResultOf(TMsgButton button) {
   switch (button) {
-    case TMsgButton::Yes: return TModalResult::Yes;
-    case TMsgButton::No: return TModalResult::No;
-    case TMsgButton::Abort: return TModalResult::Abort;
-    case TMsgButton::Retry: return TModalResult::Retry;
-    case TMsgButton::Ignore: return TModalResult::Ignore;
-    case TMsgButton::NoToAll: return TModalResult::NoToAll;
-    case TMsgButton::YesToAll: return TModalResult::YesToAll;
+    case TMsgButton::Yes:
+      return TModalResult::Yes;
+    case TMsgButton::No:
+      return TModalResult::No;
+    case TMsgButton::Abort:
+      return TModalResult::Abort;
+    case TMsgButton::Retry:
+      return TModalResult::Retry;
+    case TMsgButton::Ignore:
+      return TModalResult::Ignore;
+    case TMsgButton::NoToAll:
+      return TModalResult::NoToAll;
+    case TMsgButton::YesToAll:
+      return TModalResult::YesToAll;
   }
   return TModalResult::None;
 }
