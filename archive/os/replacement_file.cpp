@@ -62,6 +62,8 @@ TReplacementFile::~TReplacementFile() {
   if (!committed_) ::unlink(temporaryPath_.c_str());
 }
 
+bool TReplacementFile::Flush() { return ::fsync(stream_->Handle()) == 0; }
+
 bool TReplacementFile::Commit() {
   stream_.reset();
   committed_ = ::rename(temporaryPath_.c_str(), target_.c_str()) == 0;

@@ -23,6 +23,9 @@ class TReplacementFile {
   TFileStream& Stream() { return *stream_; }
   const std::string& TemporaryPath() const { return temporaryPath_; }
 
+  // Flushes the file's buffers to its device. False when refused.
+  bool Flush();
+
   // Closes the file and renames it over the target. False when the rename is
   // refused; the temporary file is then removed as well.
   bool Commit();

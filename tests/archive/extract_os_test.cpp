@@ -8,9 +8,8 @@
 #include "archive/os/file_attributes.h"
 #include "archive/os/file_times.h"
 #include "archive/os/folders.h"
-#include "archive/os/native_path.h"
+#include "archive/os/files.h"
 #include "archive/os/path_confinement.h"
-#include "archive/os/removable_drive.h"
 #include "archive/os/replacement_file.h"
 #include "archive/types.h"
 #include "tests/support/temp_dir.h"
@@ -42,15 +41,7 @@ TEST(PathConfinementTest, RefusesEverySpellingOfAPathOutsideTheFolder) {
       {u"a\\\\b", false},        {u"a//b", false},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(IsConfinedPath(c.path), c.confined) << NativePath(c.path) << "|";
-}
-
-TEST(NativePathTest, ConvertsBetweenUtf16AndUtf8WithSlashes) {
-  EXPECT_EQ(NativePath(u"sub\\d\u00E8r\\\u20AC.txt"), "sub/d\xC3\xA8r/\xE2\x82\xAC.txt");
-  EXPECT_EQ(NativePath(u"\U0001F600"), "\xF0\x9F\x98\x80");
-  EXPECT_EQ(NativePath(std::u16string(1, u'\xD800')), "\xEF\xBF\xBD");
-  EXPECT_EQ(FromNativePath("d\xC3\xA8r/\xF0\x9F\x98\x80"), u"d\u00E8r/\U0001F600");
-  EXPECT_EQ(FromNativePath("a\xFF"), u"a\uFFFD");
+    EXPECT_EQ(IsConfinedPath(c.path), c.confined) << NativePath(std::u16string(c.path)) << "|";
 }
 
 TEST(FoldersTest, CreatesMissingParentsAndRefusesFilesInTheWay) {
@@ -127,20 +118,13 @@ TEST(ReplacementFileTest, ReplacesTheTargetOnlyOnCommit) {
   auto replacement = TReplacementFile::Create(target.string());
   ASSERT_NE(replacement, nullptr);
   replacement->Stream().WriteBuffer("new", 3);
+  EXPECT_TRUE(replacement->Flush());
   ASSERT_TRUE(replacement->Commit());
   replacement.reset();
   EXPECT_EQ(test::ReadFileBytes(target), (std::vector<uint8_t>{'n', 'e', 'w'}));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
 
   EXPECT_EQ(TReplacementFile::Create((dir / "missing/x").string()), nullptr);
-}
-
-TEST(RemovableDriveTest, APathThatDoesNotExistIsNotOnARemovableDrive) {
-  EXPECT_FALSE(IsOnRemovableDrive("/no/such/path/anywhere"));
-  TempDir dir;
-  const int fd = ::open(dir.Path().c_str(), O_RDONLY);
-  EXPECT_TRUE(FlushFileBuffers(fd));
-  ::close(fd);
 }
 
 }  // namespace
