@@ -12,9 +12,6 @@ namespace za {
 constexpr uint32_t kSearchedAttributeBits = 0x1E;
 bool PassesAttributeTest(uint32_t itemAttributes, uint32_t searchAttributes);
 
-// Longest search mask, in UTF-16 units, that a search record holds.
-constexpr size_t kMaxSearchMaskLength = 259;
-
 // The drive part of a path: "C:" or a network prefix "\\server\share".
 std::u16string_view DrivePart(std::u16string_view path);
 
