@@ -73,6 +73,9 @@ class TZABaseArchiver : public TComponent {
   void SetCurrentVersion(const std::u16string&) {}  // writing has no effect
   const std::string& Password() const { return password_; }
   virtual void SetPassword(const std::string& value);
+  // The password itself, which the password request answers into directly
+  // (without the setter's rule).
+  std::string& PasswordStorage() { return password_; }
   TZASpanningMode SpanningMode() const { return spanningMode_; }
   // Raises Exception "Cannot set spanning mode on open archive" while open.
   void SetSpanningMode(TZASpanningMode mode);
