@@ -10,6 +10,7 @@
 namespace za {
 
 class TZABaseArchiver;
+class TBufferedReader;
 
 // The directory of one open archive: finds the end record, follows the Zip64
 // records, reads the central headers into the item list, detects a prefix in
@@ -51,8 +52,10 @@ class TZADirManager {
 
  private:
   void ResetDirectory();
-  bool ReadCentralHeaders(int64_t start, uint32_t count);
-  void ReadOneCentralHeader(int32_t index);
+  // Reads count central headers from start (the directory ends at end).
+  // False when the directory is unreadable and is to be rebuilt.
+  bool ReadCentralHeaders(int64_t start, int64_t end, uint32_t count);
+  void ReadOneCentralHeader(TBufferedReader& reader, int32_t index);
   void DetectPrefixLength(int64_t position);
   void AdjustOffsets();
 

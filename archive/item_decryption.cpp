@@ -1,7 +1,7 @@
 #include "archive/item_decryption.h"
 
 #include "archive/archiver.h"
-#include "archive/encryption_recognition.h"
+#include "archive/zip_records.h"
 
 namespace za {
 namespace {
@@ -18,7 +18,7 @@ int AesKeyBits(TZACryptoAlgorithm algorithm) {
 }
 
 bool UsesAes(const TDirItem& item) {
-  return item.VersionNeeded < kAesVersionLimit && item.EncryptionAlgorithm >= caAES_128 &&
+  return item.VersionNeeded < kVersionWithoutChecks && item.EncryptionAlgorithm >= caAES_128 &&
          item.EncryptionAlgorithm <= caAES_256;
 }
 

@@ -9,6 +9,7 @@
 #include "archive/archiver.h"
 #include "archive/encryption_recognition.h"
 #include "archive/errors.h"
+#include "archive/zip_records.h"
 #include "tests/support/item_encryption.h"
 
 namespace za {
@@ -24,7 +25,7 @@ TDirItem EncryptedItem(TZACryptoAlgorithm algorithm) {
   item.Method = algorithm == caPkzipClassic ? 0 : 99;
   if (algorithm != caPkzipClassic) {
     item.ExtraFields.push_back(
-        {kAesExtraFieldID, 7,
+        {kAesExtraFieldId, 7,
          std::make_shared<std::vector<uint8_t>>(test::AesExtraFieldData(2, algorithm, 0))});
   }
   RecognizeEncryption(item);
@@ -152,7 +153,7 @@ TEST(EncryptionRecognitionTest, AesFieldRules) {
     item.VersionNeeded = c.version;
     item.Method = 99;
     item.ExtraFields.push_back(
-        {kAesExtraFieldID, 7,
+        {kAesExtraFieldId, 7,
          std::make_shared<std::vector<uint8_t>>(test::AesExtraFieldData(2, c.strength, 8))});
     RecognizeEncryption(item);
     EXPECT_EQ(item.EncryptionAlgorithm, c.algorithm) << c.version << " " << int(c.strength);

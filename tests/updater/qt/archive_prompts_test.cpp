@@ -93,6 +93,8 @@ TEST(QtArchivePromptsTest, PasswordDialogKeepsItsProportions) {
 }  // namespace tervane
 
 int main(int argc, char** argv) {
+  // The widgets are driven for real, on the platform that needs no display.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
