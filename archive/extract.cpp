@@ -70,6 +70,7 @@ void TZABaseArchiver::ProcessSelectedItems(TZAProcessOperation operation) {
   std::lock_guard<std::recursive_mutex> lock(ArchiveProcessLock());
   ProcessedCount = 0;
   SelectedCount = 0;
+  WrittenCount = 0;
   OperationCancelled = false;
   TZADirArray* items = DirManager ? &DirManager->Items() : nullptr;
   const int32_t itemCount = items ? items->Count() : 0;
@@ -153,7 +154,10 @@ void TZABaseArchiver::ExtractItemToFile(int32_t index, const std::u16string& fil
   }
   const bool folderEntry = (item.ExternalAttributes & faDirectory) != 0 ||
                            (!item.Name.empty() && item.Name.back() == u'/');
-  if (folderEntry) return;
+  if (folderEntry) {
+    ++WrittenCount;
+    return;
+  }
 
   std::u16string target = targetFolder + name;
   if (FileEntryExists(NativePath(target))) {
@@ -201,6 +205,7 @@ void TZABaseArchiver::ExtractItemToFile(int32_t index, const std::u16string& fil
     ApplyAttributes(fd, attributes, UnixPermissionsOf(item.VersionMadeBy, attributes));
   if (!replacement->Commit())
     throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {Utf8FromUtf16(target)});
+  ++WrittenCount;
 }
 
 }  // namespace za
