@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <vector>
 
 #include "archive/inflater.h"
 #include "archive/stored_chunk.h"
@@ -24,9 +23,12 @@ bool DecodeChunks(TStream& source, int64_t packedSize, uint16_t method, TChunkDe
                   TDecodeTarget& target, TDecodeTally& tally) {
   if (method != kMethodStored && method != kMethodDeflated) return false;
   const bool deflated = method == kMethodDeflated;
-  // Room in front of the data for the synthetic header of the first chunk.
-  std::vector<uint8_t> buffer(kHeaderRoom + static_cast<size_t>(kDecodeChunkSize));
-  uint8_t* const data = buffer.data() + kHeaderRoom;
+  // Room in front of the data for the synthetic header of the first chunk;
+  // no bigger than the item needs, and never cleared, as small items are many.
+  const int64_t largestChunk = std::min(kDecodeChunkSize, packedSize);
+  const auto buffer = std::make_unique_for_overwrite<uint8_t[]>(
+      kHeaderRoom + static_cast<size_t>(std::max<int64_t>(largestChunk, 0)));
+  uint8_t* const data = buffer.get() + kHeaderRoom;
   std::unique_ptr<TInflater> inflater;
   if (deflated) {
     inflater = std::make_unique<TInflater>();

@@ -3,7 +3,7 @@
 #include <zlib.h>
 
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "archive/decode_stages.h"
 
@@ -38,7 +38,7 @@ class TInflater {
  private:
   z_stream stream_{};
   bool ready_ = false;
-  std::vector<uint8_t> output_;
+  std::unique_ptr<uint8_t[]> output_;  // never cleared: every byte is written before use
 };
 
 }  // namespace za
