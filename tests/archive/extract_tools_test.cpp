@@ -126,3 +126,45 @@ INSTANTIATE_TEST_SUITE_P(Archivers, ExtractToolsTest,
 
 }  // namespace
 }  // namespace za
+
+namespace za {
+namespace {
+
+// Encrypted items from 7-Zip: deciphered with the password, and left out
+// silently (nothing written, no failure) when the password request is
+// cancelled.
+TEST(ExtractEncryptedTest, DeciphersOrSkipsWhatSevenZipEnciphered) {
+  for (const char* method : {"ZipCrypto", "AES256"}) {
+    test::TempDir dir;
+    WriteContent(dir / "source/secret.txt", Noise(300000, 3));
+    const fs::path zipPath = dir / "secret.zip";
+    test::RunCommand("cd " + ShellQuote((dir / "source").string()) +
+                     " && 7zz a -tzip -bd -bso0 -bsp0 -pSecret -mem=" + method + " " +
+                     ShellQuote(zipPath.string()) + " secret.txt");
+    for (const bool rightPassword : {true, false}) {
+      TZipArchive archive;
+      archive.FileName = Utf16FromUtf8(zipPath.string());
+      archive.Open();
+      archive.BaseDir = Utf16FromUtf8((dir / (rightPassword ? "right" : "wrong")).string());
+      archive.SetPassword(rightPassword ? "Secret" : "guess");
+      int failures = 0;
+      archive.OnProcessFileFailure = [&](TComponent*, const std::u16string&, TZAProcessOperation,
+                                         int32_t, int32_t, const std::u16string&,
+                                         TZAAction&) { ++failures; };
+      archive.OnPassword = [](TComponent*, const std::u16string&, std::string&, bool& skip) {
+        skip = true;
+      };
+      archive.ExtractByMask(u"*.*", 10431, u"");
+      EXPECT_EQ(failures, 0) << method;
+      const fs::path extracted = dir / (rightPassword ? "right" : "wrong") / "secret.txt";
+      EXPECT_EQ(fs::exists(extracted), rightPassword) << method;
+      if (rightPassword) {
+        EXPECT_TRUE(test::ReadFileBytes(extracted) == test::ReadFileBytes(dir / "source/secret.txt"))
+            << method;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace za
