@@ -47,6 +47,8 @@ bool CommandOptions::Parse(int argc, char** argv, bool extracting) {
       if (!ParseAttributes(argv[++i], attributes)) return false;
     } else if (arg == "--exclude" && hasValue) {
       exclude = za::Utf16FromUtf8(argv[++i]);
+    } else if (arg == "--password-file" && hasValue) {
+      passwordFile = argv[++i];
     } else if (extracting && arg == "-d" && hasValue) {
       folder = argv[++i];
     } else if (extracting && arg == "--overwrite" && hasValue) {

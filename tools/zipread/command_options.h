@@ -19,6 +19,7 @@ struct CommandOptions {
   std::u16string mask = u"*.*";
   int32_t attributes = 10431;  // every item, folders and hidden ones included
   std::u16string exclude;
+  std::string passwordFile;  // its first line is the password; empty: none given
   // extract only
   std::string folder = ".";
   za::TZAOverwriteMode overwrite = za::omAlways;

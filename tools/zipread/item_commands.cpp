@@ -59,9 +59,29 @@ class CommandArchive : public za::TZipArchive {
   bool askOnFailure_;
 };
 
+// The first line of the password file, without its line end.
+bool ReadPassword(const std::string& path, std::string& password) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    std::fprintf(stderr, "zipread: %s: cannot read the password file\n", path.c_str());
+    return false;
+  }
+  password.clear();
+  for (int c; (c = std::fgetc(file)) != EOF && c != '\n';) password += static_cast<char>(c);
+  if (!password.empty() && password.back() == '\r') password.pop_back();
+  std::fclose(file);
+  return true;
+}
+
 // Opens the archive for reading only; false (with the reason on stderr) when
 // it cannot be opened.
-bool OpenForReading(za::TZipArchive& archive, const std::string& path) {
+bool OpenForReading(za::TZipArchive& archive, const std::string& path,
+                    const std::string& passwordFile) {
+  if (!passwordFile.empty()) {
+    std::string password;
+    if (!ReadPassword(passwordFile, password)) return false;
+    archive.SetPassword(password);
+  }
   archive.FileName = za::Utf16FromUtf8(path);
   // Opening a missing file would create an empty archive in its place.
   if (!za::FileExists(archive.FileName)) {
@@ -79,11 +99,12 @@ bool OpenForReading(za::TZipArchive& archive, const std::string& path) {
 
 int Usage(const char* command) {
   if (std::string(command) == "test") {
-    std::fprintf(stderr, "usage: zipread test ARCHIVE [--mask M] [--attributes N] [--exclude M]\n");
+    std::fprintf(stderr, "usage: zipread test ARCHIVE [--mask M] [--attributes N] [--exclude M] "
+                 "[--password-file F]\n");
   } else {
     std::fprintf(stderr,
                  "usage: zipread extract ARCHIVE [-d DIR] [--mask M] [--attributes N] "
-                 "[--exclude M]\n"
+                 "[--exclude M] [--password-file F]\n"
                  "         [--overwrite always|never|prompt|if-newer|if-older] "
                  "[--no-create-dirs] [--keep-corrupted]\n");
   }
@@ -98,7 +119,7 @@ int TestCommand(int argc, char** argv) {
   TerminalPrompt prompt;
   CommandArchive archive(false);
   archive.SetPrompt(&prompt);
-  if (!OpenForReading(archive, options.archive)) return kExitNotOpened;
+  if (!OpenForReading(archive, options.archive, options.passwordFile)) return kExitNotOpened;
   archive.OnFileProgress = [&archive](za::TComponent*, const std::u16string& name, double,
                                       za::TZAProcessOperation, za::TZAProgressPhase phase,
                                       bool&) {
@@ -123,7 +144,7 @@ int ExtractCommand(int argc, char** argv) {
   TerminalPrompt prompt;
   CommandArchive archive(interactive);
   archive.SetPrompt(&prompt);
-  if (!OpenForReading(archive, options.archive)) return kExitNotOpened;
+  if (!OpenForReading(archive, options.archive, options.passwordFile)) return kExitNotOpened;
   archive.BaseDir = za::Utf16FromUtf8(options.folder);
   archive.Options.CreateDirs = options.createDirs;
   archive.ExtractCorruptedFiles = options.keepCorrupted;
