@@ -58,9 +58,7 @@ class TComponentDecodeTarget : public TDecodeTarget {
 class TDecryptionStage : public TChunkDecipher {
  public:
   explicit TDecryptionStage(TItemDecryption& decryption) : decryption_(decryption) {}
-  void DecryptChunk(uint8_t* data, size_t count) override {
-    decryption_.DecryptChunk(data, count);
-  }
+  void DecryptChunk(uint8_t* data, size_t count) override { decryption_.DecryptChunk(data, count); }
 
  private:
   TItemDecryption& decryption_;
@@ -102,10 +100,10 @@ bool DecodeEntryData(TZABaseArchiver& archiver, TStream& archive, TStream& out,
   const TLocalHeader localHeader = ReadLocalHeader(archive);
 
   const bool zip64Sizes = item.CompressedSize == kZip64Saturated32;
-  int64_t packedSize = static_cast<int64_t>(zip64Sizes ? item.Zip64CompressedSize
-                                                       : item.CompressedSize);
-  const int64_t itemTotal = static_cast<int64_t>(zip64Sizes ? item.Zip64UncompressedSize
-                                                            : item.UncompressedSize);
+  int64_t packedSize =
+      static_cast<int64_t>(zip64Sizes ? item.Zip64CompressedSize : item.CompressedSize);
+  const int64_t itemTotal =
+      static_cast<int64_t>(zip64Sizes ? item.Zip64UncompressedSize : item.UncompressedSize);
   // Data never reaches into the central directory.
   const int64_t dataEnd = archiver.DirManager->CentralDirStart;
   if (archive.Position() + packedSize > dataEnd)

@@ -147,8 +147,7 @@ void TZABaseArchiver::ExtractItemToFile(int32_t index, const std::u16string& fil
   if (Options.CreateDirs) {
     const std::u16string folder = targetFolder + FolderPartOf(name);
     if (!ForceDirectories(NativePath(folder)))
-      throw EZAException::CreateByCodeFmt(neCreateOutputDirectory, this,
-                                          {Utf8FromUtf16(folder)});
+      throw EZAException::CreateByCodeFmt(neCreateOutputDirectory, this, {Utf8FromUtf16(folder)});
   } else {
     name = NamePartOf(name);
   }

@@ -62,7 +62,8 @@ bool PassesNameTest(std::u16string_view itemName, std::u16string_view mask,
   bool matched = MatchesMask(name, mask);
   if (!matched) {
     const std::u16string backslashed = WithBackslashes(name);
-    matched = MatchesMask(std::u16string_view(backslashed).substr(NamePartStart(backslashed)), mask);
+    matched =
+        MatchesMask(std::u16string_view(backslashed).substr(NamePartStart(backslashed)), mask);
   }
   return matched && !MatchesMask(name, excludeMask);
 }

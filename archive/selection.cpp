@@ -21,12 +21,11 @@ void DescribeFoundItem(const TDirItem& dirItem, TZAArchiveItem& found) {
   found.FoundFolder = name.substr(0, namePart);
   found.PackedSize = NonNegative(dirItem.PackedSize());
   found.UnpackedSize = NonNegative(dirItem.UnpackedSize());
-  found.PackRatio =
-      found.UnpackedSize == 0
-          ? 100.0
-          : std::max(0.0, (1.0 - static_cast<double>(found.PackedSize) /
-                                     static_cast<double>(found.UnpackedSize)) *
-                              100.0);
+  found.PackRatio = found.UnpackedSize == 0
+                        ? 100.0
+                        : std::max(0.0, (1.0 - static_cast<double>(found.PackedSize) /
+                                                   static_cast<double>(found.UnpackedSize)) *
+                                            100.0);
   found.IsEncrypted = dirItem.IsEncrypted();
   found.DosDate = dirItem.ModDate;
   found.DosTime = dirItem.ModTime;

@@ -8,8 +8,7 @@ void DecodeStoredChunk(const uint8_t* chunk, int64_t count, int64_t consumedBefo
                        TDecodeTarget& target, TDecodeTally& tally) {
   int64_t handled = 0;
   while (handled < count) {
-    const size_t piece =
-        static_cast<size_t>(std::min<int64_t>(count - handled, kStoredPieceSize));
+    const size_t piece = static_cast<size_t>(std::min<int64_t>(count - handled, kStoredPieceSize));
     const uint8_t* data = chunk + handled;
     handled += static_cast<int64_t>(piece);
     tally.produced += static_cast<int64_t>(piece);

@@ -38,7 +38,8 @@ bool WildcardMatch(std::u16string_view name, std::u16string_view mask, bool igno
     if (m < mask.size() && mask[m] == kAnyRun) {
       starMask = m++;
       starName = n;
-    } else if (m < mask.size() && (mask[m] == kAnyUnit || UnitsEqual(mask[m], name[n], ignoreCase))) {
+    } else if (m < mask.size() &&
+               (mask[m] == kAnyUnit || UnitsEqual(mask[m], name[n], ignoreCase))) {
       ++m;
       ++n;
     } else if (starMask != std::u16string_view::npos) {

@@ -44,8 +44,8 @@ int32_t FileAgeDos(const std::string& path) {
   if (year < kDosEpochYear || year > kDosLastYear) return -1;
   const auto date = static_cast<uint16_t>(((year - kDosEpochYear) << 9) |
                                           ((local.tm_mon + 1) << 5) | local.tm_mday);
-  const auto time = static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) |
-                                          (local.tm_sec / 2));
+  const auto time =
+      static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
   return DosStamp(date, time);
 }
 

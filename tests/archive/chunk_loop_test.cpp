@@ -27,9 +27,9 @@ Bytes Noise(size_t size) {
 // Raw deflate data (no zlib header or trailer), as ZIP items hold it.
 Bytes RawDeflate(const Bytes& input) {
   z_stream stream{};
-  EXPECT_EQ(deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8,
-                         Z_DEFAULT_STRATEGY),
-            Z_OK);
+  EXPECT_EQ(
+      deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY),
+      Z_OK);
   Bytes out(deflateBound(&stream, input.size()));
   stream.next_in = const_cast<uint8_t*>(input.data());
   stream.avail_in = static_cast<uInt>(input.size());

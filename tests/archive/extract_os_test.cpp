@@ -7,8 +7,8 @@
 
 #include "archive/os/file_attributes.h"
 #include "archive/os/file_times.h"
-#include "archive/os/folders.h"
 #include "archive/os/files.h"
+#include "archive/os/folders.h"
 #include "archive/os/path_confinement.h"
 #include "archive/os/replacement_file.h"
 #include "archive/types.h"
@@ -31,14 +31,28 @@ TEST(PathConfinementTest, RefusesEverySpellingOfAPathOutsideTheFolder) {
     std::u16string path;
     bool confined;
   } cases[] = {
-      {u"a.txt", true},          {u"sub\\dir\\x.dll", true},  {u"sub/", true},
-      {u"sub\\", true},          {u"a..b\\..c", true},       {u"...", true},
-      {u".\\a", true},           {u"", true},
-      {u"..", false},            {u"..\\a", false},          {u"../a", false},
-      {u"a\\..\\..\\b", false},  {u"a/../b", false},         {u"a\\..", false},
-      {u"\\etc\\passwd", false}, {u"/etc/passwd", false},    {u"C:\\x", false},
-      {u"c:x", false},           {u"a\\b:c", false},         {u"\\\\srv\\share\\x", false},
-      {u"a\\\\b", false},        {u"a//b", false},
+      {u"a.txt", true},
+      {u"sub\\dir\\x.dll", true},
+      {u"sub/", true},
+      {u"sub\\", true},
+      {u"a..b\\..c", true},
+      {u"...", true},
+      {u".\\a", true},
+      {u"", true},
+      {u"..", false},
+      {u"..\\a", false},
+      {u"../a", false},
+      {u"a\\..\\..\\b", false},
+      {u"a/../b", false},
+      {u"a\\..", false},
+      {u"\\etc\\passwd", false},
+      {u"/etc/passwd", false},
+      {u"C:\\x", false},
+      {u"c:x", false},
+      {u"a\\b:c", false},
+      {u"\\\\srv\\share\\x", false},
+      {u"a\\\\b", false},
+      {u"a//b", false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(IsConfinedPath(c.path), c.confined) << NativePath(std::u16string(c.path)) << "|";
@@ -64,7 +78,7 @@ TEST(FileTimesTest, DosStampGoesOnAsModificationTimeAndComesBack) {
   struct stat before;
   ASSERT_EQ(::stat(file.c_str(), &before), 0);
   const uint16_t date = ((2021 - 1980) << 9) | (6 << 5) | 15;  // 2021-06-15
-  const uint16_t time = (12 << 11) | (34 << 5) | (56 / 2);      // 12:34:56
+  const uint16_t time = (12 << 11) | (34 << 5) | (56 / 2);     // 12:34:56
   const int fd = ::open(file.c_str(), O_RDWR);
   ASSERT_TRUE(SetModificationTime(fd, date, time));
   EXPECT_FALSE(SetModificationTime(fd, (41 << 9) | (13 << 5) | 1, 0));  // month 13
@@ -82,8 +96,10 @@ TEST(FileAttributesTest, UnixModeOnlyFromUnixItemsAndReadOnlyTakesWriteBits) {
     uint32_t attributes;
     int permissions;
   } cases[] = {
-      {0x031E, 0x81ED0000u, 0755},  {0x031E, 0x8FFF0000u, 0777},  // setuid etc. dropped
-      {0x0014, 0x81ED0020u, -1},    {0x031E, faArchive, -1},
+      {0x031E, 0x81ED0000u, 0755},
+      {0x031E, 0x8FFF0000u, 0777},  // setuid etc. dropped
+      {0x0014, 0x81ED0020u, -1},
+      {0x031E, faArchive, -1},
   };
   for (const auto& c : cases)
     EXPECT_EQ(UnixPermissionsOf(c.madeBy, c.attributes), c.permissions) << c.attributes;

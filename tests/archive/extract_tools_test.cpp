@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <filesystem>
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <map>
 #include <random>
 
@@ -89,8 +89,7 @@ TEST_P(ExtractToolsTest, GivesTheFilesBytesTimesAndPermissionsUnzipGives) {
   archive.BaseDir = Utf16FromUtf8((dir / "ours").string());
   std::vector<std::string> failures;
   archive.OnProcessFileFailure = [&](TComponent*, const std::u16string& name, TZAProcessOperation,
-                                     int32_t, int32_t, const std::u16string& message,
-                                     TZAAction&) {
+                                     int32_t, int32_t, const std::u16string& message, TZAAction&) {
     failures.push_back(Utf8FromUtf16(name) + ": " + Utf8FromUtf16(message));
   };
   archive.ExtractByMask(u"*.*", 10431, u"");
@@ -159,7 +158,8 @@ TEST(ExtractEncryptedTest, DeciphersOrSkipsWhatSevenZipEnciphered) {
       const fs::path extracted = dir / (rightPassword ? "right" : "wrong") / "secret.txt";
       EXPECT_EQ(fs::exists(extracted), rightPassword) << method;
       if (rightPassword) {
-        EXPECT_TRUE(test::ReadFileBytes(extracted) == test::ReadFileBytes(dir / "source/secret.txt"))
+        EXPECT_TRUE(test::ReadFileBytes(extracted) ==
+                    test::ReadFileBytes(dir / "source/secret.txt"))
             << method;
       }
     }

@@ -15,10 +15,10 @@ TEST(ItemFilterTest, AttributeTestLooksAtHiddenSystemVolumeAndFolderOnly) {
     uint32_t item, search;
     bool passes;
   } cases[] = {
-      {faHidden, kUpdaterSet, true},     {faDirectory, kUpdaterSet, true},
-      {faSysFile, kUpdaterSet, true},    {faHidden, faArchive, false},
-      {faReadOnly, faArchive, true},     {faDirectory, faArchive, false},
-      {faArchive | faNormal, 0, true},   {faHidden | faSysFile, faHidden, false},
+      {faHidden, kUpdaterSet, true},      {faDirectory, kUpdaterSet, true},
+      {faSysFile, kUpdaterSet, true},     {faHidden, faArchive, false},
+      {faReadOnly, faArchive, true},      {faDirectory, faArchive, false},
+      {faArchive | faNormal, 0, true},    {faHidden | faSysFile, faHidden, false},
       {0x81ED0000u | faArchive, 0, true},  // Unix mode bits are ignored
   };
   for (const auto& c : cases)
@@ -29,8 +29,12 @@ TEST(ItemFilterTest, DrivePartIsALetterAndColonOrANetworkShare) {
   const struct {
     std::u16string path, drive;
   } cases[] = {
-      {u"C:\\data\\*.txt", u"C:"}, {u"c:", u"c:"},   {u"\\\\srv\\share\\a\\b", u"\\\\srv\\share"},
-      {u"\\\\srv\\share", u"\\\\srv\\share"},    {u"data\\x", u""}, {u"\\data", u""},
+      {u"C:\\data\\*.txt", u"C:"},
+      {u"c:", u"c:"},
+      {u"\\\\srv\\share\\a\\b", u"\\\\srv\\share"},
+      {u"\\\\srv\\share", u"\\\\srv\\share"},
+      {u"data\\x", u""},
+      {u"\\data", u""},
       {u"1:x", u""},
   };
   for (const auto& c : cases) EXPECT_EQ(DrivePart(c.path), c.drive) << Narrow(c.path);

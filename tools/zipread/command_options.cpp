@@ -23,8 +23,10 @@ bool ParseOverwrite(const char* text, za::TZAOverwriteMode& mode) {
   const struct {
     const char* name;
     za::TZAOverwriteMode mode;
-  } modes[] = {{"always", za::omAlways},     {"never", za::omNever},
-               {"prompt", za::omPrompt},     {"if-newer", za::omIfNewer},
+  } modes[] = {{"always", za::omAlways},
+               {"never", za::omNever},
+               {"prompt", za::omPrompt},
+               {"if-newer", za::omIfNewer},
                {"if-older", za::omIfOlder}};
   for (const auto& m : modes) {
     if (std::strcmp(text, m.name) == 0) {

@@ -99,7 +99,8 @@ bool OpenForReading(za::TZipArchive& archive, const std::string& path,
 
 int Usage(const char* command) {
   if (std::string(command) == "test") {
-    std::fprintf(stderr, "usage: zipread test ARCHIVE [--mask M] [--attributes N] [--exclude M] "
+    std::fprintf(stderr,
+                 "usage: zipread test ARCHIVE [--mask M] [--attributes N] [--exclude M] "
                  "[--password-file F]\n");
   } else {
     std::fprintf(stderr,
@@ -121,8 +122,7 @@ int TestCommand(int argc, char** argv) {
   archive.SetPrompt(&prompt);
   if (!OpenForReading(archive, options.archive, options.passwordFile)) return kExitNotOpened;
   archive.OnFileProgress = [&archive](za::TComponent*, const std::u16string& name, double,
-                                      za::TZAProcessOperation, za::TZAProgressPhase phase,
-                                      bool&) {
+                                      za::TZAProcessOperation, za::TZAProgressPhase phase, bool&) {
     if (phase != za::ppEnd) return;
     if (archive.ItemSkipped) {
       ++archive.failures;
@@ -154,9 +154,8 @@ int ExtractCommand(int argc, char** argv) {
   ProgressBar bar(stderr);
   if (interactive) {
     archive.OnOverallProgress = [&bar](za::TComponent*, double progress, za::TZAProcessOperation,
-                                       za::TZAProgressPhase phase, bool&) {
-      bar.Show(progress, phase == za::ppEnd);
-    };
+                                       za::TZAProgressPhase phase,
+                                       bool&) { bar.Show(progress, phase == za::ppEnd); };
   }
   try {
     archive.ExtractByMask(options.mask, options.attributes, options.exclude);

@@ -11,8 +11,9 @@ int TestCommand(int argc, char** argv);
 //   [--password-file F]
 //   [--overwrite always|never|prompt|if-newer|if-older] [--no-create-dirs]
 //   [--keep-corrupted]
-// The password file's first line is the password tried first. On a terminal: a progress bar on stderr and questions; otherwise failures
-// are answered Ignore and reported on stderr, and "prompt" acts as "never".
+// The password file's first line is the password tried first. On a terminal: a progress bar on
+// stderr and questions; otherwise failures are answered Ignore and reported on stderr, and "prompt"
+// acts as "never".
 int ExtractCommand(int argc, char** argv);
 
 }  // namespace zipread
