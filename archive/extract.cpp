@@ -198,7 +198,7 @@ void TZABaseArchiver::ExtractItemToFile(int32_t index, const std::u16string& fil
 
   const int fd = replacement->Stream().Handle();
   SetModificationTime(fd, item.ModDate, item.ModTime);  // a refusal leaves the time as it is
-  if (Options.FlushBuffers && IsOnRemovableDrive(target)) replacement->Flush();
+  if (Options.FlushBuffers && replacement->OnRemovableDrive()) replacement->Flush();
   if (OperationCancelled || ItemSkipped) return;
   if (Options.SetAttributes)
     ApplyAttributes(fd, attributes, UnixPermissionsOf(item.VersionMadeBy, attributes));

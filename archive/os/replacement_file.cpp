@@ -1,14 +1,19 @@
 #include "archive/os/replacement_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <map>
+#include <mutex>
 #include <random>
 
 #include "archive/errors.h"
+#include "archive/os/files.h"
+#include "archive/os/unicode.h"
 
 namespace za {
 namespace {
@@ -26,8 +31,8 @@ std::string TemporaryName() {
   static std::atomic<uint32_t> counter{0};
   thread_local std::mt19937 random{std::random_device{}()};
   char name[64];
-  std::snprintf(name, sizeof name, ".za-extract-%d-%u-%08x.tmp", static_cast<int>(::getpid()),
-                counter.fetch_add(1), static_cast<unsigned>(random()));
+  std::snprintf(name, sizeof name, ".za-extract-%08x-%u.tmp", static_cast<unsigned>(random()),
+                counter.fetch_add(1));
   return name;
 }
 
@@ -63,6 +68,19 @@ TReplacementFile::~TReplacementFile() {
 }
 
 bool TReplacementFile::Flush() { return ::fsync(stream_->Handle()) == 0; }
+
+bool TReplacementFile::OnRemovableDrive() const {
+  static std::mutex cacheLock;
+  static std::map<dev_t, bool> removableByDevice;
+  struct stat st;
+  if (::fstat(stream_->Handle(), &st) != 0) return false;
+  std::lock_guard<std::mutex> lock(cacheLock);
+  const auto known = removableByDevice.find(st.st_dev);
+  if (known != removableByDevice.end()) return known->second;
+  const bool removable = IsOnRemovableDrive(Utf16FromUtf8(temporaryPath_));
+  removableByDevice.emplace(st.st_dev, removable);
+  return removable;
+}
 
 bool TReplacementFile::Commit() {
   stream_.reset();

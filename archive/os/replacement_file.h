@@ -25,6 +25,9 @@ class TReplacementFile {
 
   // Flushes the file's buffers to its device. False when refused.
   bool Flush();
+  // True when the file lies on a removable drive. The answer is kept per
+  // device, as asking the system costs more than writing a small file.
+  bool OnRemovableDrive() const;
 
   // Closes the file and renames it over the target. False when the rename is
   // refused; the temporary file is then removed as well.
