@@ -15,6 +15,10 @@ constexpr mode_t kWriteBits = 0222;
 int UnixPermissionsOf(uint16_t versionMadeBy, uint32_t externalAttributes) {
   const uint32_t mode = externalAttributes >> 16;
   if ((versionMadeBy >> 8) != kHostUnix || mode == 0) return -1;
+  // A link's bits are always rwxrwxrwx and say nothing about the file it
+  // becomes here; the same holds for devices and pipes.
+  const uint32_t type = mode & S_IFMT;
+  if (type != 0 && type != S_IFREG) return -1;
   return static_cast<int>(mode & kPermissionBits);
 }
 

@@ -9,8 +9,9 @@ namespace za {
 constexpr uint8_t kHostUnix = 3;
 
 // The permission bits an item carries: the mode in the high 16 bits of its
-// external attributes when it was made on Unix; -1 when it carries none.
-// Only rwx bits are kept, never setuid, setgid or sticky.
+// external attributes when it was made on Unix and names a regular file (or
+// no type); -1 otherwise. Only rwx bits are kept, never setuid, setgid or
+// sticky.
 int UnixPermissionsOf(uint16_t versionMadeBy, uint32_t externalAttributes);
 
 // Gives an open file the Linux form of the attributes: the item's permission

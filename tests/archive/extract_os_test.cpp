@@ -100,6 +100,9 @@ TEST(FileAttributesTest, UnixModeOnlyFromUnixItemsAndReadOnlyTakesWriteBits) {
       {0x031E, 0x8FFF0000u, 0777},  // setuid etc. dropped
       {0x0014, 0x81ED0020u, -1},
       {0x031E, faArchive, -1},
+      {0x031E, 0x01A40000u, 0644},  // no file type
+      {0x031E, 0xA1FF0000u, -1},    // a symbolic link
+      {0x031E, 0x41ED0010u, -1},    // a folder
   };
   for (const auto& c : cases)
     EXPECT_EQ(UnixPermissionsOf(c.madeBy, c.attributes), c.permissions) << c.attributes;
