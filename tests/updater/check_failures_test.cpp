@@ -65,6 +65,8 @@ struct SchemaCase {
   const char* message;
 };
 
+void PrintTo(const SchemaCase& c, std::ostream* os) { *os << c.change; }
+
 class WrongSchema : public UpdaterFixture, public ::testing::WithParamInterface<SchemaCase> {};
 
 TEST_P(WrongSchema, FailsTheQueryAndStampsNothing) {
@@ -93,6 +95,18 @@ INSTANTIATE_TEST_SUITE_P(
                    "Type mismatch for field 'id', expecting: LargeInt actual: String"},
         SchemaCase{"MODIFY pc TEXT",
                    "Type mismatch for field 'pc', expecting: String actual: Memo"}));
+
+TEST_F(CheckFailure, MissingTable) {
+  database->execute("DROP TABLE ultimaversione");
+  start();
+  try {
+    updater().cercaClick();
+    FAIL() << "the query opened";
+  } catch (const std::exception& error) {
+    EXPECT_NE(std::string(error.what()).find("ultimaversione"), std::string::npos) << error.what();
+  }
+  expectWindowUnchanged(window);
+}
 
 TEST_F(CheckFailure, RowRemovedBeforeTheStamp) {
   database->addRelease("2");

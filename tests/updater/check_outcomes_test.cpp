@@ -64,6 +64,14 @@ TEST_F(CheckOutcome, StampHoldsTheMomentUserAndComputer) {
   EXPECT_EQ(row[0][2], "1");
 }
 
+TEST_F(CheckOutcome, StampKeepsTheDeclaredTwentyCharacters) {
+  system.userName = "utènte-con-un-nome-molto-lungo";
+  database->addRelease("1.0.0.0");
+  start();
+  updater().cercaClick();
+  EXPECT_EQ(database->value("SELECT utente FROM ultimaversione"), "utènte-con-un-nome-m");
+}
+
 TEST_F(CheckOutcome, OnlyTheFirstOfTwoRowsIsStampedAndCompared) {
   database->addRelease("2.0");
   database->addRelease("1.0.0.0");

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+
 namespace tervane {
 namespace {
 
@@ -9,6 +12,18 @@ struct ReleaseCase {
   const char* available;
   bool newer;
 };
+
+// Names the case with digits, letters and full stops only; other bytes as hex.
+void PrintTo(const ReleaseCase& c, std::ostream* os) {
+  *os << (c.newer ? "newer " : "not newer ");
+  for (unsigned char b : std::string(c.available)) {
+    if (std::isalnum(b) || b == '.')
+      *os << b;
+    else
+      *os << "%" << std::hex << static_cast<int>(b) << std::dec;
+  }
+  if (!*c.available) *os << "empty";
+}
 
 class NewerThanCurrent : public ::testing::TestWithParam<ReleaseCase> {};
 

@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <stdexcept>
+
 #include "updater/db/database_error.h"
 
 namespace tervane {
@@ -93,6 +95,12 @@ const std::vector<DeclaredColumn>& releaseColumns() {
       {"percorsocartella", DeclaredType::FixedText, 40},
   };
   return columns;
+}
+
+const DeclaredColumn& declaredColumn(const std::string& name) {
+  for (const DeclaredColumn& c : releaseColumns())
+    if (name == c.name) return c;
+  throw std::logic_error("no declared column " + name);
 }
 
 void checkReleaseColumns(const std::vector<ResultColumn>& columns) {

@@ -19,6 +19,9 @@ struct DeclaredColumn {
 // The columns the release query declares, in its order.
 const std::vector<DeclaredColumn>& releaseColumns();
 
+// The declaration of the column `name`, which must be one of them.
+const DeclaredColumn& declaredColumn(const std::string& name);
+
 // Throws DatabaseError when a declared column is missing from `columns` or
 // has a type that does not match its declaration.
 void checkReleaseColumns(const std::vector<ResultColumn>& columns);

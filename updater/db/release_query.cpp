@@ -4,6 +4,7 @@
 
 #include "updater/db/database_error.h"
 #include "updater/db/named_statement.h"
+#include "updater/db/release_columns.h"
 #include "updater/db/row_key.h"
 #include "updater/db/sql_texts.h"
 
@@ -41,6 +42,17 @@ class Transaction {
   bool committed_ = false;
 };
 
+// At most `count` characters of the UTF-8 `text`: a text field holds no more
+// than its declared size.
+std::string firstCharacters(const std::string& text, int count) {
+  size_t end = 0;
+  for (int n = 0; n < count && end < text.size(); ++n) {
+    ++end;
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+  }
+  return text.substr(0, end);
+}
+
 std::string trailingBlanksRemoved(std::string text) {
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
@@ -72,8 +84,8 @@ void MariaDbReleaseQuery::stamp(const ReleaseStamp& stamp) {
 
   NamedStatement update(connection_, text);
   update.setText("controllato", formatDateTime(stamp.controllato));
-  update.setText("utente", stamp.utente);
-  update.setText("pc", stamp.pc);
+  update.setText("utente", firstCharacters(stamp.utente, declaredColumn("utente").size));
+  update.setText("pc", firstCharacters(stamp.pc, declaredColumn("pc").size));
   for (size_t i = 0; i < key.size(); ++i)
     update.setText("key" + std::to_string(i), row_.values[key[i]]);
 
