@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "archive/types.h"
+
+namespace za {
+
+// One field of an item's extra field area. Copies of a record share the data
+// block; TZADirArray::StoreItem gives the stored item blocks of its own.
+struct TExtraField {
+  uint16_t HeaderID = 0;
+  uint16_t DataSize = 0;
+  std::shared_ptr<std::vector<uint8_t>> Data;
+};
+
+// The fixed 46-byte part of a central directory file header, field by field.
+struct TCentralHeaderFields {
+  uint32_t Signature = 0;
+  uint16_t VersionMadeBy = 0;
+  uint16_t VersionNeeded = 0;
+  uint16_t Flags = 0;
+  uint16_t Method = 0;
+  uint16_t ModTime = 0;
+  uint16_t ModDate = 0;
+  uint32_t Crc32 = 0;
+  uint32_t CompressedSize = 0;
+  uint32_t UncompressedSize = 0;
+  uint16_t NameLength = 0;
+  uint16_t ExtraLength = 0;
+  uint16_t CommentLength = 0;
+  uint16_t DiskNumberStart = 0;
+  uint16_t InternalAttributes = 0;
+  uint32_t ExternalAttributes = 0;
+  uint32_t LocalHeaderOffset = 0;
+};
+
+// One item of an open archive.
+struct TDirItem : TCentralHeaderFields {
+  std::u16string Name;  // as stored, with "/" separators
+  std::string Comment;  // bytes, unconverted
+  std::vector<TExtraField> ExtraFields;
+  TZACryptoAlgorithm EncryptionAlgorithm = caPkzipClassic;
+  bool HasZip64Info = false;
+  uint64_t Zip64UncompressedSize = 0;
+  uint64_t Zip64CompressedSize = 0;
+  uint64_t Zip64HeaderOffset = 0;
+  uint32_t Zip64DiskStart = 0;
+  bool Selected = false;
+  uint16_t ActualMethod = 0;
+  TZAProcessOperation CurrentOperation = poAdd;
+
+  // The sizes and offset with Zip64 values resolved where a field is saturated.
+  uint64_t PackedSize() const {
+    return CompressedSize == 0xFFFFFFFFu ? Zip64CompressedSize : CompressedSize;
+  }
+  uint64_t UnpackedSize() const {
+    return UncompressedSize == 0xFFFFFFFFu ? Zip64UncompressedSize : UncompressedSize;
+  }
+  uint64_t HeaderOffset() const {
+    return LocalHeaderOffset == 0xFFFFFFFFu ? Zip64HeaderOffset : LocalHeaderOffset;
+  }
+  bool IsEncrypted() const { return (Flags & 0x1) != 0; }
+};
+
+}  // namespace za

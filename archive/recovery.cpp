@@ -1,0 +1,126 @@
+// Rebuilding the directory from the local headers found by scanning the
+// whole file: how a truncated or damaged download is opened.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "archive/archiver.h"
+#include "archive/dir_manager.h"
+#include "archive/encryption_recognition.h"
+#include "archive/errors.h"
+#include "archive/extra_fields.h"
+#include "archive/item_name.h"
+#include "archive/signature_scan.h"
+
+namespace za {
+namespace {
+
+// The scan reads the file in windows of this size.
+constexpr int64_t kScanWindow = 65535;
+// A local header with a longer extra field area is not taken as an item.
+constexpr uint16_t kLongestLocalExtra = 260;
+constexpr uint32_t kArchiveAttribute = 0x20;
+constexpr uint32_t kFolderAttribute = 0x10;
+
+// Restores the stream position when it goes out of scope.
+class PositionKeeper {
+ public:
+  explicit PositionKeeper(TStream& stream) : stream_(stream), position_(stream.Position()) {}
+  ~PositionKeeper() { stream_.Seek(position_); }
+  PositionKeeper(const PositionKeeper&) = delete;
+  PositionKeeper& operator=(const PositionKeeper&) = delete;
+
+ private:
+  TStream& stream_;
+  int64_t position_;
+};
+
+}  // namespace
+
+int64_t TZADirManager::FindLocalHeader(int64_t from) {
+  PositionKeeper keeper(stream_);
+  const int64_t found = FindSignatureForward(stream_, from, kLocalHeaderSignature, kScanWindow);
+  if (found < 0 || stream_.Size() - found < kLocalHeaderSize) return -1;
+  return found;
+}
+
+bool TZADirManager::FindDataDescriptor(int64_t from, TDataDescriptor& descriptor) {
+  descriptor = TDataDescriptor{};
+  const int64_t found = FindSignatureForward(stream_, from, kDataDescriptorSignature, kScanWindow);
+  if (found < 0) return false;
+  stream_.Seek(found);
+  if (stream_.Size() - found >= kDataDescriptorSize) {
+    uint8_t bytes[kDataDescriptorSize];
+    stream_.ReadBuffer(bytes, sizeof bytes);
+    descriptor = ParseDataDescriptor(bytes);
+  }
+  return true;
+}
+
+void TZADirManager::RebuildDirectory() {
+  items_.ClearItems();
+  if (component_.SpanningMode() != smNone)
+    throw EZAException::CreateByCode(neOpenAborted, nullptr);
+  const int64_t length = stream_.Size();
+  int64_t p = FindLocalHeader(0);
+  if (p < 0) throw EZAException::CreateByCode(neScanInvalidArchive, nullptr);
+
+  // The scan goes on 4 bytes after each header, not after its data: headers
+  // inside stored data (an archive stored in the archive) are items too.
+  for (; p >= 0; p = FindLocalHeader(p + 4)) {
+    uint8_t bytes[kLocalHeaderSize];
+    stream_.Seek(p);
+    stream_.ReadBuffer(bytes, sizeof bytes);
+    const TLocalHeader local = ParseLocalHeader(bytes);
+    if (local.CompressedSize >= static_cast<uint64_t>(length) ||
+        local.ExtraLength > kLongestLocalExtra)
+      continue;
+
+    const int32_t i = items_.Count();
+    items_.SetItemCount(i + 1);
+    TDirItem& item = items_.ItemAt(i);
+    item.Signature = local.Signature;
+    item.VersionMadeBy = item.VersionNeeded = local.VersionNeeded;
+    item.Flags = local.Flags;
+    item.Method = local.Method;
+    item.ModTime = local.ModTime;
+    item.ModDate = local.ModDate;
+    item.Crc32 = local.Crc32;
+    item.CompressedSize = local.CompressedSize;
+    item.UncompressedSize = local.UncompressedSize;
+    item.NameLength = local.NameLength;
+    item.ExtraLength = local.ExtraLength;
+    item.LocalHeaderOffset = static_cast<uint32_t>(p);
+    item.ExternalAttributes = (local.UncompressedSize != 0 || (local.Flags & kFlagDataDescriptor))
+                                  ? kArchiveAttribute
+                                  : kFolderAttribute;
+
+    // A name cut off by the end of the file leaves the item nameless, and its
+    // extra field area is then taken from right behind the header.
+    int64_t position = p + kLocalHeaderSize;
+    std::string name;
+    if (local.NameLength != 0 && length - position >= local.NameLength) {
+      name.resize(local.NameLength);
+      stream_.ReadBuffer(name.data(), local.NameLength);
+      position += local.NameLength;
+    }
+    // An extra field area cut off by the end of the file keeps what is there.
+    const int64_t extraLength = std::min<int64_t>(local.ExtraLength, length - position);
+    std::vector<uint8_t> extra(static_cast<size_t>(extraLength));
+    stream_.ReadBuffer(extra.data(), extraLength);
+    ReadExtraFields(extra.data(), extra.size(), item, TTrailingExtraBytes::Ignored);
+    RecognizeEncryption(item);
+    items_.RenameItem(i, DecodeItemName(name, item, component_.Options.OEMFileNames));
+
+    TDataDescriptor descriptor;
+    if ((local.Flags & kFlagDataDescriptor) && FindDataDescriptor(p, descriptor) &&
+        descriptor.Signature == kDataDescriptorSignature) {
+      item.Crc32 = descriptor.Crc32;
+      item.CompressedSize = descriptor.CompressedSize;
+      item.UncompressedSize = descriptor.UncompressedSize;
+    }
+  }
+  CentralDirStart = length;
+}
+
+}  // namespace za

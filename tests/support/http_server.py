@@ -1,0 +1,86 @@
+#!/usr/bin/env python3
+"""A small HTTP server on 127.0.0.1 for the tests, with fault injection.
+
+Serves the files below ROOT. A request path may start with a fault prefix:
+  /fault/404/...         answers 404
+  /fault/500/...         answers 500
+  /fault/truncate/...    announces the full length, sends half, closes
+  /fault/slow/...        sends the body in 4096-byte pieces, 50 ms apart
+  /fault/redirect-loop/  redirects to itself forever
+  /fault/redirect/...    redirects once to the same path without the prefix
+Every request is appended to ROOT/../requests.log as "METHOD PATH USER-AGENT".
+
+Usage: http_server.py ROOT PORTFILE   (writes the chosen port to PORTFILE)
+"""
+import http.server
+import os
+import socketserver
+import sys
+import time
+
+ROOT = os.path.abspath(sys.argv[1])
+PORTFILE = sys.argv[2]
+LOG = os.path.join(os.path.dirname(ROOT), "requests.log")
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def do_GET(self):
+        with open(LOG, "a") as log:
+            log.write("GET %s %s\n" % (self.path, self.headers.get("User-Agent", "")))
+        path = self.path.split("?", 1)[0]
+        fault = ""
+        if path.startswith("/fault/"):
+            _, _, fault, rest = path.split("/", 3)
+            path = "/" + rest
+        if fault == "redirect-loop":
+            return self.answer(302, b"", {"Location": self.path})
+        if fault == "redirect":
+            return self.answer(302, b"", {"Location": path})
+        if fault in ("404", "500"):
+            return self.answer(int(fault), b"error\n")
+        local = os.path.normpath(os.path.join(ROOT, path.lstrip("/")))
+        if not local.startswith(ROOT + os.sep) or not os.path.isfile(local):
+            return self.answer(404, b"not found\n")
+        with open(local, "rb") as f:
+            body = f.read()
+        self.send_response(200)
+        self.send_header("Content-Length", str(len(body)))
+        self.send_header("Content-Type", "application/zip")
+        self.end_headers()
+        if fault == "truncate":
+            self.wfile.write(body[: len(body) // 2])
+            self.wfile.flush()
+            self.close_connection = True
+            return
+        if fault == "slow":
+            for at in range(0, len(body), 4096):
+                self.wfile.write(body[at:at + 4096])
+                self.wfile.flush()
+                time.sleep(0.05)
+            return
+        self.wfile.write(body)
+
+    def answer(self, status, body, headers=None):
+        self.send_response(status)
+        for name, value in (headers or {}).items():
+            self.send_header(name, value)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+
+class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+
+with Server(("127.0.0.1", 0), Handler) as server:
+    with open(PORTFILE + ".tmp", "w") as f:
+        f.write(str(server.server_address[1]))
+    os.rename(PORTFILE + ".tmp", PORTFILE)
+    server.serve_forever()

@@ -1,0 +1,36 @@
+#include "tests/support/item_encryption.h"
+
+#include "archive/aes_crypto_transform.h"
+#include "archive/traditional_cipher.h"
+
+namespace za::test {
+
+std::vector<uint8_t> EncryptTraditional(const std::string& password, uint8_t checkByte,
+                                        const std::vector<uint8_t>& data) {
+  std::vector<uint8_t> packed = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66,
+                                 0x77, 0x88, 0x99, 0xAA, 0xBB, checkByte};
+  packed.insert(packed.end(), data.begin(), data.end());
+  TTraditionalCipher(password).Encrypt(packed.data(), packed.size());
+  return packed;
+}
+
+std::vector<uint8_t> EncryptAes(int keyBits, const std::string& password,
+                                const std::vector<uint8_t>& data) {
+  TAESCryptoTransform aes(keyBits);
+  aes.SetMode(TZACryptoTransform::tmEncipher);
+  aes.AssignPassword(password);
+  std::vector<uint8_t> body = data;
+  aes.EncryptBuffer(body.data(), body.size());
+  std::vector<uint8_t> packed = aes.GetHeader();
+  packed.insert(packed.end(), body.begin(), body.end());
+  const std::vector<uint8_t> code = aes.FinishCode();
+  packed.insert(packed.end(), code.begin(), code.end());
+  return packed;
+}
+
+std::vector<uint8_t> AesExtraFieldData(uint16_t aeVersion, uint8_t keyStrength, uint16_t method) {
+  return {static_cast<uint8_t>(aeVersion), static_cast<uint8_t>(aeVersion >> 8), 'A', 'E',
+          keyStrength, static_cast<uint8_t>(method), static_cast<uint8_t>(method >> 8)};
+}
+
+}  // namespace za::test

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace za::test {
+
+// Packed data of an encrypted item, the way an archiver writes it.
+
+// The 12-byte header (its last byte the check byte) and the data, enciphered
+// with the traditional cipher.
+std::vector<uint8_t> EncryptTraditional(const std::string& password, uint8_t checkByte,
+                                        const std::vector<uint8_t>& data);
+
+// Salt, verifier, the data enciphered with AES of keyBits (128, 192, 256),
+// and the 10-byte authentication code.
+std::vector<uint8_t> EncryptAes(int keyBits, const std::string& password,
+                                const std::vector<uint8_t>& data);
+
+// The 7-byte AES extra field data: AE version, "AE", key strength, method.
+std::vector<uint8_t> AesExtraFieldData(uint16_t aeVersion, uint8_t keyStrength, uint16_t method);
+
+}  // namespace za::test

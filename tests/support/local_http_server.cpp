@@ -1,0 +1,53 @@
+#include "tests/support/local_http_server.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#ifndef TERVANE_SOURCE_DIR
+#error "TERVANE_SOURCE_DIR must name the source tree"
+#endif
+
+namespace za::test {
+
+LocalHttpServer::LocalHttpServer(const std::filesystem::path& root) : root_(root) {
+  const std::filesystem::path portFile = root.parent_path() / "http.port";
+  std::filesystem::remove(portFile);
+  const std::string script = std::string(TERVANE_SOURCE_DIR) + "/tests/support/http_server.py";
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    ::execlp("python3", "python3", script.c_str(), root.c_str(), portFile.c_str(), nullptr);
+    ::_exit(127);
+  }
+  if (pid_ < 0) throw std::runtime_error("cannot start the HTTP server");
+  for (int i = 0; i < 200 && port_ == 0; ++i) {
+    std::ifstream in(portFile);
+    if (!(in >> port_)) {
+      port_ = 0;
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+  }
+  if (port_ == 0) throw std::runtime_error("the HTTP server did not start");
+}
+
+LocalHttpServer::~LocalHttpServer() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+  }
+}
+
+std::string LocalHttpServer::RequestLog() const {
+  std::ifstream in(root_.parent_path() / "requests.log");
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace za::test

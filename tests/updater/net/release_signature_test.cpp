@@ -1,0 +1,98 @@
+#include "updater/net/release_signature.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/support/temp_dir.h"
+
+namespace tervane {
+namespace {
+
+using za::test::TempDir;
+
+std::string ReadText(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void RunIn(const TempDir& dir, const std::string& command) {
+  const std::string line = "cd '" + dir.Path().string() + "' && " + command + " >/dev/null 2>&1";
+  ASSERT_EQ(std::system(line.c_str()), 0) << command;
+}
+
+// A release signed the way the README tells a vendor to sign it.
+class ReleaseSignatureTest : public ::testing::Test {
+ protected:
+  void SetUp() override { MakeSignedRelease(); }
+
+  void MakeSignedRelease() {
+    za::test::WriteFileBytes(dir_ / "aggiorna.zip", std::vector<uint8_t>(100000, 0x5A));
+    RunIn(dir_, "openssl genpkey -algorithm ed25519 -out vendor.pem");
+    RunIn(dir_, "openssl pkey -in vendor.pem -pubout -out vendor.pub.pem");
+    RunIn(dir_, "openssl pkeyutl -sign -rawin -inkey vendor.pem -in aggiorna.zip -out aggiorna.zip.sig");
+    publicKey_ = ReadText(dir_ / "vendor.pub.pem");
+  }
+
+  bool Verify(const std::string& key, std::string& reason) const {
+    return VerifyReleaseSignature((dir_ / "aggiorna.zip").string(),
+                                  (dir_ / "aggiorna.zip.sig").string(), key, reason);
+  }
+
+  TempDir dir_;
+  std::string publicKey_;
+};
+
+TEST_F(ReleaseSignatureTest, GoodSignatureVerifies) {
+  std::string reason;
+  EXPECT_TRUE(Verify(publicKey_, reason)) << reason;
+}
+
+TEST_F(ReleaseSignatureTest, AnythingElseIsRefusedWithAReason) {
+  enum class Damage { ArchiveByte, SignatureByte, ShortSignature, OtherKey, NotAKey, RsaKey };
+  for (Damage damage : {Damage::ArchiveByte, Damage::SignatureByte, Damage::ShortSignature,
+                        Damage::OtherKey, Damage::NotAKey, Damage::RsaKey}) {
+    MakeSignedRelease();
+    std::string key = publicKey_;
+    auto flipLastByte = [](const std::filesystem::path& path) {
+      auto bytes = za::test::ReadFileBytes(path);
+      bytes.back() ^= 1;
+      za::test::WriteFileBytes(path, bytes);
+    };
+    switch (damage) {
+      case Damage::ArchiveByte:
+        flipLastByte(dir_ / "aggiorna.zip");
+        break;
+      case Damage::SignatureByte:
+        flipLastByte(dir_ / "aggiorna.zip.sig");
+        break;
+      case Damage::ShortSignature:
+        za::test::WriteFileBytes(dir_ / "aggiorna.zip.sig", {1, 2, 3});
+        break;
+      case Damage::OtherKey:
+        RunIn(dir_, "openssl genpkey -algorithm ed25519 -out other.pem");
+        RunIn(dir_, "openssl pkey -in other.pem -pubout -out other.pub.pem");
+        key = ReadText(dir_ / "other.pub.pem");
+        break;
+      case Damage::NotAKey:
+        key = "not a key";
+        break;
+      case Damage::RsaKey:
+        RunIn(dir_, "openssl genpkey -algorithm rsa -pkeyopt rsa_keygen_bits:1024 -out rsa.pem");
+        RunIn(dir_, "openssl pkey -in rsa.pem -pubout -out rsa.pub.pem");
+        key = ReadText(dir_ / "rsa.pub.pem");
+        break;
+    }
+    std::string reason;
+    EXPECT_FALSE(Verify(key, reason)) << static_cast<int>(damage);
+    EXPECT_FALSE(reason.empty());
+  }
+}
+
+}  // namespace
+}  // namespace tervane

@@ -1,0 +1,74 @@
+#include "updater/os/process_list.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <thread>
+
+#include "tests/support/temp_dir.h"
+
+namespace tervane {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs a copy of sleep under the given program name.
+pid_t StartStandIn(const fs::path& dir, const std::string& name) {
+  const fs::path program = dir / name;
+  fs::copy_file("/bin/sleep", program, fs::copy_options::overwrite_existing);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::execl(program.c_str(), program.c_str(), "30", nullptr);
+    ::_exit(127);
+  }
+  return pid;
+}
+
+// Whether the child ended by SIGKILL within a few seconds; kills it otherwise.
+bool EndedByKill(pid_t pid, std::chrono::milliseconds wait) {
+  int status = 0;
+  for (auto end = std::chrono::steady_clock::now() + wait; std::chrono::steady_clock::now() < end;) {
+    if (::waitpid(pid, &status, WNOHANG) == pid) return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ::kill(pid, SIGTERM);
+  ::waitpid(pid, &status, 0);
+  return false;
+}
+
+TEST(ProcessListTest, EndsEveryProcessWhoseNameContainsTheTarget) {
+  za::test::TempDir dir;
+  const std::map<std::string, bool> expectEnded = {
+      {"tervane.exe", true}, {"OLDTERVANE.EXE", true}, {"TERVANE.EXE.bak", true},
+      {"tervaneupdater.exe", false}, {"tervane", false}};
+  std::map<std::string, pid_t> pids;
+  for (const auto& [name, ended] : expectEnded) pids[name] = StartStandIn(dir.Path(), name);
+  // The children show their own program name once exec has happened.
+  for (int i = 0; i < 200; ++i) {
+    int seen = 0;
+    for (const ProcessEntry& p : ListProcesses()) seen += expectEnded.count(p.imageName);
+    if (seen == static_cast<int>(expectEnded.size())) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+
+  EXPECT_EQ(EndProcessesNamed("TERVANE.EXE"), 3);
+  for (const auto& [name, ended] : expectEnded) {
+    const auto wait = ended ? std::chrono::milliseconds(5000) : std::chrono::milliseconds(200);
+    EXPECT_EQ(EndedByKill(pids[name], wait), ended) << name;
+  }
+}
+
+TEST(ProcessListTest, EmptyTargetMatchesNothing) { EXPECT_EQ(EndProcessesNamed(""), 0); }
+
+TEST(ProcessListTest, UpperCasesOnlyAsciiLetters) {
+  EXPECT_EQ(UpperCaseAscii("tervane.exe \xC3\xA0"), "TERVANE.EXE \xC3\xA0");
+}
+
+}  // namespace
+}  // namespace tervane

@@ -1,0 +1,128 @@
+#include "tools/zipread/terminal_prompt.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <iostream>
+
+namespace zipread {
+namespace {
+
+using za::TModalResult;
+using za::TMsgButton;
+
+// The password dialog takes at most this many characters.
+constexpr size_t kLongestPassword = 255;
+
+const char* LabelOf(TMsgButton button) {
+  switch (button) {
+    case TMsgButton::Yes: return "yes";
+    case TMsgButton::No: return "no";
+    case TMsgButton::Abort: return "abort";
+    case TMsgButton::Retry: return "retry";
+    case TMsgButton::Ignore: return "ignore";
+    case TMsgButton::NoToAll: return "no to all";
+    case TMsgButton::YesToAll: return "yes to all";
+  }
+  return "";
+}
+
+TModalResult ResultOf(TMsgButton button) {
+  switch (button) {
+    case TMsgButton::Yes: return TModalResult::Yes;
+    case TMsgButton::No: return TModalResult::No;
+    case TMsgButton::Abort: return TModalResult::Abort;
+    case TMsgButton::Retry: return TModalResult::Retry;
+    case TMsgButton::Ignore: return TModalResult::Ignore;
+    case TMsgButton::NoToAll: return TModalResult::NoToAll;
+    case TMsgButton::YesToAll: return TModalResult::YesToAll;
+  }
+  return TModalResult::None;
+}
+
+std::string Normalised(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const auto first = text.find_first_not_of(" \t\r\n");
+  const auto last = text.find_last_not_of(" \t\r\n");
+  return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+}
+
+bool ReadLine(std::string& line) { return static_cast<bool>(std::getline(std::cin, line)); }
+
+// Switches terminal echo off while it lives.
+class EchoOff {
+ public:
+  EchoOff() : active_(tcgetattr(STDIN_FILENO, &saved_) == 0) {
+    if (!active_) return;
+    termios quiet = saved_;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+  }
+  ~EchoOff() {
+    if (active_) tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
+  }
+  EchoOff(const EchoOff&) = delete;
+  EchoOff& operator=(const EchoOff&) = delete;
+
+ private:
+  termios saved_{};
+  bool active_;
+};
+
+}  // namespace
+
+TModalResult TerminalPrompt::ButtonOfAnswer(const std::string& answer,
+                                            const std::vector<TMsgButton>& buttons) {
+  const std::string wanted = Normalised(answer);
+  if (wanted.empty()) return TModalResult::None;
+  for (const TMsgButton button : buttons)
+    if (wanted == LabelOf(button)) return ResultOf(button);
+  if (wanted.size() != 1) return TModalResult::None;
+  TModalResult match = TModalResult::None;
+  int matches = 0;
+  for (const TMsgButton button : buttons) {
+    if (LabelOf(button)[0] != wanted[0]) continue;
+    match = ResultOf(button);
+    ++matches;
+  }
+  return matches == 1 ? match : TModalResult::None;
+}
+
+TModalResult TerminalPrompt::Confirm(const std::string& text,
+                                     const std::vector<TMsgButton>& buttons) {
+  if (!isatty(STDIN_FILENO)) return TModalResult::None;
+  std::string choices;
+  for (const TMsgButton button : buttons) {
+    if (!choices.empty()) choices += ", ";
+    choices += LabelOf(button);
+  }
+  for (;;) {
+    std::fprintf(out_, "%s\n[%s]? ", text.c_str(), choices.c_str());
+    std::fflush(out_);
+    std::string line;
+    if (!ReadLine(line)) return TModalResult::None;
+    const TModalResult result = ButtonOfAnswer(line, buttons);
+    if (result != TModalResult::None) return result;
+  }
+}
+
+bool TerminalPrompt::AskPassword(const std::string& itemName, std::string& password) {
+  if (!isatty(STDIN_FILENO)) return false;
+  std::fprintf(out_, "Password for \"%s\"\nEnter password: ", itemName.c_str());
+  std::fflush(out_);
+  std::string line;
+  bool answered;
+  {
+    EchoOff quiet;
+    answered = ReadLine(line);
+  }
+  std::fprintf(out_, "\n");
+  if (!answered) return false;
+  password = line.substr(0, kLongestPassword);
+  return true;
+}
+
+}  // namespace zipread

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "archive/prompt.h"
+
+namespace zipread {
+
+// The reader's questions asked on the terminal. When standard input is not a
+// terminal nobody can answer: every box counts as closed without a choice
+// and every password request as cancelled, so unattended runs never block.
+class TerminalPrompt : public za::TZAPrompt {
+ public:
+  explicit TerminalPrompt(std::FILE* out = stderr) : out_(out) {}
+
+  za::TModalResult Confirm(const std::string& text,
+                           const std::vector<za::TMsgButton>& buttons) override;
+  bool AskPassword(const std::string& itemName, std::string& password) override;
+
+  // The button an answer names: its label ("no to all") or, when no other
+  // button starts with the same letter, that letter; None when it names none.
+  static za::TModalResult ButtonOfAnswer(const std::string& answer,
+                                         const std::vector<za::TMsgButton>& buttons);
+
+ private:
+  std::FILE* out_;
+};
+
+}  // namespace zipread

@@ -1,0 +1,202 @@
+#include "updater/net/web_copy.h"
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+
+namespace tervane {
+namespace {
+
+constexpr long kPieceSize = 4096;
+constexpr long kMaxRedirects = 20;
+
+struct CurlDeleter {
+  void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+};
+struct HeaderListDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+void InitialiseCurlOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// A temporary file beside the target, removed unless it was committed.
+class PartialFile {
+ public:
+  explicit PartialFile(const std::filesystem::path& target) : target_(target) {
+    std::string pattern = target.string() + ".part-XXXXXX";
+    fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd_ >= 0) {
+      path_ = pattern;
+      ::fchmod(fd_, 0644);
+    }
+  }
+  ~PartialFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!path_.empty()) ::unlink(path_.c_str());
+  }
+  bool IsOpen() const { return fd_ >= 0; }
+  bool Write(const char* data, size_t length) {
+    while (length > 0) {
+      const ssize_t n = ::write(fd_, data, length);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      data += n;
+      length -= static_cast<size_t>(n);
+    }
+    return true;
+  }
+  // Flushes the file and moves it over the target.
+  bool Commit(std::string& reason) {
+    if (::fsync(fd_) != 0 || ::close(fd_) != 0) {
+      fd_ = -1;
+      reason = std::strerror(errno);
+      return false;
+    }
+    fd_ = -1;
+    if (::rename(path_.c_str(), target_.c_str()) != 0) {
+      reason = std::strerror(errno);
+      return false;
+    }
+    path_.clear();
+    return true;
+  }
+
+ private:
+  std::filesystem::path target_;
+  std::string path_;
+  int fd_ = -1;
+};
+
+struct Transfer {
+  PartialFile* file;
+  DownloadObserver* observer;
+  int64_t received = 0;
+  bool writeFailed = false;
+  int writeErrno = 0;
+  bool cancelled = false;
+  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+};
+
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const size_t length = size * count;
+  if (t->cancelled) return 0;
+  if (!t->file->Write(data, length)) {
+    t->writeFailed = true;
+    t->writeErrno = errno;
+    return 0;
+  }
+  t->received += static_cast<int64_t>(length);
+  return length;
+}
+
+// Called between pieces and about once a second while waiting.
+int OnProgress(void* user, curl_off_t total, curl_off_t, curl_off_t, curl_off_t) {
+  auto* t = static_cast<Transfer*>(user);
+  if (t->observer == nullptr) return 0;
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - t->start).count();
+  const double rate = seconds > 0 ? static_cast<double>(t->received) / seconds : 0.0;
+  if (t->observer->TransferProgress(t->received, total > 0 ? total : -1, rate)) {
+    t->cancelled = true;
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+DownloadResult WebCopy::Execute(const WebCopyItem& item, DownloadObserver* observer) const {
+  InitialiseCurlOnce();
+  DownloadResult result;
+  struct EndNotice {
+    DownloadObserver* observer;
+    ~EndNotice() {
+      if (observer != nullptr) observer->TransferEnded();
+    }
+  } endNotice{observer};
+  if (observer != nullptr) observer->TransferStarted();
+
+  std::error_code error;
+  std::filesystem::create_directories(item.TargetDir, error);
+  const std::filesystem::path target = std::filesystem::path(item.TargetDir) / item.TargetFilename;
+  PartialFile file(target);
+  if (!file.IsOpen()) {
+    result.outcome = DownloadOutcome::CannotWrite;
+    result.detail = std::strerror(errno);
+    return result;
+  }
+
+  std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+  std::unique_ptr<curl_slist, HeaderListDeleter> headers(
+      curl_slist_append(curl_slist_append(nullptr, "Cache-Control: no-cache"), "Pragma: no-cache"));
+  Transfer transfer{&file, observer};
+  CURL* c = curl.get();
+  curl_easy_setopt(c, CURLOPT_URL, item.URL.c_str());
+  curl_easy_setopt(c, CURLOPT_USERAGENT, Agent.c_str());
+  curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(c, CURLOPT_MAXREDIRS, kMaxRedirects);
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(c, CURLOPT_BUFFERSIZE, kPieceSize);
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_TIMEOUT, TimeoutSeconds);
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, ConnectTimeoutSeconds);
+  // Give up on a server that sends nothing for a minute.
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnBody);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
+  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, OnProgress);
+  curl_easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
+  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  // Statuses of 300 and above end the transfer before any body is written.
+  curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
+
+  const CURLcode code = curl_easy_perform(c);
+  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &result.httpStatus);
+  curl_off_t length = -1;
+  curl_easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+  result.announced = length;
+  result.received = transfer.received;
+
+  if (transfer.cancelled) {
+    result.outcome = DownloadOutcome::Cancelled;
+  } else if (transfer.writeFailed) {
+    result.outcome = DownloadOutcome::CannotWrite;
+    result.detail = std::strerror(transfer.writeErrno);
+  } else if (code == CURLE_HTTP_RETURNED_ERROR || (code == CURLE_OK && result.httpStatus >= 300)) {
+    result.outcome = DownloadOutcome::HttpError;
+    result.detail = "HTTP " + std::to_string(result.httpStatus);
+  } else if (code == CURLE_PARTIAL_FILE ||
+             (code == CURLE_OK && length >= 0 && transfer.received != length)) {
+    result.outcome = DownloadOutcome::Truncated;
+    result.detail = curl_easy_strerror(CURLE_PARTIAL_FILE);
+  } else if (code != CURLE_OK) {
+    result.outcome = code == CURLE_RECV_ERROR && transfer.received > 0 ? DownloadOutcome::Truncated
+                                                                        : DownloadOutcome::NoResponse;
+    result.detail = curl_easy_strerror(code);
+  } else if (std::string reason; !file.Commit(reason)) {
+    result.outcome = DownloadOutcome::CannotWrite;
+    result.detail = reason;
+  } else {
+    result.outcome = DownloadOutcome::Completed;
+  }
+  return result;
+}
+
+}  // namespace tervane

@@ -1,0 +1,63 @@
+#include "updater/os/process_list.h"
+
+#include <dirent.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+
+namespace tervane {
+namespace {
+
+struct DirCloser {
+  void operator()(DIR* dir) const { closedir(dir); }
+};
+
+// The first NUL-terminated field of /proc/<pid>/cmdline.
+std::string ProgramOf(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+  std::string argv0;
+  std::getline(in, argv0, '\0');
+  const size_t slash = argv0.find_last_of("/\\");
+  return slash == std::string::npos ? argv0 : argv0.substr(slash + 1);
+}
+
+}  // namespace
+
+std::string UpperCaseAscii(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+std::vector<ProcessEntry> ListProcesses() {
+  std::vector<ProcessEntry> processes;
+  std::unique_ptr<DIR, DirCloser> proc(opendir("/proc"));
+  if (!proc) return processes;
+  while (const dirent* entry = readdir(proc.get())) {
+    char* end = nullptr;
+    const long pid = std::strtol(entry->d_name, &end, 10);
+    if (end == entry->d_name || *end != '\0' || pid <= 0) continue;
+    std::string image = ProgramOf(static_cast<pid_t>(pid));
+    if (!image.empty()) processes.push_back({static_cast<pid_t>(pid), std::move(image)});
+  }
+  return processes;
+}
+
+int EndProcessesNamed(const std::string& targetName) {
+  if (targetName.empty()) return 0;
+  const std::string target = UpperCaseAscii(targetName);
+  int ended = 0;
+  for (const ProcessEntry& process : ListProcesses()) {
+    if (process.pid == ::getpid()) continue;
+    if (UpperCaseAscii(process.imageName).find(target) == std::string::npos) continue;
+    ::kill(process.pid, SIGKILL);
+    ++ended;
+  }
+  return ended;
+}
+
+}  // namespace tervane

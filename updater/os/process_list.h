@@ -1,0 +1,31 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace tervane {
+
+// A running process as the process list shows it.
+struct ProcessEntry {
+  pid_t pid = 0;
+  // The base name of the program it runs: argv[0] split on "/" and "\", so a
+  // program run under Wine shows its .exe name.
+  std::string imageName;
+};
+
+// Every process of the system whose command line can be read. A process
+// that ends while the list is taken is left out.
+std::vector<ProcessEntry> ListProcesses();
+
+// Ends (SIGKILL, without waiting) every process whose image name, with the
+// letters a to z upper-cased, contains targetName; an empty name matches
+// nothing and the calling process is never ended. Failures to end a process
+// are not examined. Answers how many processes were told to end.
+int EndProcessesNamed(const std::string& targetName);
+
+// Upper-cases the letters a to z only, as the name comparison does.
+std::string UpperCaseAscii(std::string text);
+
+}  // namespace tervane
