@@ -7,13 +7,15 @@
 
 namespace tervane::test {
 
-// The real system, except that the updater "lives" at `executablePath` and
-// the programs it would start are recorded instead; the user name can be
-// chosen.
+// The real system, except that the updater "lives" at `executablePath`, and
+// the programs it would start or end and its pauses are recorded instead;
+// the user name can be chosen.
 class RecordingSystem : public PosixSystem {
  public:
   std::string ownExecutablePath() const override { return executablePath; }
   void shellOpen(const std::string& path) override { started.push_back(path); }
+  void endProcessesNamed(const std::string& name) override { ended.push_back(name); }
+  void sleepMilliseconds(int milliseconds) override { pauses.push_back(milliseconds); }
   std::string localUserName() const override {
     return userName.empty() ? PosixSystem::localUserName() : userName;
   }
@@ -21,6 +23,8 @@ class RecordingSystem : public PosixSystem {
   std::string userName;  // the real one when empty
   std::string executablePath;
   std::vector<std::string> started;
+  std::vector<std::string> ended;
+  std::vector<int> pauses;
 };
 
 }  // namespace tervane::test

@@ -1,6 +1,7 @@
 #include "tests/updater/simulated_window.h"
 
 #include "updater/core/texts.h"
+#include "updater/net/web_copy.h"
 
 namespace tervane::test {
 
@@ -45,6 +46,27 @@ void SimulatedWindow::setChecked(Element element, bool checked) {
 void SimulatedWindow::pumpEvents() {
   ++pumps;
   if (onPump) onPump();
+}
+
+namespace {
+
+class ProgressHook : public DownloadObserver {
+ public:
+  explicit ProgressHook(const std::function<bool(int64_t)>& hook) : hook_(hook) {}
+  bool TransferProgress(int64_t received, int64_t, double) override {
+    return hook_ && hook_(received);
+  }
+
+ private:
+  const std::function<bool(int64_t)>& hook_;
+};
+
+}  // namespace
+
+DownloadResult SimulatedWindow::transfer(const WebCopyItem& item) {
+  transfers.push_back(item);
+  ProgressHook hook(onProgress);
+  return WebCopy().Execute(item, &hook);
 }
 
 }  // namespace tervane::test

@@ -6,13 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scripted_prompt.h"
 #include "updater/core/window.h"
 
 namespace tervane::test {
 
 // A window without a toolkit: keeps the elements' state as the window's
 // creation leaves it, records messages and closing, and runs `onPump` each
-// time events are pumped (a click or tick "waiting" there).
+// time events are pumped (a click or tick "waiting" there). Its download
+// component is the real one; `onProgress` may answer "cancel". The archive
+// reader's questions are answered by `prompts`.
 class SimulatedWindow : public Window {
  public:
   SimulatedWindow();
@@ -30,6 +33,8 @@ class SimulatedWindow : public Window {
   void showMessage(const std::string& text) override { messages.push_back(text); }
   void close() override { closed = true; }
   void endProgram() override { ended = true; }
+  DownloadResult transfer(const WebCopyItem& item) override;
+  za::TZAPrompt& archivePrompts() override { return prompts; }
 
   bool visible(Element element) const { return shown.count(element) > 0; }
   bool enabled(Element element) const { return disabled.count(element) == 0; }
@@ -47,6 +52,9 @@ class SimulatedWindow : public Window {
   bool ended = false;
   int pumps = 0;
   std::function<void()> onPump;
+  std::function<bool(int64_t received)> onProgress;
+  std::vector<WebCopyItem> transfers;
+  za::test::ScriptedPrompt prompts;
 };
 
 }  // namespace tervane::test

@@ -4,13 +4,23 @@
 
 #include "updater/core/paths.h"
 #include "updater/core/release.h"
+#include "updater/core/release_download.h"
+#include "updater/core/release_installation.h"
 #include "updater/core/texts.h"
+#include "updater/core/update_messages.h"
 
 namespace tervane {
 namespace {
 
 constexpr char kProgramFile[] = "tervane.exe";
 constexpr char kDownloadFolder[] = "download";
+constexpr int kPauseBeforeRestartMs = 3;
+
+std::string upperCaseAscii(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
 
 // Marks a check as running for as long as it lives.
 class RunningCheck {
@@ -94,6 +104,7 @@ void Tflive::cercaClick() {
   auto qcerca =
       database_.openReleaseQuery({state_.codcliente, state_.codprocedura, state_.codprogramma});
   if (qcerca->empty()) {
+    outcome_ = UpdateOutcome::NoReleaseRow;
     window_.showMessage(texts::kNoReleaseRow);
     qcerca.reset();
     window_.close();
@@ -115,20 +126,89 @@ void Tflive::cercaClick() {
 }
 
 void Tflive::offerUpdate() {
+  outcome_ = UpdateOutcome::Offered;
   window_.setVisible(Element::cerca, false);
   window_.setEnabled(Element::scarica, true);
   window_.setVisible(Element::scarica, true);
 }
 
 void Tflive::endUpToDate() {
+  outcome_ = UpdateOutcome::UpToDate;
   window_.showMessage(texts::kUpToDate);
   system_.shellOpen(state_.fileprogramma);
   window_.close();
 }
 
-// The download and the installation follow here; for now the button only
-// leaves its offered state.
-void Tflive::scaricaClick() { window_.setEnabled(Element::scarica, false); }
+// The update: end Tervane, download the release into the installation's
+// "download" folder, install it over the installation, start Tervane again.
+// Only a complete (and, when releases are signed, verified) download is
+// installed, and only a complete installation is reported as done.
+void Tflive::scaricaClick() {
+  window_.setEnabled(Element::scarica, false);
+  const std::string downloadFolder = state_.cartellainst + kDownloadFolder;
+  system_.createFolderPath(downloadFolder);
+  Termina_Applicazione(upperCaseAscii(fileNameOf(state_.fileprogramma)));
+
+  showDownloading();
+  const FetchResult fetched = fetchRelease(
+      window_, settings_, archiveUrl(settings_.webScheme, state_.percorsoweb), downloadFolder);
+  if (fetched.outcome != FetchOutcome::Fetched) return endUnchanged(fetched);
+
+  showInstalling();
+  const InstallationReport report =
+      installArchive(withTrailingSeparator(downloadFolder) + kArchiveName,
+                     withoutTrailingSeparator(state_.cartellainst), window_.archivePrompts());
+  if (!report.complete()) return endIncomplete(report);
+  endUpdated();
+}
+
+void Tflive::Termina_Applicazione(const std::string& targetName) {
+  system_.endProcessesNamed(targetName);
+}
+
+void Tflive::showDownloading() {
+  window_.setVisible(Element::downlhttp, true);
+  window_.pumpEvents();
+  window_.pumpEvents();
+  window_.setWindowEnabled(false);
+}
+
+void Tflive::showInstalling() {
+  window_.setVisible(Element::installa, true);
+  window_.pumpEvents();
+}
+
+void Tflive::endUnchanged(const FetchResult& fetched) {
+  outcome_ = fetched.outcome == FetchOutcome::Refused ? UpdateOutcome::Refused
+                                                      : UpdateOutcome::DownloadFailed;
+  failureReason_ = fetchFailureMessage(fetched);
+  window_.showMessage(failureReason_);
+  system_.shellOpen(state_.fileprogramma);
+  window_.close();
+}
+
+// The installation may be partly done; Tervane is started all the same, and
+// the window stays open, enabled, so that the user reads what happened and
+// closes it.
+void Tflive::endIncomplete(const InstallationReport& report) {
+  outcome_ = UpdateOutcome::Incomplete;
+  failureReason_ = incompleteMessage(report);
+  window_.setVisible(Element::installa, false);
+  window_.setText(Element::effettuato, texts::kIncompleto);
+  window_.setVisible(Element::effettuato, true);
+  window_.showMessage(failureReason_);
+  system_.shellOpen(state_.fileprogramma);
+  window_.setWindowEnabled(true);
+}
+
+void Tflive::endUpdated() {
+  outcome_ = UpdateOutcome::Updated;
+  window_.setVisible(Element::installa, false);
+  window_.setVisible(Element::effettuato, true);
+  system_.sleepMilliseconds(kPauseBeforeRestartMs);
+  system_.shellOpen(state_.fileprogramma);
+  window_.close();
+}
 
 void Tflive::AdvGlowButton1Click() {
   window_.setVisible(Element::pn, false);

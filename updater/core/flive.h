@@ -8,6 +8,21 @@
 
 namespace tervane {
 
+struct FetchResult;
+struct InstallationReport;
+
+// Where a run stands; the unattended mode turns it into its exit status.
+enum class UpdateOutcome {
+  Checking,
+  NoReleaseRow,
+  UpToDate,
+  Offered,  // a newer release waits for "Scarica aggiornamenti"
+  Updated,
+  DownloadFailed,  // nothing installed; Tervane restarted unchanged
+  Refused,         // the signature did not verify; nothing installed
+  Incomplete,      // the installation raised, or items were not written
+};
+
 // The main window's logic: start-up, the update check and its outcomes.
 // It drives a Window and never handles errors itself: an exception leaves the
 // running handler and goes to the application-wide error report.
@@ -17,6 +32,9 @@ class Tflive {
   Tflive(Window& window, UpdateDatabase& database, OperatingSystem& system, Settings settings);
 
   const UpdaterState& state() const { return state_; }
+  UpdateOutcome outcome() const { return outcome_; }
+  // What went wrong, as told to the user; empty unless the update failed.
+  const std::string& failureReason() const { return failureReason_; }
   bool checkRunning() const { return checkRunning_; }
 
   void FormCreate();
@@ -34,6 +52,12 @@ class Tflive {
   void writeLogRecord();
   void offerUpdate();
   void endUpToDate();
+  void Termina_Applicazione(const std::string& targetName);
+  void showDownloading();
+  void showInstalling();
+  void endUnchanged(const FetchResult& fetched);
+  void endIncomplete(const InstallationReport& report);
+  void endUpdated();
 
   Window& window_;
   UpdateDatabase& database_;
@@ -41,6 +65,8 @@ class Tflive {
   Settings settings_;
   UpdaterState state_;
   bool checkRunning_ = false;
+  UpdateOutcome outcome_ = UpdateOutcome::Checking;
+  std::string failureReason_;
 };
 
 }  // namespace tervane

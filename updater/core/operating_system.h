@@ -26,6 +26,10 @@ class OperatingSystem {
   virtual LocalDateTime localDateTime() const = 0;
   // Starts the file; the outcome is not examined.
   virtual void shellOpen(const std::string& path) = 0;
+  // Ends every running process whose upper-cased image name contains
+  // `targetName`; failures are not examined.
+  virtual void endProcessesNamed(const std::string& targetName) = 0;
+  virtual void sleepMilliseconds(int milliseconds) = 0;
 };
 
 }  // namespace tervane

@@ -7,6 +7,16 @@ std::string folderOf(const std::string& path) {
   return last == std::string::npos ? std::string() : path.substr(0, last + 1);
 }
 
+std::string fileNameOf(const std::string& path) {
+  const auto last = path.find_last_of(kPathSeparator);
+  return last == std::string::npos ? path : path.substr(last + 1);
+}
+
+std::string withoutTrailingSeparator(std::string folder) {
+  while (folder.size() > 1 && folder.back() == kPathSeparator) folder.pop_back();
+  return folder;
+}
+
 std::string withTrailingSeparator(std::string folder) {
   while (folder.size() > 1 && folder.back() == kPathSeparator) folder.pop_back();
   if (folder.empty() || folder.back() != kPathSeparator) folder += kPathSeparator;

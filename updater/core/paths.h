@@ -13,6 +13,12 @@ inline constexpr char kPathSeparator = '/';
 // The folder part of `path`, up to and including its last separator.
 std::string folderOf(const std::string& path);
 
+// The part of `path` after its last separator.
+std::string fileNameOf(const std::string& path);
+
+// `folder` without separators at its end (a lone root separator stays).
+std::string withoutTrailingSeparator(std::string folder);
+
 // `folder` with exactly one separator at its end.
 std::string withTrailingSeparator(std::string folder);
 

@@ -32,6 +32,26 @@ unsigned parseNumber(const std::string& value, unsigned low, unsigned high,
   return static_cast<unsigned>(n);
 }
 
+std::string parseScheme(const std::string& value, const std::string& where) {
+  const std::string scheme = lowered(value);
+  if (scheme != "http" && scheme != "https")
+    throw SettingsError(where + ": expected http or https");
+  return scheme;
+}
+
+// An INI value holds one line: the key's base64 body, with or without the
+// PEM armour lines, becomes the PEM text again.
+std::string publicKeyPem(const std::string& value) {
+  static const std::string kBegin = "-----BEGIN PUBLIC KEY-----";
+  static const std::string kEnd = "-----END PUBLIC KEY-----";
+  std::string body = value;
+  if (const auto at = body.find(kBegin); at != std::string::npos) body.erase(0, at + kBegin.size());
+  if (const auto at = body.find(kEnd); at != std::string::npos) body.erase(at);
+  body = trimmed(body);
+  if (body.empty()) return {};
+  return kBegin + "\n" + body + "\n" + kEnd + "\n";
+}
+
 void applyValue(Settings& s, const std::string& section, const std::string& key,
                 const std::string& value, const std::string& where) {
   if (section == "database") {
@@ -48,9 +68,14 @@ void applyValue(Settings& s, const std::string& section, const std::string& key,
     else if (key == "connect_timeout")
       s.database.connectTimeoutSeconds = parseNumber(value, 1, 3600, where);
   } else if (section == "web") {
-    if (key == "host") s.webHost = value;
+    if (key == "host")
+      s.webHost = value;
+    else if (key == "scheme")
+      s.webScheme = parseScheme(value, where);
   } else if (section == "install") {
     if (key == "fallback_folder") s.fallbackFolder = value;
+  } else if (section == "security") {
+    if (key == "public_key") s.releasePublicKey = publicKeyPem(value);
   }
 }
 

@@ -20,6 +20,10 @@ struct DatabaseSettings {
 struct Settings {
   DatabaseSettings database;
   std::string webHost = "localhost";  // the web server's host, optionally "host:port"
+  std::string webScheme = "http";     // "http" or "https"
+  // The vendor's Ed25519 public key (PEM); when set, a release is installed
+  // only with a valid signature beside its archive.
+  std::string releasePublicKey;
 #ifdef _WIN32
   std::string fallbackFolder = "c:\\mysql\\tervane";
 #else
@@ -33,7 +37,8 @@ class SettingsError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Applies the INI text `text` (sections [database], [web], [install]) over
+// Applies the INI text `text` (sections [database], [web], [install],
+// [security]) over
 // `settings`. `origin` names the file in error messages. Unknown keys are
 // ignored. Throws SettingsError on a malformed line or value.
 void applySettingsText(Settings& settings, const std::string& text, const std::string& origin);

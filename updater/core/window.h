@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "archive/prompt.h"
+#include "updater/core/download.h"
+
 namespace tervane {
 
 // The elements of the main window that the updater's logic touches.
@@ -59,6 +62,12 @@ class Window {
   virtual void close() = 0;
   // Tells the application to end once the running handler has returned.
   virtual void endProgram() = 0;
+
+  // The download component `wc`: transfers one item while its progress is
+  // shown, and returns only when the transfer is over.
+  virtual DownloadResult transfer(const WebCopyItem& item) = 0;
+  // Who answers the archive reader's questions during the installation.
+  virtual za::TZAPrompt& archivePrompts() = 0;
 };
 
 }  // namespace tervane

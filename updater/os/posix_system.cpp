@@ -6,12 +6,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "updater/core/texts.h"
+#include "updater/os/process_list.h"
 
 extern char** environ;
 
@@ -101,6 +104,14 @@ void PosixSystem::shellOpen(const std::string& path) {
     startDetached({path});
   else if (fileExists(path))
     startDetached({"xdg-open", path});
+}
+
+void PosixSystem::endProcessesNamed(const std::string& targetName) {
+  EndProcessesNamed(targetName);
+}
+
+void PosixSystem::sleepMilliseconds(int milliseconds) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
 }  // namespace tervane

@@ -18,6 +18,8 @@ class PosixSystem : public OperatingSystem {
   std::string computerName() const override;
   LocalDateTime localDateTime() const override;
   void shellOpen(const std::string& path) override;
+  void endProcessesNamed(const std::string& targetName) override;
+  void sleepMilliseconds(int milliseconds) override;
 };
 
 }  // namespace tervane

@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
-
 #include <map>
 
 namespace tervane {

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "updater/core/masked_message.h"
 #include "updater/qt/message_boxes.h"
 
 namespace tervane {
@@ -12,13 +13,7 @@ std::string& secretText() {
   return secret;
 }
 
-std::string masked(std::string message) {
-  const std::string& secret = secretText();
-  if (secret.empty()) return message;
-  for (auto at = message.find(secret); at != std::string::npos; at = message.find(secret, at))
-    message.replace(at, secret.size(), "********");
-  return message;
-}
+std::string masked(std::string message) { return maskedMessage(std::move(message), secretText()); }
 
 }  // namespace
 

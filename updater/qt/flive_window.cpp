@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <functional>
 
+#include "updater/net/web_copy.h"
+#include "updater/qt/download_progress_window.h"
 #include "updater/qt/error_report.h"
 #include "updater/qt/message_boxes.h"
 
@@ -115,6 +117,12 @@ void FliveWindow::close() { QWidget::close(); }
 
 void FliveWindow::endProgram() {
   QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+DownloadResult FliveWindow::transfer(const WebCopyItem& item) {
+  DownloadProgressWindow progress;
+  WebCopy wc;
+  return wc.Execute(item, &progress);
 }
 
 }  // namespace tervane

@@ -6,6 +6,7 @@
 
 #include "updater/core/flive.h"
 #include "updater/core/window.h"
+#include "updater/qt/archive_prompts.h"
 
 class QLabel;
 
@@ -42,6 +43,9 @@ class FliveWindow : public QWidget, public Window {
   void showMessage(const std::string& text) override;
   void close() override;
   void endProgram() override;
+  // Shows the download component's progress window while the transfer runs.
+  DownloadResult transfer(const WebCopyItem& item) override;
+  za::TZAPrompt& archivePrompts() override { return prompts_; }
 
  protected:
   bool event(QEvent* event) override;
@@ -60,6 +64,7 @@ class FliveWindow : public QWidget, public Window {
   std::map<Element, QWidget*> elements_;
   QTimer timer1_;
   QTimer timer2_;
+  QtArchivePrompts prompts_;
   Tflive* logic_ = nullptr;
   bool activated_ = false;
 };

@@ -1,0 +1,189 @@
+// The update on the simulated window: the real download component against
+// the local HTTP server, the real archive reader, a real database.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "tests/support/local_http_server.h"
+#include "tests/support/zip_writer.h"
+#include "tests/updater/updater_fixture.h"
+#include "updater/core/texts.h"
+
+namespace tervane::test {
+namespace {
+
+namespace fs = std::filesystem;
+using za::test::Bytes;
+using za::test::ZipWriter;
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void writeFile(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+void writeBytes(const fs::path& path, const Bytes& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+}
+
+// Every file below `folder` with its contents, for "left exactly as it was".
+std::map<std::string, std::string> contentsOf(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    if (entry.is_regular_file())
+      files[fs::relative(entry.path(), folder).string()] = readFile(entry.path());
+  return files;
+}
+
+// A release: Tervane's executable and a file in a folder, deflated, dated
+// 2024-01-01 12:00 and made on Unix with the given permission bits.
+Bytes releaseArchive(const std::string& release = "1.0.1") {
+  auto program = za::test::DeflatedEntry("tervane.exe", "tervane " + release + "\n");
+  program.versionMadeBy = (3 << 8) | 20;
+  program.externalAttributes = (0100755u << 16) | 0x20;
+  return ZipWriter()
+      .Add(program)
+      .Add(za::test::FolderEntry("doc/"))
+      .Add(za::test::StoredEntry("doc/novita.txt", "novità " + release + "\n"))
+      .Build()
+      .bytes;
+}
+
+class UpdateFlow : public UpdaterFixture {
+ protected:
+  void SetUp() override {
+    UpdaterFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    fs::create_directories(folder / "web" / "zel");
+    server_.emplace(folder / "web");
+    serveFrom("");
+    writeFile(appFolder / "tervane.exe", "tervane 1.0.0.0\n");
+    writeFile(appFolder / "doc" / "novita.txt", "vecchio\n");
+    database->addRelease("1.0.1");
+  }
+  void TearDown() override {
+    server_.reset();
+    UpdaterFixture::TearDown();
+  }
+
+  // The web path's host part: the server, and a fault prefix when wanted.
+  void serveFrom(const std::string& faultPrefix) {
+    settings.webHost = "127.0.0.1:" + std::to_string(server_->Port()) + faultPrefix;
+  }
+  void publish(const Bytes& archive) {
+    writeBytes(folder / "web" / "zel" / "aggiorna.zip", archive);
+  }
+  std::string requests() const { return server_->RequestLog(); }
+
+  // The check offers the release, then "Scarica aggiornamenti" is pressed.
+  void runUpdate() {
+    start();
+    updater().Timer2Timer();
+    ASSERT_EQ(updater().outcome(), UpdateOutcome::Offered);
+    updater().scaricaClick();
+  }
+
+  // Nothing was installed: the user was told why, Tervane was started again
+  // and the window closed.
+  void expectUnchanged(const std::map<std::string, std::string>& before,
+                       const std::string& reason) {
+    EXPECT_EQ(contentsOf(appFolder), before);
+    ASSERT_EQ(window.messages.size(), 1u);
+    EXPECT_NE(window.messages[0].find(reason), std::string::npos) << window.messages[0];
+    EXPECT_EQ(system.started, std::vector<std::string>{(appFolder / "tervane.exe").string()});
+    EXPECT_TRUE(window.closed);
+    EXPECT_FALSE(window.visible(Element::effettuato));
+  }
+
+ private:
+  std::optional<za::test::LocalHttpServer> server_;
+};
+
+TEST_F(UpdateFlow, InstallsTheReleaseAndStartsTervane) {
+  publish(releaseArchive());
+  fs::create_directories(folder / "elsewhere");
+  fs::current_path(folder / "elsewhere");
+  runUpdate();
+
+  EXPECT_EQ(updater().outcome(), UpdateOutcome::Updated);
+  EXPECT_EQ(readFile(appFolder / "tervane.exe"), "tervane 1.0.1\n");
+  EXPECT_EQ(readFile(appFolder / "doc" / "novita.txt"), "novità 1.0.1\n");
+  struct stat s;
+  ASSERT_EQ(::stat((appFolder / "tervane.exe").c_str(), &s), 0);
+  EXPECT_EQ(s.st_mode & 07777, 0755u);
+  std::tm local{};
+  localtime_r(&s.st_mtime, &local);
+  EXPECT_EQ(local.tm_year + 1900, 2024);
+  EXPECT_EQ(local.tm_hour, 12);
+  // Downloaded into the installation's own "download" folder, whatever the
+  // working directory.
+  EXPECT_TRUE(fs::exists(appFolder / "download" / "aggiorna.zip"));
+  EXPECT_FALSE(fs::exists(folder / "elsewhere" / "download"));
+
+  EXPECT_EQ(system.ended, std::vector<std::string>{"TERVANE.EXE"});
+  EXPECT_EQ(system.pauses, std::vector<int>{3});
+  EXPECT_EQ(system.started, std::vector<std::string>{(appFolder / "tervane.exe").string()});
+  EXPECT_TRUE(window.messages.empty());
+  EXPECT_TRUE(window.visible(Element::effettuato));
+  EXPECT_FALSE(window.visible(Element::installa));
+  EXPECT_TRUE(window.visible(Element::downlhttp));
+  EXPECT_FALSE(window.enabled(Element::scarica));
+  EXPECT_FALSE(window.windowEnabled);
+  EXPECT_TRUE(window.closed);
+  ASSERT_EQ(window.transfers.size(), 1u);
+  EXPECT_EQ(window.transfers[0].URL, "http://" + settings.webHost + "/zel/aggiorna.zip");
+  EXPECT_NE(requests().find("GET /zel/aggiorna.zip WebCopy"), std::string::npos);
+}
+
+// A failed download installs nothing, not even an archive an earlier update
+// left in the "download" folder.
+struct DownloadFault {
+  const char* name;
+  const char* webPrefix;  // after the server's address; nullptr: nobody listens
+  const char* reason;     // part of the message
+  bool pressCancella = false;
+};
+
+class FailedDownload : public UpdateFlow, public ::testing::WithParamInterface<DownloadFault> {};
+
+TEST_P(FailedDownload, LeavesTheInstallationAsItWas) {
+  const DownloadFault& fault = GetParam();
+  // Large enough for the slow body to be cancelled part-way.
+  publish(Bytes(64 * 1024, 'x'));
+  writeBytes(appFolder / "download" / "aggiorna.zip", releaseArchive("0.9"));
+  if (fault.webPrefix)
+    serveFrom(fault.webPrefix);
+  else
+    settings.webHost = "127.0.0.1:1";
+  if (fault.pressCancella) window.onProgress = [](int64_t received) { return received >= 8192; };
+  const auto before = contentsOf(appFolder);
+
+  runUpdate();
+  EXPECT_EQ(updater().outcome(), UpdateOutcome::DownloadFailed);
+  expectUnchanged(before, fault.reason);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FailedDownload,
+    ::testing::Values(DownloadFault{"NotFound", "/fault/404", "stato HTTP 404"},
+                      DownloadFault{"ServerError", "/fault/500", "stato HTTP 500"},
+                      DownloadFault{"Truncated", "/fault/truncate", texts::kTruncated},
+                      DownloadFault{"Cancelled", "/fault/slow", texts::kCancelled, true},
+                      DownloadFault{"Refused", nullptr, texts::kNoResponse}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tervane::test

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tervane {
+
+// What became of one download. Only Completed leaves a file at the target.
+enum class DownloadOutcome {
+  Completed,
+  NoResponse,   // no connection, unknown host, refused, time-out, redirect loop
+  HttpError,    // a final status of 300 or above
+  Truncated,    // the body ended before the announced length
+  Cancelled,    // "Cancella" was pressed
+  CannotWrite,  // the target folder or file could not be made or written
+};
+
+struct DownloadResult {
+  DownloadOutcome outcome = DownloadOutcome::NoResponse;
+  long httpStatus = 0;
+  int64_t received = 0;
+  int64_t announced = -1;  // the Content-Length, -1 when the server gave none
+  std::string detail;      // the transport's or file system's reason, for messages
+};
+
+// The progress window's view of a transfer. Every call runs on the thread
+// that started the transfer, between pieces and while waiting for data, so
+// a window can pump its events there.
+class DownloadObserver {
+ public:
+  virtual ~DownloadObserver() = default;
+  virtual void TransferStarted() {}
+  // received and total (-1 when unknown) in bytes, rate in bytes a second.
+  // Answers true to cancel after the current piece.
+  virtual bool TransferProgress(int64_t received, int64_t total, double bytesPerSecond) = 0;
+  virtual void TransferEnded() {}
+};
+
+// One item of the download component: where from and where to.
+struct WebCopyItem {
+  std::string URL;
+  std::string TargetDir;
+  std::string TargetFilename;
+};
+
+}  // namespace tervane

@@ -1,0 +1,46 @@
+#include "updater/core/release_installation.h"
+
+#include <sys/stat.h>
+
+#include <exception>
+
+#include "archive/os/unicode.h"
+#include "updater/core/installation_archive.h"
+
+namespace tervane {
+namespace {
+
+constexpr char16_t kEveryFile[] = u"*.*";
+constexpr int32_t kSearchAttributes = 10431;  // 0x28BF, the component's default set
+
+bool isFile(const std::string& path) {
+  struct stat s;
+  return ::stat(path.c_str(), &s) == 0 && S_ISREG(s.st_mode);
+}
+
+}  // namespace
+
+InstallationReport installArchive(const std::string& archivePath, const std::string& baseFolder,
+                                  za::TZAPrompt& prompts) {
+  InstallationReport report;
+  // Open would create an empty archive in place of a missing one.
+  if (!isFile(archivePath)) {
+    report.raised = "File not found: " + archivePath;
+    return report;
+  }
+  InstallationArchive za;
+  za.SetPrompt(&prompts);
+  try {
+    za.FileName = za::Utf16FromUtf8(archivePath);
+    za.Open();
+    za.BaseDir = za::Utf16FromUtf8(baseFolder);
+    za.ExtractByMask(kEveryFile, kSearchAttributes, u"");
+    report.notInstalled = za.ItemsNotInstalled();
+  } catch (const std::exception& error) {
+    report.raised = error.what();
+  }
+  za.Close();
+  return report;
+}
+
+}  // namespace tervane

@@ -1,0 +1,51 @@
+#include "updater/unattended/unattended_run.h"
+
+#include <exception>
+
+#include "updater/core/flive.h"
+#include "updater/core/masked_message.h"
+#include "updater/db/mariadb_database.h"
+#include "updater/unattended/console_window.h"
+
+namespace tervane {
+namespace {
+
+int statusOf(UpdateOutcome outcome) {
+  switch (outcome) {
+    case UpdateOutcome::UpToDate:
+    case UpdateOutcome::Updated:
+      return kUpToDateOrUpdated;
+    case UpdateOutcome::NoReleaseRow:
+      return kNoReleaseRow;
+    default:
+      return kUpdateFailed;
+  }
+}
+
+}  // namespace
+
+int runUnattended(const Settings& settings, OperatingSystem& system, std::ostream& out,
+                  std::ostream& err) {
+  ConsoleWindow window(out);
+  MariaDbDatabase database(settings.database);
+  Tflive flive(window, database, system, settings);
+  try {
+    // The window's start, its first activation and the check's timer tick,
+    // in the order the window would see them.
+    flive.FormCreate();
+    flive.FormActivate();
+    flive.Timer2Timer();
+    if (flive.outcome() == UpdateOutcome::Offered) flive.scaricaClick();
+  } catch (const std::exception& error) {
+    err << maskedMessage(error.what(), settings.database.password) << std::endl;
+    return kUpdateFailed;
+  }
+  const int status = statusOf(flive.outcome());
+  if (status == kUpdateFailed) {
+    const std::string& reason = flive.failureReason();
+    err << (reason.empty() ? std::string("the update did not run") : reason) << std::endl;
+  }
+  return status;
+}
+
+}  // namespace tervane

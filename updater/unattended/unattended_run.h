@@ -1,0 +1,24 @@
+#pragma once
+
+#include <ostream>
+
+#include "updater/core/operating_system.h"
+#include "updater/core/settings.h"
+
+namespace tervane {
+
+// Exit statuses of `TervaneUpdater --unattended`.
+enum UnattendedStatus {
+  kUpToDateOrUpdated = 0,
+  kNoReleaseRow = 1,
+  kUpdateFailed = 2,
+};
+
+// The whole run with nobody there and no window: the check and, when a
+// newer release is offered, the update. Progress goes to `out`; the reason
+// of a failure to `err` (the database password masked). Answers the exit
+// status.
+int runUnattended(const Settings& settings, OperatingSystem& system, std::ostream& out,
+                  std::ostream& err);
+
+}  // namespace tervane
