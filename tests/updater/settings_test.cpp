@@ -70,7 +70,26 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"[database]\nport = 33o6\n",
                               "t.ini, line 2: expected a whole number from 1 to 65535"},
                       BadLine{"[database]\nconnect_timeout = -1\n",
-                              "t.ini, line 2: expected a whole number from 1 to 3600"}));
+                              "t.ini, line 2: expected a whole number from 1 to 3600"},
+                      BadLine{"[web]\nscheme = ftp\n", "t.ini, line 2: expected http or https"}));
+
+// The download's security: the scheme, and the vendor's key on one line,
+// with or without its PEM armour.
+TEST(Settings, SecurityOfTheDownload) {
+  const Settings defaults;
+  EXPECT_EQ(defaults.webScheme, "http");
+  EXPECT_EQ(defaults.releasePublicKey, "");
+  const std::string pem =
+      "-----BEGIN PUBLIC KEY-----\nMCowBQYDK2VwAyEAbase64\n-----END PUBLIC KEY-----\n";
+  for (const char* line : {"public_key = MCowBQYDK2VwAyEAbase64\n",
+                           "public_key = -----BEGIN PUBLIC KEY----- MCowBQYDK2VwAyEAbase64 "
+                           "-----END PUBLIC KEY-----\n"}) {
+    Settings s;
+    applySettingsText(s, std::string("[web]\nscheme = HTTPS\n[security]\n") + line, "t.ini");
+    EXPECT_EQ(s.webScheme, "https");
+    EXPECT_EQ(s.releasePublicKey, pem) << line;
+  }
+}
 
 class SettingsFile : public ::testing::Test {
  protected:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -87,6 +88,11 @@ class UpdateFlow : public UpdaterFixture {
     writeBytes(folder / "web" / "zel" / "aggiorna.zip", archive);
   }
   std::string requests() const { return server_->RequestLog(); }
+  fs::path webFolder() const { return folder / "web" / "zel"; }
+  void runIn(const fs::path& where, const std::string& command) {
+    const std::string line = "cd '" + where.string() + "' && " + command + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(line.c_str()), 0) << command;
+  }
 
   // The check offers the release, then "Scarica aggiornamenti" is pressed.
   void runUpdate() {
@@ -98,6 +104,20 @@ class UpdateFlow : public UpdaterFixture {
 
   // Nothing was installed: the user was told why, Tervane was started again
   // and the window closed.
+  // The installation did not go through: the window says so, names the
+  // items, starts Tervane and stays open for the user to close.
+  void expectIncomplete(const std::string& detail) {
+    EXPECT_EQ(updater().outcome(), UpdateOutcome::Incomplete);
+    ASSERT_EQ(window.messages.size(), 1u);
+    EXPECT_NE(window.messages[0].find(detail), std::string::npos) << window.messages[0];
+    EXPECT_EQ(window.text(Element::effettuato), texts::kIncompleto);
+    EXPECT_TRUE(window.visible(Element::effettuato));
+    EXPECT_FALSE(window.visible(Element::installa));
+    EXPECT_EQ(system.started, std::vector<std::string>{(appFolder / "tervane.exe").string()});
+    EXPECT_TRUE(window.windowEnabled);
+    EXPECT_FALSE(window.closed);
+  }
+
   void expectUnchanged(const std::map<std::string, std::string>& before,
                        const std::string& reason) {
     EXPECT_EQ(contentsOf(appFolder), before);
@@ -146,6 +166,106 @@ TEST_F(UpdateFlow, InstallsTheReleaseAndStartsTervane) {
   ASSERT_EQ(window.transfers.size(), 1u);
   EXPECT_EQ(window.transfers[0].URL, "http://" + settings.webHost + "/zel/aggiorna.zip");
   EXPECT_NE(requests().find("GET /zel/aggiorna.zip WebCopy"), std::string::npos);
+}
+
+TEST_F(UpdateFlow, UnreadableArchiveIsReportedAndNothingInstalled) {
+  publish(za::test::BytesOf(std::string(5000, 'x')));
+  const auto before = contentsOf(appFolder);
+  runUpdate();
+  expectIncomplete(texts::kArchiveUnreadable);
+  auto after = contentsOf(appFolder);
+  after.erase("download/aggiorna.zip");
+  auto expected = before;
+  expected.erase("download/aggiorna.zip");
+  EXPECT_EQ(after, expected);
+}
+
+// Info-ZIP's encryption; with nobody to give the password the item is
+// skipped, and the others are installed.
+TEST_F(UpdateFlow, SkippedEncryptedItemIsNamed) {
+  writeFile(folder / "release" / "tervane.exe", "tervane 1.0.1\n");
+  writeFile(folder / "release" / "segreto.txt", "riservato\n");
+  runIn(folder / "release",
+        "zip -q -P parola " + (webFolder() / "aggiorna.zip").string() + " tervane.exe segreto.txt");
+  runUpdate();
+  expectIncomplete("segreto.txt: " + std::string(texts::kItemSkipped));
+  EXPECT_EQ(window.prompts.passwordRequests.size(), 2u);
+  EXPECT_EQ(readFile(appFolder / "tervane.exe"), "tervane 1.0.0.0\n");
+}
+
+// A damaged item and "Abort": the item is named with the reader's message,
+// the items after it as not reached; the items before it are installed.
+TEST_F(UpdateFlow, AbortedInstallationNamesWhatWasNotInstalled) {
+  auto damaged = za::test::StoredEntry("doc/novita.txt", "novità 1.0.1\n");
+  damaged.crc32 = 0x12345678;
+  publish(ZipWriter()
+              .Add(za::test::StoredEntry("primo.txt", "1\n"))
+              .Add(damaged)
+              .Add(za::test::StoredEntry("tervane.exe", "tervane 1.0.1\n"))
+              .Build()
+              .bytes);
+  window.prompts.answers = {za::TModalResult::Abort};
+  runUpdate();
+  expectIncomplete("doc/novita.txt: ");
+  EXPECT_NE(window.messages[0].find("tervane.exe: " + std::string(texts::kItemNotReached)),
+            std::string::npos);
+  EXPECT_EQ(window.messages[0].find("primo.txt"), std::string::npos);
+  ASSERT_EQ(window.prompts.questions.size(), 1u);
+  EXPECT_EQ(readFile(appFolder / "primo.txt"), "1\n");
+  EXPECT_EQ(readFile(appFolder / "doc" / "novita.txt"), "vecchio\n");
+  EXPECT_EQ(readFile(appFolder / "tervane.exe"), "tervane 1.0.0.0\n");
+}
+
+// Releases signed with the vendor's key: installed only when the signature
+// beside the archive verifies it.
+class SignedRelease : public UpdateFlow {
+ protected:
+  void SetUp() override {
+    UpdateFlow::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    publish(releaseArchive());
+    runIn(folder, "openssl genpkey -algorithm ed25519 -out vendor.pem");
+    runIn(folder, "openssl pkey -in vendor.pem -pubout -out vendor.pub.pem");
+    settings.releasePublicKey = readFile(folder / "vendor.pub.pem");
+  }
+  void sign(const std::string& key) {
+    runIn(folder, "openssl pkeyutl -sign -rawin -inkey " + key + " -in " +
+                      (webFolder() / "aggiorna.zip").string() + " -out " +
+                      (webFolder() / "aggiorna.zip.sig").string());
+  }
+};
+
+TEST_F(SignedRelease, GoodSignatureIsInstalled) {
+  sign("vendor.pem");
+  runUpdate();
+  EXPECT_EQ(updater().outcome(), UpdateOutcome::Updated);
+  EXPECT_EQ(readFile(appFolder / "tervane.exe"), "tervane 1.0.1\n");
+  EXPECT_NE(requests().find("GET /zel/aggiorna.zip.sig WebCopy"), std::string::npos);
+}
+
+TEST_F(SignedRelease, SignatureOfAnotherKeyInstallsNothing) {
+  runIn(folder, "openssl genpkey -algorithm ed25519 -out other.pem");
+  sign("other.pem");
+  const auto before = contentsOf(appFolder);
+  runUpdate();
+  EXPECT_EQ(updater().outcome(), UpdateOutcome::Refused);
+  auto after = contentsOf(appFolder);
+  EXPECT_EQ(after.erase("download/aggiorna.zip") + after.erase("download/aggiorna.zip.sig"), 2u);
+  EXPECT_EQ(after, before);
+  EXPECT_NE(window.messages.at(0).find(texts::kSignatureRefused), std::string::npos);
+  EXPECT_TRUE(window.closed);
+}
+
+TEST_F(SignedRelease, MissingSignatureInstallsNothing) {
+  const auto before = contentsOf(appFolder);
+  runUpdate();
+  EXPECT_EQ(updater().outcome(), UpdateOutcome::DownloadFailed);
+  auto after = contentsOf(appFolder);
+  after.erase("download/aggiorna.zip");
+  EXPECT_EQ(after, before);
+  EXPECT_NE(
+      window.messages.at(0).find("aggiorna.zip.sig: " + std::string(texts::kHttpStatus) + "404"),
+      std::string::npos);
 }
 
 // A failed download installs nothing, not even an archive an earlier update
