@@ -174,6 +174,7 @@ class TZABaseArchiver : public TComponent {
   bool OperationCancelled = false;
   std::u16string WorkingFolder;  // read once, when first needed
   bool ItemSkipped = false;      // the password request chose to skip the item
+  int32_t WrittenCount = 0;      // files and folders the last extraction wrote
   int64_t ItemBytesDone = 0;     // progress of the item being decoded
   int64_t ItemBytesTotal = 0;
 

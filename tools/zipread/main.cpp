@@ -7,6 +7,7 @@
 #include "archive/errors.h"
 #include "archive/os/files.h"
 #include "archive/os/unicode.h"
+#include "tools/zipread/item_commands.h"
 #include "tools/zipread/list_command.h"
 #include "tools/zipread/terminal_prompt.h"
 
@@ -18,7 +19,10 @@ constexpr int kExitNotOpened = 2;
 constexpr int kExitUsage = 64;
 
 int Usage() {
-  std::fprintf(stderr, "usage: zipread list [--json] ARCHIVE\n");
+  std::fprintf(stderr,
+               "usage: zipread list [--json] ARCHIVE\n"
+               "       zipread test ARCHIVE [options]\n"
+               "       zipread extract ARCHIVE [-d DIR] [options]\n");
   return kExitUsage;
 }
 
@@ -66,5 +70,7 @@ int main(int argc, char** argv) {
     if (archive.empty()) return Usage();
     return List(archive, json);
   }
+  if (command == "test") return zipread::TestCommand(argc - 2, argv + 2);
+  if (command == "extract") return zipread::ExtractCommand(argc - 2, argv + 2);
   return Usage();
 }

@@ -1,0 +1,148 @@
+// Entry data decoding: from an item's local header to its checked content.
+#include "archive/decode.h"
+
+#include <algorithm>
+
+#include "archive/archiver.h"
+#include "archive/chunk_loop.h"
+#include "archive/dir_manager.h"
+#include "archive/errors.h"
+#include "archive/item_decryption.h"
+#include "archive/zip_records.h"
+
+namespace za {
+namespace {
+
+// Progress total of an empty item, so that its fraction stays defined.
+constexpr int64_t kEmptyItemProgressTotal = 2;
+constexpr double kPercent = 100.0;
+
+// Connects the chunk loop to the component: progress events, the disk-full
+// question and the cancel flag.
+class TComponentDecodeTarget : public TDecodeTarget {
+ public:
+  TComponentDecodeTarget(TZABaseArchiver& archiver, TStream& out, const TDirItem& item)
+      : archiver_(archiver), out_(out), item_(item) {}
+
+  void ReportProgress(int64_t itemBytesDone) override {
+    archiver_.ItemBytesDone = itemBytesDone;
+    const double fraction =
+        static_cast<double>(itemBytesDone) / static_cast<double>(archiver_.ItemBytesTotal);
+    bool cancel = false;
+    archiver_.DoFileProgress(item_.Name, item_.CurrentOperation, fraction * kPercent, ppProcess,
+                             cancel);
+    if (cancel) {
+      archiver_.OperationCancelled = true;
+      return;
+    }
+    // A lone ExtractItemToStream has no selection to count against.
+    const double items = std::max(archiver_.SelectedCount, 1);
+    archiver_.DoOverallProgress(item_.CurrentOperation, ppProcess,
+                                (fraction + archiver_.ProcessedCount) / items * kPercent, cancel);
+    if (cancel) archiver_.OperationCancelled = true;
+  }
+
+  bool WriteDecoded(const uint8_t* data, size_t count) override {
+    return za::WriteDecoded(archiver_, out_, data, count);
+  }
+
+  bool Cancelled() const override { return archiver_.OperationCancelled; }
+
+ private:
+  TZABaseArchiver& archiver_;
+  TStream& out_;
+  const TDirItem& item_;
+};
+
+// The decryption step of the chunk loop.
+class TDecryptionStage : public TChunkDecipher {
+ public:
+  explicit TDecryptionStage(TItemDecryption& decryption) : decryption_(decryption) {}
+  void DecryptChunk(uint8_t* data, size_t count) override { decryption_.DecryptChunk(data, count); }
+
+ private:
+  TItemDecryption& decryption_;
+};
+
+// Reads the local header and moves past its name and extra field. Nothing
+// in it is checked: sizes, CRC-32 and method come from the central record.
+TLocalHeader ReadLocalHeader(TStream& archive) {
+  uint8_t bytes[kLocalHeaderSize];
+  archive.ReadBuffer(bytes, kLocalHeaderSize);
+  const TLocalHeader header = ParseLocalHeader(bytes);
+  archive.Seek(archive.Position() + header.NameLength + header.ExtraLength);
+  return header;
+}
+
+}  // namespace
+
+bool WriteDecoded(TZABaseArchiver& archiver, TStream& out, const uint8_t* data, size_t count) {
+  const int64_t start = out.Position();
+  for (;;) {
+    if (out.Write(data, static_cast<int64_t>(count)) == static_cast<int64_t>(count)) return true;
+    bool cancel = false;
+    try {
+      archiver.DoDiskFull(-1, archiver.FileName, cancel);
+    } catch (...) {
+      // A failing handler must not end the item; Cancel keeps its answer so far.
+    }
+    if (cancel) {
+      archiver.OperationCancelled = true;
+      return false;
+    }
+    out.Seek(start);
+  }
+}
+
+bool DecodeEntryData(TZABaseArchiver& archiver, TStream& archive, TStream& out,
+                     const TDirItem& item) {
+  TItemDecryption decryption(archiver, item);
+  const TLocalHeader localHeader = ReadLocalHeader(archive);
+
+  const bool zip64Sizes = item.CompressedSize == kZip64Saturated32;
+  int64_t packedSize =
+      static_cast<int64_t>(zip64Sizes ? item.Zip64CompressedSize : item.CompressedSize);
+  const int64_t itemTotal =
+      static_cast<int64_t>(zip64Sizes ? item.Zip64UncompressedSize : item.UncompressedSize);
+  // Data never reaches into the central directory.
+  const int64_t dataEnd = archiver.DirManager->CentralDirStart;
+  if (archive.Position() + packedSize > dataEnd)
+    packedSize = std::max<int64_t>(dataEnd - archive.Position(), 0);
+  archiver.ItemBytesTotal = itemTotal == 0 ? kEmptyItemProgressTotal : itemTotal;
+  archiver.ItemBytesDone = 0;
+  archiver.ItemSkipped = false;
+
+  if (item.ActualMethod == kMethodDeflate64) throw EZAException::CreateByCode(neDeflate64, nullptr);
+  if (item.ActualMethod != kMethodStored && item.ActualMethod != kMethodDeflated) return false;
+
+  if (decryption.Encrypted()) {
+    const TLocalCheckFields checkFields{localHeader.Flags, localHeader.ModTime, localHeader.Crc32};
+    if (!decryption.CheckPassword(archive, checkFields, packedSize)) return false;
+    packedSize = std::max<int64_t>(packedSize, 0);
+  }
+  TDecryptionStage decryptionStage(decryption);
+  TComponentDecodeTarget target(archiver, out, item);
+  TDecodeTally tally;
+  if (!DecodeChunks(archive, packedSize, item.ActualMethod,
+                    decryption.Encrypted() ? &decryptionStage : nullptr, target, tally))
+    return false;
+
+  if (tally.produced != static_cast<int64_t>(item.UnpackedSize())) return false;
+
+  if (archiver.ItemSkipped) return true;
+  if (item.VersionNeeded >= kVersionWithoutChecks) return true;
+  if (decryption.Authenticated()) return decryption.Authenticate(archive);
+  return tally.crc.Value() == item.Crc32;
+}
+
+void TZABaseArchiver::ExtractItemToStream(int32_t index, TStream& out) {
+  if (!DirManager || !ArchiveStream || index < 0 || index >= DirManager->Items().Count())
+    throw EZAException::CreateByCode(neExtractIndex, this);
+  const TDirItem& item = DirManager->Items().ItemAt(index);
+  ArchiveStream->Seek(static_cast<int64_t>(item.HeaderOffset()));
+  const bool ok = DecodeEntryData(*this, *ArchiveStream, out, item);
+  if (!ok && !OperationCancelled && !ExtractCorruptedFiles && !ItemSkipped)
+    throw EZAException::CreateByCode(neEntryDataInvalid, this);
+}
+
+}  // namespace za

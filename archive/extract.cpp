@@ -1,0 +1,210 @@
+// Extraction: the item loop and writing one item to a file.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+#include "archive/archiver.h"
+#include "archive/dir_manager.h"
+#include "archive/errors.h"
+#include "archive/item_filter.h"
+#include "archive/os/file_attributes.h"
+#include "archive/os/file_times.h"
+#include "archive/os/files.h"
+#include "archive/os/folders.h"
+#include "archive/os/path_confinement.h"
+#include "archive/os/replacement_file.h"
+#include "archive/os/unicode.h"
+#include "archive/process_lock.h"
+
+namespace za {
+namespace {
+
+constexpr double kNoProgress = 0.0;
+constexpr double kFullProgress = 100.0;
+
+std::u16string CurrentFolder() {
+  std::unique_ptr<char, decltype(&std::free)> cwd(::getcwd(nullptr, 0), &std::free);
+  return cwd ? Utf16FromUtf8(cwd.get()) : std::u16string();
+}
+
+bool EndsWithSeparator(const std::u16string& path) {
+  return !path.empty() && (path.back() == u'/' || path.back() == u'\\');
+}
+
+// The part of a name up to and including its last backslash or colon.
+std::u16string FolderPartOf(const std::u16string& name) {
+  return name.substr(0, NamePartStart(name));
+}
+
+// A stream that takes every byte and keeps none: decoding to test an item.
+class TDiscardingStream : public TStream {
+ public:
+  int64_t Read(void*, int64_t) override { return 0; }
+  int64_t Write(const void*, int64_t count) override {
+    position_ += count;
+    size_ = std::max(size_, position_);
+    return count;
+  }
+  int64_t Size() const override { return size_; }
+  int64_t Position() const override { return position_; }
+  void Seek(int64_t position) override { position_ = position; }
+
+ private:
+  int64_t position_ = 0;
+  int64_t size_ = 0;
+};
+
+}  // namespace
+
+void TZABaseArchiver::ExtractByMask(const std::u16string& fileMask, int32_t searchAttr,
+                                    const std::u16string& exclusionMask) {
+  if (!OpenFlag) throw EZAException::CreateByCode(neNotOpen, this);
+  if (UpdateCount > 0) throw EZAException::CreateByCode(neUpdatePending, this);
+  SelectByMask(fileMask, searchAttr, exclusionMask);
+  ProcessSelectedItems(poExtract);
+}
+
+void TZABaseArchiver::ProcessSelectedItems(TZAProcessOperation operation) {
+  std::lock_guard<std::recursive_mutex> lock(ArchiveProcessLock());
+  ProcessedCount = 0;
+  SelectedCount = 0;
+  WrittenCount = 0;
+  OperationCancelled = false;
+  TZADirArray* items = DirManager ? &DirManager->Items() : nullptr;
+  const int32_t itemCount = items ? items->Count() : 0;
+  for (int32_t i = 0; i < itemCount; ++i)
+    if (items->ItemAt(i).Selected) ++SelectedCount;
+
+  bool cancel = false;
+  DoOverallProgress(operation, ppStart, kNoProgress, cancel);
+  OperationCancelled = cancel;
+  if (OperationCancelled) return;
+
+  bool loopEnded = false;
+  for (int32_t i = 0; i < itemCount && !loopEnded; ++i) {
+    TDirItem& item = items->ItemAt(i);
+    if (!item.Selected) continue;
+    item.CurrentOperation = operation;
+    for (bool attemptAgain = true; attemptAgain;) {
+      attemptAgain = false;
+      TZAAction action = fxaIgnore;
+      std::u16string fileName;
+      try {
+        fileName = WithBackslashes(item.Name);
+        bool confirm = true;
+        DoConfirmProcessFile(fileName, operation, confirm);
+        if (!confirm) break;
+        if (WorkingFolder.empty()) WorkingFolder = CurrentFolder();
+        std::u16string targetFolder = BaseDir.empty() ? WorkingFolder : BaseDir;
+        if (!EndsWithSeparator(targetFolder)) targetFolder += u'/';
+
+        DoFileProgress(item.Name, operation, kNoProgress, ppStart, cancel);
+        if (cancel) OperationCancelled = true;
+        if (OperationCancelled) {
+          loopEnded = true;
+          break;
+        }
+        if (operation == poTest) {
+          TDiscardingStream discarded;
+          ExtractItemToStream(i, discarded);
+        } else {
+          ExtractItemToFile(i, fileName, targetFolder);
+        }
+        DoFileProgress(item.Name, operation, kFullProgress, ppEnd, cancel);
+        if (cancel) OperationCancelled = true;
+        if (OperationCancelled) {
+          loopEnded = true;
+          break;
+        }
+        ++ProcessedCount;
+      } catch (const EZAException& e) {
+        DoProcessFileFailure(fileName, operation, e.NativeError(), e.ErrorCode(),
+                             Utf16FromUtf8(e.what()), action);
+        attemptAgain = action == fxaRetry;
+        loopEnded = action == fxaAbort;
+      }
+    }
+  }
+
+  DoOverallProgress(operation, ppEnd, kFullProgress, cancel);
+  if (cancel) OperationCancelled = true;
+}
+
+void TZABaseArchiver::ExtractItemToFile(int32_t index, const std::u16string& fileName,
+                                        const std::u16string& targetFolder) {
+  const TDirItem& item = DirManager->Items().ItemAt(index);
+  std::u16string name = fileName;
+  uint32_t attributes = item.ExternalAttributes;
+  DoExtractFile(name, attributes, item.Comment);
+
+  // Nothing is written outside the target folder, whatever the name says or
+  // the handler made of it.
+  if (!IsConfinedPath(name))
+    throw EZAException::CreateByCodeFmt(neCreateOutputFile, this,
+                                        {Utf8FromUtf16(targetFolder + name)});
+  if (Options.CreateDirs) {
+    const std::u16string folder = targetFolder + FolderPartOf(name);
+    if (!ForceDirectories(NativePath(folder)))
+      throw EZAException::CreateByCodeFmt(neCreateOutputDirectory, this, {Utf8FromUtf16(folder)});
+  } else {
+    name = NamePartOf(name);
+  }
+  const bool folderEntry = (item.ExternalAttributes & faDirectory) != 0 ||
+                           (!item.Name.empty() && item.Name.back() == u'/');
+  if (folderEntry) {
+    ++WrittenCount;
+    return;
+  }
+
+  std::u16string target = targetFolder + name;
+  if (FileEntryExists(NativePath(target))) {
+    if (!Options.ReplaceReadOnly && IsReadOnlyFile(NativePath(target))) return;
+    const int32_t itemStamp = DosStamp(item.ModDate, item.ModTime);
+    switch (Options.OverwriteMode) {
+      case omPrompt: {
+        bool confirm = true;
+        DoConfirmOverwrite(name, target, confirm);
+        if (!confirm) return;
+        const bool insideTarget = target.compare(0, targetFolder.size(), targetFolder) == 0 &&
+                                  IsConfinedPath(target.substr(targetFolder.size()));
+        if (!insideTarget)
+          throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {Utf8FromUtf16(target)});
+        break;
+      }
+      case omAlways:
+        break;
+      case omNever:
+        return;
+      case omIfNewer:
+        if (!(FileAgeDos(NativePath(target)) < itemStamp)) return;
+        break;
+      case omIfOlder:
+        if (!(FileAgeDos(NativePath(target)) > itemStamp)) return;
+        break;
+    }
+  }
+  const std::string nativeTarget = NativePath(target);
+  if (FolderExists(nativeTarget))
+    throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {Utf8FromUtf16(target)});
+
+  // The item is decoded next to the target and takes its place only when it
+  // has passed its checks; until then an existing file stays as it was.
+  const auto replacement = TReplacementFile::Create(nativeTarget);
+  if (!replacement)
+    throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {Utf8FromUtf16(target)});
+  ExtractItemToStream(index, replacement->Stream());
+
+  const int fd = replacement->Stream().Handle();
+  SetModificationTime(fd, item.ModDate, item.ModTime);  // a refusal leaves the time as it is
+  if (Options.FlushBuffers && replacement->OnRemovableDrive()) replacement->Flush();
+  if (OperationCancelled || ItemSkipped) return;
+  if (Options.SetAttributes)
+    ApplyAttributes(fd, attributes, UnixPermissionsOf(item.VersionMadeBy, attributes));
+  if (!replacement->Commit())
+    throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {Utf8FromUtf16(target)});
+  ++WrittenCount;
+}
+
+}  // namespace za

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace za {
+
+// MS-DOS date and time as one number: date x 65,536 + time.
+int32_t DosStamp(uint16_t dosDate, uint16_t dosTime);
+
+// Sets an open file's modification time to a DOS date and time read as local
+// time; its access time is left alone. False when the stamp is not a valid
+// time or the system refuses.
+bool SetModificationTime(int fd, uint16_t dosDate, uint16_t dosTime);
+
+// The file's last modification time in local time as a DOS stamp; -1 when the
+// file cannot be read or its time has no DOS form (before 1980, after 2107).
+int32_t FileAgeDos(const std::string& path);
+
+}  // namespace za

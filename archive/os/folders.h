@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+namespace za {
+
+// Creates a folder and every missing parent (native path). True when the
+// folder exists afterwards; the first failure ends the attempt. An empty path
+// fails; a path that exists as something other than a folder fails.
+bool ForceDirectories(const std::string& path);
+
+// True when a folder exists at the path (links followed).
+bool FolderExists(const std::string& path);
+
+// True when an entry other than a folder exists at the path itself (a link
+// counts as the entry it is, not as what it points to).
+bool FileEntryExists(const std::string& path);
+
+}  // namespace za

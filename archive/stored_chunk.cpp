@@ -1,0 +1,22 @@
+#include "archive/stored_chunk.h"
+
+#include <algorithm>
+
+namespace za {
+
+void DecodeStoredChunk(const uint8_t* chunk, int64_t count, int64_t consumedBefore,
+                       TDecodeTarget& target, TDecodeTally& tally) {
+  int64_t handled = 0;
+  while (handled < count) {
+    const size_t piece = static_cast<size_t>(std::min<int64_t>(count - handled, kStoredPieceSize));
+    const uint8_t* data = chunk + handled;
+    handled += static_cast<int64_t>(piece);
+    tally.produced += static_cast<int64_t>(piece);
+    tally.crc.Update(data, piece);
+    target.ReportProgress(consumedBefore + handled);
+    if (target.Cancelled()) return;
+    if (!target.WriteDecoded(data, piece)) return;
+  }
+}
+
+}  // namespace za

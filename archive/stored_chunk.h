@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+
+#include "archive/decode_stages.h"
+
+namespace za {
+
+// Hands one chunk of stored data on in pieces of at most kStoredPieceSize
+// bytes: each piece is counted and checksummed, reported, then written. A
+// cancel or a given-up write stops the chunk early; that is no failure here,
+// the size check of the item catches the missing bytes.
+void DecodeStoredChunk(const uint8_t* chunk, int64_t count, int64_t consumedBefore,
+                       TDecodeTarget& target, TDecodeTally& tally);
+
+}  // namespace za

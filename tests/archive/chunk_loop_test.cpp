@@ -1,0 +1,216 @@
+#include "archive/chunk_loop.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <random>
+#include <vector>
+
+namespace za {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Pattern(size_t size) {
+  Bytes bytes(size);
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>((i * 7 + i / 251) & 0xFF);
+  return bytes;
+}
+
+Bytes Noise(size_t size) {
+  std::mt19937 random(12345);
+  Bytes bytes(size);
+  for (auto& b : bytes) b = static_cast<uint8_t>(random());
+  return bytes;
+}
+
+// Raw deflate data (no zlib header or trailer), as ZIP items hold it.
+Bytes RawDeflate(const Bytes& input) {
+  z_stream stream{};
+  EXPECT_EQ(
+      deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY),
+      Z_OK);
+  Bytes out(deflateBound(&stream, input.size()));
+  stream.next_in = const_cast<uint8_t*>(input.data());
+  stream.avail_in = static_cast<uInt>(input.size());
+  stream.next_out = out.data();
+  stream.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  return out;
+}
+
+uint32_t Crc(const Bytes& bytes) {
+  return static_cast<uint32_t>(crc32(0, bytes.data(), static_cast<uInt>(bytes.size())));
+}
+
+class RecordingTarget : public TDecodeTarget {
+ public:
+  void ReportProgress(int64_t done) override {
+    progress.push_back(done);
+    if (cancelAtReport > 0 && static_cast<int>(progress.size()) >= cancelAtReport) cancelled = true;
+  }
+  bool WriteDecoded(const uint8_t* data, size_t count) override {
+    if (giveUpWrites) {
+      cancelled = true;
+      return false;
+    }
+    output.insert(output.end(), data, data + count);
+    return true;
+  }
+  bool Cancelled() const override { return cancelled; }
+
+  Bytes output;
+  std::vector<int64_t> progress;
+  int cancelAtReport = 0;
+  bool giveUpWrites = false;
+  bool cancelled = false;
+};
+
+struct Decoded {
+  bool ok;
+  TDecodeTally tally;
+};
+
+Decoded Decode(const Bytes& packed, uint16_t method, RecordingTarget& target,
+               TChunkDecipher* decipher = nullptr, int64_t packedSize = -1) {
+  TMemoryStream source(packed);
+  Decoded d{};
+  d.ok = DecodeChunks(source, packedSize < 0 ? static_cast<int64_t>(packed.size()) : packedSize,
+                      method, decipher, target, d.tally);
+  return d;
+}
+
+TEST(ChunkLoopTest, StoredDataGoesOutInPiecesOfAtMost65535Bytes) {
+  const Bytes content = Pattern(200000);
+  RecordingTarget target;
+  const Decoded d = Decode(content, kMethodStored, target);
+  ASSERT_TRUE(d.ok);
+  EXPECT_EQ(target.output, content);
+  EXPECT_EQ(d.tally.produced, 200000);
+  EXPECT_EQ(d.tally.crc.Value(), Crc(content));
+  EXPECT_EQ(target.progress, (std::vector<int64_t>{65535, 131070, 196605, 200000}));
+}
+
+TEST(ChunkLoopTest, EmptyItemReadsNoChunkAndReportsNothing) {
+  for (const uint16_t method : {kMethodStored, kMethodDeflated}) {
+    RecordingTarget target;
+    const Decoded d = Decode({}, method, target);
+    EXPECT_TRUE(d.ok);
+    EXPECT_EQ(d.tally.produced, 0);
+    EXPECT_EQ(d.tally.crc.Value(), 0u);
+    EXPECT_TRUE(target.progress.empty());
+  }
+}
+
+TEST(ChunkLoopTest, InflatesItemsAcrossChunkAndOutputBufferBorders) {
+  const struct {
+    const char* what;
+    Bytes content;
+  } cases[] = {
+      {"one byte more than the output buffer", Pattern(kInflateOutputSize + 1)},
+      {"packed data over several chunks", Noise(2 * kDecodeChunkSize + 5000)},
+      {"several output buffers from one chunk", Bytes(5 * kInflateOutputSize, 'x')},
+      {"a few bytes", Bytes{'h', 'i'}},
+  };
+  for (const auto& c : cases) {
+    RecordingTarget target;
+    const Decoded d = Decode(RawDeflate(c.content), kMethodDeflated, target);
+    EXPECT_TRUE(d.ok) << c.what;
+    EXPECT_TRUE(target.output == c.content) << c.what;
+    EXPECT_EQ(d.tally.produced, static_cast<int64_t>(c.content.size())) << c.what;
+    EXPECT_EQ(d.tally.crc.Value(), Crc(c.content)) << c.what;
+  }
+}
+
+TEST(ChunkLoopTest, BytesBehindTheDeflateStreamFailFromFourOn) {
+  const Bytes content = Pattern(1000);
+  for (size_t extra = 1; extra <= 6; ++extra) {
+    Bytes packed = RawDeflate(content);
+    packed.insert(packed.end(), extra, 0xA5);
+    RecordingTarget target;
+    const Decoded d = Decode(packed, kMethodDeflated, target);
+    EXPECT_EQ(d.ok, extra < 4) << extra << " extra bytes";
+    if (d.ok) {
+      EXPECT_EQ(target.output, content);
+    }
+  }
+}
+
+TEST(ChunkLoopTest, DamagedOrMissingDataFails) {
+  const Bytes deflated = RawDeflate(Pattern(5000));
+  Bytes badBlock = deflated;
+  badBlock[0] = 0xFF;  // block type 3 does not exist
+  const struct {
+    const char* what;
+    Bytes packed;
+    uint16_t method;
+    int64_t packedSize;
+  } cases[] = {
+      {"bad block type", badBlock, kMethodDeflated, -1},
+      {"packed size beyond the stream", Pattern(100), kMethodStored, 101},
+      {"unknown method", Pattern(100), 12, -1},
+  };
+  for (const auto& c : cases) {
+    RecordingTarget target;
+    EXPECT_FALSE(Decode(c.packed, c.method, target, nullptr, c.packedSize).ok) << c.what;
+  }
+}
+
+TEST(ChunkLoopTest, TruncatedDeflateStreamProducesTooLittleWithoutFailing) {
+  const Bytes content = Noise(300000);
+  Bytes packed = RawDeflate(content);
+  packed.resize(packed.size() / 2);
+  RecordingTarget target;
+  const Decoded d = Decode(packed, kMethodDeflated, target);
+  EXPECT_TRUE(d.ok);  // the size check of the item catches it
+  EXPECT_LT(d.tally.produced, static_cast<int64_t>(content.size()));
+}
+
+TEST(ChunkLoopTest, CancelAndGivenUpWritesStopEarlyWithoutFailure) {
+  const Bytes content = Pattern(3 * kDecodeChunkSize);
+  const Bytes deflated = RawDeflate(content);
+  for (const uint16_t method : {kMethodStored, kMethodDeflated}) {
+    const Bytes& packed = method == kMethodStored ? content : deflated;
+    RecordingTarget cancelling;
+    cancelling.cancelAtReport = 2;
+    EXPECT_TRUE(Decode(packed, method, cancelling).ok);
+    EXPECT_EQ(cancelling.progress.size(), 2u) << method;
+    EXPECT_LT(cancelling.output.size(), content.size()) << method;
+
+    RecordingTarget fullDisk;
+    fullDisk.giveUpWrites = true;
+    EXPECT_TRUE(Decode(packed, method, fullDisk).ok);
+    EXPECT_EQ(fullDisk.progress.size(), 1u) << method;
+    EXPECT_TRUE(fullDisk.output.empty()) << method;
+  }
+}
+
+// A stand-in cipher: exclusive or with a running key, carried across chunks.
+class XorDecipher : public TChunkDecipher {
+ public:
+  void DecryptChunk(uint8_t* data, size_t count) override {
+    for (size_t i = 0; i < count; ++i) data[i] ^= static_cast<uint8_t>(position_++ * 31);
+  }
+
+ private:
+  uint64_t position_ = 0;
+};
+
+TEST(ChunkLoopTest, DecipherSeesEveryPackedByteBeforeDecoding) {
+  const Bytes content = Noise(kDecodeChunkSize + 777);
+  for (const uint16_t method : {kMethodStored, kMethodDeflated}) {
+    Bytes packed = method == kMethodStored ? content : RawDeflate(content);
+    XorDecipher encipher;
+    encipher.DecryptChunk(packed.data(), packed.size());
+    XorDecipher decipher;
+    RecordingTarget target;
+    const Decoded d = Decode(packed, method, target, &decipher);
+    EXPECT_TRUE(d.ok);
+    EXPECT_EQ(d.tally.crc.Value(), Crc(content)) << method;
+  }
+}
+
+}  // namespace
+}  // namespace za

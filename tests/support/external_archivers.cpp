@@ -1,0 +1,55 @@
+#include "tests/support/external_archivers.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+namespace za::test {
+
+std::string ShellQuote(const std::string& text) {
+  std::string quoted = "'";
+  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+void RunCommand(const std::string& command) {
+  if (std::system(command.c_str()) != 0) throw std::runtime_error("command failed: " + command);
+}
+
+const char* NameOf(ExternalArchiver archiver) {
+  switch (archiver) {
+    case ExternalArchiver::InfoZip:
+      return "Info-ZIP zip";
+    case ExternalArchiver::SevenZip:
+      return "7-Zip";
+    case ExternalArchiver::BsdTar:
+      return "bsdtar";
+    case ExternalArchiver::PythonZipfile:
+      return "Python zipfile";
+  }
+  return "?";
+}
+
+void PackFolder(ExternalArchiver archiver, const std::filesystem::path& folder,
+                const std::filesystem::path& zipPath) {
+  const std::string in = "cd " + ShellQuote(folder.string()) + " && ";
+  const std::string zip = ShellQuote(std::filesystem::absolute(zipPath).string());
+  switch (archiver) {
+    case ExternalArchiver::InfoZip:
+      return RunCommand(in + "zip -q -r " + zip + " .");
+    case ExternalArchiver::SevenZip:
+      return RunCommand(in + "7zz a -tzip -bd -bso0 -bsp0 " + zip + " .");
+    case ExternalArchiver::BsdTar:
+      return RunCommand(in + "bsdtar --format zip -cf " + zip + " .");
+    case ExternalArchiver::PythonZipfile:
+      return RunCommand(in +
+                        "python3 -c 'import os, sys, zipfile\n"
+                        "with zipfile.ZipFile(sys.argv[1], \"w\", zipfile.ZIP_DEFLATED) as z:\n"
+                        "  for root, dirs, files in os.walk(\".\"):\n"
+                        "    for n in sorted(dirs + files):\n"
+                        "      p = os.path.join(root, n)[2:]\n"
+                        "      z.write(p, p)\n' " +
+                        zip);
+  }
+}
+
+}  // namespace za::test

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace za::test {
+
+// The archivers we did not write, used to make archives at run time. Each
+// packs the contents of folder (recursively, with relative names) into a new
+// archive at zipPath and raises std::runtime_error when the tool fails.
+enum class ExternalArchiver { InfoZip, SevenZip, BsdTar, PythonZipfile };
+const char* NameOf(ExternalArchiver archiver);
+void PackFolder(ExternalArchiver archiver, const std::filesystem::path& folder,
+                const std::filesystem::path& zipPath);
+
+// Runs a shell command; raises std::runtime_error when it does not exit 0.
+void RunCommand(const std::string& command);
+std::string ShellQuote(const std::string& text);
+
+}  // namespace za::test

@@ -1,0 +1,107 @@
+#include "updater/core/settings.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace tervane {
+namespace {
+
+TEST(Settings, DefaultsAreTheBuiltInValues) {
+  const Settings s;
+  EXPECT_EQ(s.database.port, 3306u);
+  EXPECT_EQ(s.database.database, "aggiornaclienti");
+  EXPECT_EQ(s.database.user, "zel");
+  EXPECT_EQ(s.database.password, "quilbet");
+  EXPECT_EQ(s.database.connectTimeoutSeconds, 15u);
+  EXPECT_EQ(s.fallbackFolder, "/opt/tervane");
+}
+
+TEST(Settings, FileOverridesWhatItNames) {
+  Settings s;
+  applySettingsText(s,
+                    "; comment\n"
+                    "[Database]\n"
+                    "host = db.example\n"
+                    "Port=3307\n"
+                    "password = a=b\n"
+                    "connect_timeout = 5\n"
+                    "unknown = kept out\n"
+                    "[web]\n"
+                    "host = www.example:8080\r\n"
+                    "[install]\n"
+                    "fallback_folder = /srv/tervane\n",
+                    "test.ini");
+  EXPECT_EQ(s.database.host, "db.example");
+  EXPECT_EQ(s.database.port, 3307u);
+  EXPECT_EQ(s.database.password, "a=b");
+  EXPECT_EQ(s.database.connectTimeoutSeconds, 5u);
+  EXPECT_EQ(s.database.user, "zel");
+  EXPECT_EQ(s.webHost, "www.example:8080");
+  EXPECT_EQ(s.fallbackFolder, "/srv/tervane");
+}
+
+struct BadLine {
+  const char* text;
+  const char* message;
+};
+
+class MalformedSettings : public ::testing::TestWithParam<BadLine> {};
+
+TEST_P(MalformedSettings, NameFileAndLine) {
+  Settings s;
+  try {
+    applySettingsText(s, GetParam().text, "t.ini");
+    FAIL() << "accepted: " << GetParam().text;
+  } catch (const SettingsError& error) {
+    EXPECT_STREQ(error.what(), GetParam().message);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, MalformedSettings,
+    ::testing::Values(BadLine{"[database\n", "t.ini, line 1: section name without ']'"},
+                      BadLine{"[database]\nhost\n", "t.ini, line 2: expected key = value"},
+                      BadLine{"[database]\nport = 0\n",
+                              "t.ini, line 2: expected a whole number from 1 to 65535"},
+                      BadLine{"[database]\nport = 33o6\n",
+                              "t.ini, line 2: expected a whole number from 1 to 65535"},
+                      BadLine{"[database]\nconnect_timeout = -1\n",
+                              "t.ini, line 2: expected a whole number from 1 to 3600"}));
+
+class SettingsFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/tervane-settings-XXXXXX";
+    folder_ = mkdtemp(pattern);
+    unsetenv("TERVANE_UPDATER_INI");
+  }
+  void TearDown() override {
+    unsetenv("TERVANE_UPDATER_INI");
+    std::filesystem::remove_all(folder_);
+  }
+  std::string write(const char* name, const char* text) {
+    const auto path = (folder_ / name).string();
+    std::ofstream(path) << text;
+    return path;
+  }
+  std::filesystem::path folder_;
+};
+
+TEST_F(SettingsFile, BesideTheExecutableOrNamedByTheEnvironment) {
+  const auto beside = write("TervaneUpdater.ini", "[database]\nhost = beside\n");
+  EXPECT_EQ(loadSettings(beside).database.host, "beside");
+  EXPECT_EQ(loadSettings((folder_ / "missing.ini").string()).database.host, "localhost");
+
+  setenv("TERVANE_UPDATER_INI", write("other.ini", "[database]\nhost = named\n").c_str(), 1);
+  EXPECT_EQ(loadSettings(beside).database.host, "named");
+
+  setenv("TERVANE_UPDATER_INI", (folder_ / "missing.ini").c_str(), 1);
+  EXPECT_THROW(loadSettings(beside), SettingsError);
+}
+
+}  // namespace
+}  // namespace tervane

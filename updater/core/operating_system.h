@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+#include "updater/core/local_date_time.h"
+
+namespace tervane {
+
+// The platform operations that the updater's logic uses.
+class OperatingSystem {
+ public:
+  virtual ~OperatingSystem() = default;
+
+  virtual std::string ownExecutablePath() const = 0;
+  virtual bool fileExists(const std::string& path) const = 0;
+  virtual bool folderExists(const std::string& path) const = 0;
+  // Creates the folder and every missing parent; no error when it exists.
+  virtual void createFolderPath(const std::string& path) = 0;
+  // Throws std::system_error on failure.
+  virtual void setWorkingDirectory(const std::string& path) = 0;
+  virtual std::string workingDirectory() const = 0;
+  // The updater's own file version, or "Updated at run-time" when it has none.
+  virtual std::string ownFileVersion() const = 0;
+  virtual std::string localUserName() const = 0;  // empty when unknown
+  virtual std::string computerName() const = 0;   // empty when unknown
+  virtual LocalDateTime localDateTime() const = 0;
+  // Starts the file; the outcome is not examined.
+  virtual void shellOpen(const std::string& path) = 0;
+};
+
+}  // namespace tervane

@@ -1,0 +1,16 @@
+#include "updater/core/paths.h"
+
+namespace tervane {
+
+std::string folderOf(const std::string& path) {
+  const auto last = path.find_last_of(kPathSeparator);
+  return last == std::string::npos ? std::string() : path.substr(0, last + 1);
+}
+
+std::string withTrailingSeparator(std::string folder) {
+  while (folder.size() > 1 && folder.back() == kPathSeparator) folder.pop_back();
+  if (folder.empty() || folder.back() != kPathSeparator) folder += kPathSeparator;
+  return folder;
+}
+
+}  // namespace tervane

@@ -1,0 +1,96 @@
+#include "updater/core/settings.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace tervane {
+namespace {
+
+std::string trimmed(const std::string& s) {
+  const auto first = s.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return {};
+  const auto last = s.find_last_not_of(" \t\r\n");
+  return s.substr(first, last - first + 1);
+}
+
+std::string lowered(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+unsigned parseNumber(const std::string& value, unsigned low, unsigned high,
+                     const std::string& where) {
+  unsigned long n = 0;
+  bool ok = !value.empty() && value.size() <= 9;
+  for (char c : value) ok = ok && c >= '0' && c <= '9';
+  if (ok) n = std::stoul(value);
+  if (!ok || n < low || n > high)
+    throw SettingsError(where + ": expected a whole number from " + std::to_string(low) + " to " +
+                        std::to_string(high));
+  return static_cast<unsigned>(n);
+}
+
+void applyValue(Settings& s, const std::string& section, const std::string& key,
+                const std::string& value, const std::string& where) {
+  if (section == "database") {
+    if (key == "host")
+      s.database.host = value;
+    else if (key == "port")
+      s.database.port = parseNumber(value, 1, 65535, where);
+    else if (key == "database")
+      s.database.database = value;
+    else if (key == "user")
+      s.database.user = value;
+    else if (key == "password")
+      s.database.password = value;
+    else if (key == "connect_timeout")
+      s.database.connectTimeoutSeconds = parseNumber(value, 1, 3600, where);
+  } else if (section == "web") {
+    if (key == "host") s.webHost = value;
+  } else if (section == "install") {
+    if (key == "fallback_folder") s.fallbackFolder = value;
+  }
+}
+
+}  // namespace
+
+void applySettingsText(Settings& settings, const std::string& text, const std::string& origin) {
+  std::istringstream lines(text);
+  std::string line;
+  std::string section;
+  int number = 0;
+  while (std::getline(lines, line)) {
+    ++number;
+    const std::string where = origin + ", line " + std::to_string(number);
+    line = trimmed(line);
+    if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+    if (line.front() == '[') {
+      if (line.back() != ']') throw SettingsError(where + ": section name without ']'");
+      section = lowered(trimmed(line.substr(1, line.size() - 2)));
+      continue;
+    }
+    const auto equals = line.find('=');
+    if (equals == std::string::npos) throw SettingsError(where + ": expected key = value");
+    applyValue(settings, section, lowered(trimmed(line.substr(0, equals))),
+               trimmed(line.substr(equals + 1)), where);
+  }
+}
+
+Settings loadSettings(const std::string& besideExecutable) {
+  Settings settings;
+  const char* named = std::getenv("TERVANE_UPDATER_INI");
+  const std::string path = named && *named ? named : besideExecutable;
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    if (named && *named) throw SettingsError("cannot read the settings file " + path);
+    return settings;
+  }
+  std::ostringstream text;
+  text << file.rdbuf();
+  applySettingsText(settings, text.str(), path);
+  return settings;
+}
+
+}  // namespace tervane

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace tervane {
+
+// Account of the update database.
+struct DatabaseSettings {
+  std::string host = "localhost";
+  unsigned port = 3306;
+  std::string database = "aggiornaclienti";
+  std::string user = "zel";
+  std::string password = "quilbet";  // never shown in a message or a report
+  unsigned connectTimeoutSeconds = 15;
+};
+
+// Everything the updater can be told from outside; the defaults are its
+// built-in values.
+struct Settings {
+  DatabaseSettings database;
+  std::string webHost = "localhost";  // the web server's host, optionally "host:port"
+#ifdef _WIN32
+  std::string fallbackFolder = "c:\\mysql\\tervane";
+#else
+  std::string fallbackFolder = "/opt/tervane";
+#endif
+};
+
+// A settings file that cannot be read or holds a value of the wrong form.
+class SettingsError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Applies the INI text `text` (sections [database], [web], [install]) over
+// `settings`. `origin` names the file in error messages. Unknown keys are
+// ignored. Throws SettingsError on a malformed line or value.
+void applySettingsText(Settings& settings, const std::string& text, const std::string& origin);
+
+// The settings of the file named by TERVANE_UPDATER_INI when it is set (the
+// file must exist), else of `besideExecutable` when it exists, else the
+// defaults. Throws SettingsError.
+Settings loadSettings(const std::string& besideExecutable);
+
+}  // namespace tervane

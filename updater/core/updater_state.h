@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+namespace tervane {
+
+// The values the main window keeps for the whole run.
+struct UpdaterState {
+  std::string cartellainst;   // Tervane's installation folder, ending in a separator
+  std::string fileprogramma;  // full path of Tervane's executable
+  std::string codcliente;
+  std::string codprocedura;
+  std::string codprogramma;
+  std::string relattuale;   // the current release; always "1.0.0.0"
+  std::string percorsoweb;  // "/" + web host + "/zel"
+};
+
+}  // namespace tervane

@@ -1,0 +1,90 @@
+#include "updater/db/first_row.h"
+
+#include <strings.h>
+
+#include <cstring>
+
+#include "updater/db/database_error.h"
+
+namespace tervane {
+namespace {
+
+// Frees the statement's result set, whatever happens while reading it.
+class StoredResult {
+ public:
+  explicit StoredResult(MYSQL_STMT* statement) : statement_(statement) {}
+  ~StoredResult() { mysql_stmt_free_result(statement_); }
+  StoredResult(const StoredResult&) = delete;
+  StoredResult& operator=(const StoredResult&) = delete;
+
+ private:
+  MYSQL_STMT* statement_;
+};
+
+constexpr size_t kFirstBufferSize = 128;
+
+[[noreturn]] void fail(MYSQL_STMT* statement) {
+  throw DatabaseError(mysql_stmt_error(statement), mysql_stmt_errno(statement));
+}
+
+}  // namespace
+
+int FirstRow::indexOf(const std::string& name) const {
+  for (size_t i = 0; i < columns.size(); ++i)
+    if (strcasecmp(columns[i].name.c_str(), name.c_str()) == 0) return static_cast<int>(i);
+  return -1;
+}
+
+FirstRow readFirstRow(NamedStatement& query) {
+  MYSQL_STMT* statement = query.handle();
+  FirstRow row;
+  ResultHandle metadata(mysql_stmt_result_metadata(statement));
+  if (!metadata) fail(statement);
+  const unsigned count = mysql_num_fields(metadata.get());
+  const MYSQL_FIELD* fields = mysql_fetch_fields(metadata.get());
+  for (unsigned i = 0; i < count; ++i)
+    row.columns.push_back({fields[i].name, fields[i].type, fields[i].flags, fields[i].charsetnr});
+
+  // Every value is fetched as text into a buffer that holds any number or
+  // date; a longer text is fetched again with a buffer of its length.
+  std::vector<MYSQL_BIND> binds(count);
+  std::vector<std::string> buffers(count, std::string(kFirstBufferSize, '\0'));
+  std::vector<unsigned long> lengths(count);
+  std::vector<my_bool> nulls(count);
+  for (unsigned i = 0; i < count; ++i) {
+    std::memset(&binds[i], 0, sizeof binds[i]);
+    binds[i].buffer_type = MYSQL_TYPE_STRING;
+    binds[i].buffer = buffers[i].data();
+    binds[i].buffer_length = buffers[i].size();
+    binds[i].length = &lengths[i];
+    binds[i].is_null = &nulls[i];
+  }
+  if (mysql_stmt_bind_result(statement, binds.data()) != 0) fail(statement);
+  StoredResult stored(statement);
+  if (mysql_stmt_store_result(statement) != 0) fail(statement);
+  const int fetched = mysql_stmt_fetch(statement);
+  if (fetched == MYSQL_NO_DATA) return row;
+  if (fetched != 0 && fetched != MYSQL_DATA_TRUNCATED) fail(statement);
+
+  for (unsigned i = 0; i < count; ++i) {
+    if (nulls[i]) {
+      row.values.emplace_back();
+      continue;
+    }
+    std::string value(lengths[i], '\0');
+    if (lengths[i] <= buffers[i].size()) {
+      value.assign(buffers[i], 0, lengths[i]);
+    } else {
+      MYSQL_BIND bind;
+      std::memset(&bind, 0, sizeof bind);
+      bind.buffer_type = MYSQL_TYPE_STRING;
+      bind.buffer = value.data();
+      bind.buffer_length = value.size();
+      if (mysql_stmt_fetch_column(statement, &bind, i, 0) != 0) fail(statement);
+    }
+    row.values.emplace_back(std::move(value));
+  }
+  return row;
+}
+
+}  // namespace tervane

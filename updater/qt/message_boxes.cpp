@@ -1,0 +1,23 @@
+#include "updater/qt/message_boxes.h"
+
+#include <QMessageBox>
+
+#include "updater/core/texts.h"
+
+namespace tervane {
+namespace {
+
+void showBox(QMessageBox::Icon icon, const QString& text) {
+  QMessageBox box(icon, QString::fromUtf8(texts::kApplicationTitle), text, QMessageBox::Ok);
+  box.setWindowFlag(Qt::WindowStaysOnTopHint);
+  box.setWindowModality(Qt::ApplicationModal);
+  box.exec();
+}
+
+}  // namespace
+
+void showMessageBox(const QString& text) { showBox(QMessageBox::NoIcon, text); }
+
+void showErrorBox(const QString& text) { showBox(QMessageBox::Critical, text); }
+
+}  // namespace tervane

@@ -1,0 +1,27 @@
+#include "updater/qt/updater_application.h"
+
+#include <QApplication>
+
+#include "updater/core/texts.h"
+#include "updater/qt/error_report.h"
+
+namespace tervane {
+
+UpdaterApplication::UpdaterApplication(Settings settings, std::unique_ptr<OperatingSystem> system)
+    : system_(std::move(system)),
+      database_(settings.database),
+      logic_(window_, database_, *system_, settings) {
+  ErrorReport::setSecret(settings.database.password);
+  window_.attach(logic_);
+}
+
+void UpdaterApplication::start() {
+  // The title the task bar shows; the window keeps its own caption.
+  QApplication::setApplicationName(QString::fromUtf8(texts::kApplicationTitle));
+  ErrorReport::run([this] { logic_.FormCreate(); });
+  window_.show();
+  window_.raise();
+  window_.activateWindow();
+}
+
+}  // namespace tervane

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+
+#include "updater/core/flive.h"
+#include "updater/core/operating_system.h"
+#include "updater/core/settings.h"
+#include "updater/db/mariadb_database.h"
+#include "updater/qt/flive_window.h"
+
+namespace tervane {
+
+// The program: the window, its logic and what they talk to, owned together
+// for the whole run. Needs a QApplication.
+class UpdaterApplication {
+ public:
+  UpdaterApplication(Settings settings, std::unique_ptr<OperatingSystem> system);
+
+  // Sets the application's title, creates the window (its creation errors go
+  // to the error report) and shows it.
+  void start();
+
+  FliveWindow& window() { return window_; }
+  Tflive& logic() { return logic_; }
+
+ private:
+  std::unique_ptr<OperatingSystem> system_;
+  MariaDbDatabase database_;
+  FliveWindow window_;
+  Tflive logic_;
+};
+
+}  // namespace tervane
