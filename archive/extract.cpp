@@ -143,11 +143,11 @@ void TZABaseArchiver::ExtractItemToFile(int32_t index, const std::u16string& fil
   // the handler made of it.
   if (!IsConfinedPath(name))
     throw EZAException::CreateByCodeFmt(neCreateOutputFile, this,
-                                        {Utf8FromUtf16(targetFolder + name)});
+                                        {NativePath(targetFolder + name)});
   if (Options.CreateDirs) {
     const std::u16string folder = targetFolder + FolderPartOf(name);
     if (!ForceDirectories(NativePath(folder)))
-      throw EZAException::CreateByCodeFmt(neCreateOutputDirectory, this, {Utf8FromUtf16(folder)});
+      throw EZAException::CreateByCodeFmt(neCreateOutputDirectory, this, {NativePath(folder)});
   } else {
     name = NamePartOf(name);
   }
@@ -170,7 +170,7 @@ void TZABaseArchiver::ExtractItemToFile(int32_t index, const std::u16string& fil
         const bool insideTarget = target.compare(0, targetFolder.size(), targetFolder) == 0 &&
                                   IsConfinedPath(target.substr(targetFolder.size()));
         if (!insideTarget)
-          throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {Utf8FromUtf16(target)});
+          throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {NativePath(target)});
         break;
       }
       case omAlways:
@@ -187,13 +187,13 @@ void TZABaseArchiver::ExtractItemToFile(int32_t index, const std::u16string& fil
   }
   const std::string nativeTarget = NativePath(target);
   if (FolderExists(nativeTarget))
-    throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {Utf8FromUtf16(target)});
+    throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {NativePath(target)});
 
   // The item is decoded next to the target and takes its place only when it
   // has passed its checks; until then an existing file stays as it was.
   const auto replacement = TReplacementFile::Create(nativeTarget);
   if (!replacement)
-    throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {Utf8FromUtf16(target)});
+    throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {NativePath(target)});
   ExtractItemToStream(index, replacement->Stream());
 
   const int fd = replacement->Stream().Handle();
@@ -203,7 +203,7 @@ void TZABaseArchiver::ExtractItemToFile(int32_t index, const std::u16string& fil
   if (Options.SetAttributes)
     ApplyAttributes(fd, attributes, UnixPermissionsOf(item.VersionMadeBy, attributes));
   if (!replacement->Commit())
-    throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {Utf8FromUtf16(target)});
+    throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {NativePath(target)});
   ++WrittenCount;
 }
 
