@@ -83,6 +83,28 @@ TEST(DecodeTest, DecodesItemsFromTheirCentralRecordWhateverTheLocalHeaderSays) {
   }
 }
 
+TEST(DecodeTest, FindsTheDataOfZip64ItemsAndBehindAPrefix) {
+  const std::string content(70000, 'q');
+  ZipEntry zip64 = test::DeflatedEntry("z.txt", content);
+  zip64.zip64 = true;
+  const struct {
+    const char* what;
+    ZipWriter writer;
+  } cases[] = {
+      {"Zip64 sizes and offset", ZipWriter().Add(zip64).Zip64Records()},
+      {"prefix counted in the offsets",
+       ZipWriter().Prefix(Bytes(1000, 'M'), true).Add(test::DeflatedEntry("p.txt", content))},
+      {"prefix left out of the offsets",
+       ZipWriter().Prefix(Bytes(1000, 'M'), false).Add(test::DeflatedEntry("p.txt", content))},
+  };
+  for (const auto& c : cases) {
+    ArchiveFixture fixture(c.writer);
+    const Outcome outcome = DecodeFirstItem(fixture);
+    EXPECT_FALSE(outcome.nativeError.has_value()) << c.what << ": " << outcome.message;
+    EXPECT_EQ(Text(outcome.output), content) << c.what;
+  }
+}
+
 TEST(DecodeTest, DamagedOrUnsupportedItemsRaiseTheirErrors) {
   ZipEntry badCrc = test::StoredEntry("c.txt", "content");
   badCrc.crc32 = 0x12345678;
