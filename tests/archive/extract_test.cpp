@@ -258,6 +258,24 @@ TEST(ExtractTest, FailureDecisionRetriesIgnoresOrAborts) {
   }
 }
 
+TEST(ExtractTest, RetryWritesTheItemOnceTheObstacleIsGone) {
+  ArchiveFixture fixture(ZipWriter().Add(test::StoredEntry("lib/x.dll", "x")));
+  WriteText(fixture.TargetFile("lib"), "a file where the folder belongs");
+  int decisions = 0;
+  fixture.Archive().OnProcessFileFailure = [&](TComponent*, const std::u16string&,
+                                               TZAProcessOperation, int32_t nativeError, int32_t,
+                                               const std::u16string&, TZAAction& action) {
+    ++decisions;
+    EXPECT_EQ(nativeError, neCreateOutputDirectory);
+    fs::remove(fixture.TargetFile("lib"));
+    action = fxaRetry;
+  };
+  fixture.ExtractAll();
+  EXPECT_EQ(decisions, 1);
+  EXPECT_EQ(ReadText(fixture.TargetFile("lib/x.dll")), "x");
+  EXPECT_EQ(fixture.Archive().ProcessedCount, 1);
+}
+
 TEST(ExtractTest, FailureWithoutHandlerShowsTheMessageBox) {
   ArchiveFixture fixture(ZipWriter().Add(Damaged("b.txt", "bbbb")));
   fixture.Archive().Name = "za";
