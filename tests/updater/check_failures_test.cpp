@@ -143,6 +143,28 @@ TEST_F(TableWithoutKey, OneRowIsFoundByAllItsColumns) {
   EXPECT_EQ(stampedRows(), 1);
 }
 
+TEST_F(TableWithoutKey, ARowStampedBeforeIsFoundAgain) {
+  database->execute(
+      "INSERT INTO ultimaversione (id, procedura, versione, cliente, programma, controllato, "
+      "utente, pc) VALUES (7, 'zel', '1.0.0.0', 'zel', 'tervane', '2020-01-02 03:04:05', 'u', "
+      "'p')");
+  start();
+  updater().cercaClick();
+  EXPECT_TRUE(window.closed);
+  EXPECT_EQ(database->value("SELECT controllato > '2020-01-02 03:04:05' FROM ultimaversione"), "1");
+}
+
+TEST_F(TableWithoutKey, AFloatingPointColumnDoesNotHideTheRow) {
+  database->execute("ALTER TABLE ultimaversione ADD COLUMN peso FLOAT");
+  database->execute(
+      "INSERT INTO ultimaversione (id, procedura, versione, cliente, programma, peso) "
+      "VALUES (7, 'zel', '1.0.0.0', 'zel', 'tervane', 1.1)");
+  start();
+  updater().cercaClick();
+  EXPECT_TRUE(window.closed);
+  EXPECT_EQ(stampedRows(), 1);
+}
+
 TEST_F(TableWithoutKey, AnIdenticalRowFailsTheStampAndChangesNothing) {
   for (int i = 0; i < 2; ++i)
     database->execute(

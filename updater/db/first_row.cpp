@@ -21,6 +21,8 @@ class StoredResult {
   MYSQL_STMT* statement_;
 };
 
+constexpr size_t kFirstBufferSize = 128;
+
 [[noreturn]] void fail(MYSQL_STMT* statement) {
   throw DatabaseError(mysql_stmt_error(statement), mysql_stmt_errno(statement));
 }
@@ -43,14 +45,17 @@ FirstRow readFirstRow(NamedStatement& query) {
   for (unsigned i = 0; i < count; ++i)
     row.columns.push_back({fields[i].name, fields[i].type, fields[i].flags, fields[i].charsetnr});
 
-  // First fetch with empty buffers to learn each value's length, then each
-  // value with a buffer of that length.
+  // Every value is fetched as text into a buffer that holds any number or
+  // date; a longer text is fetched again with a buffer of its length.
   std::vector<MYSQL_BIND> binds(count);
+  std::vector<std::string> buffers(count, std::string(kFirstBufferSize, '\0'));
   std::vector<unsigned long> lengths(count);
   std::vector<my_bool> nulls(count);
   for (unsigned i = 0; i < count; ++i) {
     std::memset(&binds[i], 0, sizeof binds[i]);
     binds[i].buffer_type = MYSQL_TYPE_STRING;
+    binds[i].buffer = buffers[i].data();
+    binds[i].buffer_length = buffers[i].size();
     binds[i].length = &lengths[i];
     binds[i].is_null = &nulls[i];
   }
@@ -67,7 +72,9 @@ FirstRow readFirstRow(NamedStatement& query) {
       continue;
     }
     std::string value(lengths[i], '\0');
-    if (!value.empty()) {
+    if (lengths[i] <= buffers[i].size()) {
+      value.assign(buffers[i], 0, lengths[i]);
+    } else {
       MYSQL_BIND bind;
       std::memset(&bind, 0, sizeof bind);
       bind.buffer_type = MYSQL_TYPE_STRING;

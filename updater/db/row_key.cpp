@@ -60,8 +60,13 @@ std::vector<int> rowKeyColumns(MYSQL* connection, const std::string& table, cons
     if (key.size() == index.size()) return key;
   }
 
+  // Approximate numbers do not survive the trip through text exactly, so
+  // they take no part in finding the row.
   std::vector<int> all;
-  for (size_t i = 0; i < row.columns.size(); ++i) all.push_back(static_cast<int>(i));
+  for (size_t i = 0; i < row.columns.size(); ++i) {
+    const enum_field_types type = row.columns[i].type;
+    if (type != MYSQL_TYPE_FLOAT && type != MYSQL_TYPE_DOUBLE) all.push_back(static_cast<int>(i));
+  }
   return all;
 }
 
