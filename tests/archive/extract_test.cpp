@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "archive/errors.h"
 #include "archive/os/file_times.h"
@@ -426,6 +429,27 @@ TEST(ExtractTest, HandlerMayRunAnotherExtractionUnderTheSameLock) {
   outer.ExtractAll();
   EXPECT_EQ(outer.TargetEntries(), (std::vector<std::string>{"outer.txt"}));
   EXPECT_EQ(inner.TargetEntries(), (std::vector<std::string>{"inner.txt"}));
+}
+
+TEST(ExtractTest, ComponentsOnOtherThreadsWaitForTheRunningExtraction) {
+  ArchiveFixture first(ZipWriter().Add(test::StoredEntry("first.txt", "1")));
+  ArchiveFixture second(ZipWriter().Add(test::StoredEntry("second.txt", "2")));
+  std::atomic<bool> firstInside{false}, firstDone{false}, secondStartedEarly{false};
+  first.Archive().OnExtractFile = [&](TComponent*, std::u16string&, uint32_t&, const std::string&) {
+    firstInside = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    firstDone = true;
+  };
+  second.Archive().OnOverallProgress = [&](TComponent*, double, TZAProcessOperation,
+                                           TZAProgressPhase phase, bool&) {
+    if (phase == ppStart && !firstDone) secondStartedEarly = true;
+  };
+  std::thread firstThread([&] { first.ExtractAll(); });
+  while (!firstInside) std::this_thread::yield();
+  second.ExtractAll();
+  firstThread.join();
+  EXPECT_FALSE(secondStartedEarly);
+  EXPECT_EQ(second.TargetEntries(), (std::vector<std::string>{"second.txt"}));
 }
 
 TEST(ExtractTest, ExtractionNeedsAnOpenArchive) {
