@@ -35,7 +35,9 @@ std::vector<uint8_t> Noise(size_t size, unsigned seed) {
 
 // A small installation: text, an empty file, items over the stored piece
 // size and over 1 MiB, an executable, a read-only file, an empty folder and
-// non-ASCII names; every time stamp on an even second.
+// non-ASCII names. Every time stamp is on an even second: the reader gives
+// files the item's DOS stamp (2-second steps), while unzip prefers the exact
+// time of an extended-timestamp field where the archiver wrote one.
 void MakeSourceTree(const fs::path& root, bool nonAsciiNames) {
   WriteContent(root / "readme.txt", {'h', 'e', 'l', 'l', 'o', '\n'});
   WriteContent(root / "empty.txt", {});
