@@ -8,6 +8,7 @@
 #include "archive/archiver.h"
 #include "archive/dir_manager.h"
 #include "archive/errors.h"
+#include "archive/extra_fields.h"
 #include "archive/item_filter.h"
 #include "archive/os/file_attributes.h"
 #include "archive/os/file_times.h"
@@ -205,7 +206,13 @@ void TZABaseArchiver::ExtractItemToFile(int32_t index, const std::u16string& fil
   ExtractItemToStream(index, replacement->Stream());
 
   const int fd = replacement->Stream().Handle();
-  SetModificationTime(fd, item.ModDate, item.ModTime);  // a refusal leaves the time as it is
+  // The extended timestamp keeps the exact second that the DOS stamp, in two-second
+  // steps, loses. A refusal leaves the time as it is.
+  if (const auto exact = ExtendedModificationTime(item)) {
+    SetModificationTime(fd, *exact);
+  } else {
+    SetModificationTime(fd, item.ModDate, item.ModTime);
+  }
   if (Options.FlushBuffers && replacement->OnRemovableDrive()) replacement->Flush();
   if (OperationCancelled || ItemSkipped) return;
   if (Options.SetAttributes)
