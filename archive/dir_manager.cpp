@@ -34,6 +34,8 @@ TZADirManager::TZADirManager(TStream& stream, TZABaseArchiver& component, bool n
 
 void TZADirManager::ResetDirectory() {
   items_.ClearItems();
+  localHeaderScanner_.reset();
+  descriptorScanner_.reset();
   endRecord_ = TEndRecord{};
   zip64_ = false;
   ArchiveComment.clear();
@@ -186,9 +188,10 @@ void TZADirManager::DetectPrefixLength(int64_t position) {
   const uint64_t start = first.HeaderOffset();
   const int64_t length = stream_.Size();
   if (start >= static_cast<uint64_t>(length)) return;
+  TSignatureScanner scanner(stream_, kLocalHeaderSignature, kPrefixSearchBlock);
   int64_t s = static_cast<int64_t>(start);
   while (s < length) {
-    const int64_t f = FindSignatureForward(stream_, s, kLocalHeaderSignature, kPrefixSearchBlock);
+    const int64_t f = scanner.Find(s);
     if (f < 0) return;
     if (length - f >= kLocalHeaderSize) {
       uint8_t bytes[kLocalHeaderSize];

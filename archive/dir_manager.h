@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "archive/dir_array.h"
+#include "archive/signature_scan.h"
 #include "archive/stream.h"
 #include "archive/zip_records.h"
 
@@ -70,6 +72,9 @@ class TZADirManager {
   TZip64Locator zip64Locator_;
   TZip64EndRecord zip64EndRecord_;
   bool zip64_ = false;
+  // The scan's windows, kept from one search to the next.
+  std::unique_ptr<TSignatureScanner> localHeaderScanner_;
+  std::unique_ptr<TSignatureScanner> descriptorScanner_;
 };
 
 }  // namespace za

@@ -52,7 +52,10 @@ struct DescriptorSearch {
 
 int64_t TZADirManager::FindLocalHeader(int64_t from) {
   PositionKeeper keeper(stream_);
-  const int64_t found = FindSignatureForward(stream_, from, kLocalHeaderSignature, kScanWindow);
+  if (!localHeaderScanner_)
+    localHeaderScanner_ =
+        std::make_unique<TSignatureScanner>(stream_, kLocalHeaderSignature, kScanWindow);
+  const int64_t found = localHeaderScanner_->Find(from);
   if (found < 0 || stream_.Size() - found < kLocalHeaderSize) return -1;
   return found;
 }
@@ -63,7 +66,10 @@ bool TZADirManager::FindDataDescriptor(int64_t from, TDataDescriptor& descriptor
 
 int64_t TZADirManager::LocateDataDescriptor(int64_t from, TDataDescriptor& descriptor) {
   descriptor = TDataDescriptor{};
-  const int64_t found = FindSignatureForward(stream_, from, kDataDescriptorSignature, kScanWindow);
+  if (!descriptorScanner_)
+    descriptorScanner_ =
+        std::make_unique<TSignatureScanner>(stream_, kDataDescriptorSignature, kScanWindow);
+  const int64_t found = descriptorScanner_->Find(from);
   if (found < 0) return -1;
   stream_.Seek(found);
   if (stream_.Size() - found >= kDataDescriptorSize) {

@@ -26,22 +26,35 @@ int64_t FindSignatureInBuffer(const uint8_t* data, int64_t length, uint32_t sign
   return -1;
 }
 
-int64_t FindSignatureForward(TStream& stream, int64_t from, uint32_t signature,
-                             int64_t windowSize) {
-  const int64_t length = stream.Size();
-  std::vector<uint8_t> window(static_cast<size_t>(windowSize));
-  int64_t w = std::max<int64_t>(from, 0);
-  while (w < length) {
-    const int64_t n = std::min(length - w, windowSize);
-    stream.Seek(w);
-    const int64_t got = stream.Read(window.data(), n);
-    const int64_t found = FindSignatureInBuffer(window.data(), got, signature);
-    if (found >= 0) return w + found;
-    const int64_t next = w + got - kSignatureSize;
-    if (next <= w) break;
-    w = next;
+void TSignatureScanner::Load(int64_t start) {
+  const int64_t n = std::min(stream_.Size() - start, windowSize_);
+  window_.resize(static_cast<size_t>(std::max<int64_t>(n, 0)));
+  stream_.Seek(start);
+  window_.resize(static_cast<size_t>(stream_.Read(window_.data(), window_.size())));
+  windowStart_ = start;
+}
+
+int64_t TSignatureScanner::Find(int64_t from) {
+  from = std::max<int64_t>(from, 0);
+  const int64_t length = stream_.Size();
+  if (from >= length) return -1;
+  const bool loaded = windowStart_ >= 0 && from >= windowStart_ &&
+                      from < windowStart_ + static_cast<int64_t>(window_.size());
+  if (!loaded) Load(from);
+  for (;;) {
+    const int64_t offset = from - windowStart_;
+    const int64_t windowLength = static_cast<int64_t>(window_.size());
+    const int64_t found =
+        FindSignatureInBuffer(window_.data() + offset, windowLength - offset, signature_);
+    if (found >= 0) return from + found;
+    // A match that begins in the last 3 bytes continues in the next window,
+    // which starts 4 bytes before this one's end; at the end of the file
+    // there is no next window.
+    const int64_t next = windowStart_ + windowLength - kSignatureSize;
+    if (windowStart_ + windowLength >= length || next <= windowStart_) return -1;
+    from = std::max(from, next);
+    Load(next);
   }
-  return -1;
 }
 
 }  // namespace za

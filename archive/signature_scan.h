@@ -1,17 +1,35 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "archive/stream.h"
 
 namespace za {
 
-// Searches the stream forward from `from` for a 4-byte little-endian
-// signature, reading windows of windowSize bytes, each window after the
-// first starting 4 bytes before the end of the previous one. Answers the
-// absolute position of the first match, or -1. Leaves the stream positioned
-// somewhere after `from`; callers restore it.
-int64_t FindSignatureForward(TStream& stream, int64_t from, uint32_t signature, int64_t windowSize);
+// Finds a 4-byte little-endian signature in a stream, reading it in windows
+// of a fixed size, each window after the first starting 4 bytes before the
+// end of the previous one. The last window read is kept: searches that go on
+// from a match just found (the scan for local headers) read each byte once.
+// The stream must not change while the scanner lives; its position is left
+// anywhere, so callers that need it restore it.
+class TSignatureScanner {
+ public:
+  TSignatureScanner(TStream& stream, uint32_t signature, int64_t windowSize)
+      : stream_(stream), signature_(signature), windowSize_(windowSize) {}
+
+  // The first position at or after from where the signature begins, or -1.
+  int64_t Find(int64_t from);
+
+ private:
+  void Load(int64_t start);
+
+  TStream& stream_;
+  uint32_t signature_;
+  int64_t windowSize_;
+  std::vector<uint8_t> window_;
+  int64_t windowStart_ = -1;
+};
 
 // The first position in [data, data + length) where the 4 signature bytes
 // begin, found with memchr on the signature's first byte; -1 when absent.

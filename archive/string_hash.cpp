@@ -1,15 +1,37 @@
 #include "archive/string_hash.h"
 
+#include <random>
+
 namespace za {
+namespace {
+
+uint64_t ProcessSeed() {
+  static const uint64_t seed = [] {
+    std::random_device device;
+    return (static_cast<uint64_t>(device()) << 32) ^ device();
+  }();
+  return seed;
+}
+
+// The finaliser of SplitMix64: every input bit reaches every output bit.
+uint64_t Mix(uint64_t x) {
+  x ^= x >> 30;
+  x *= 0xBF58476D1CE4E5B9ull;
+  x ^= x >> 27;
+  x *= 0x94D049BB133111EBull;
+  return x ^ (x >> 31);
+}
+
+}  // namespace
 
 TZAStringHash::TZAStringHash(uint32_t bucketCount) : buckets_(bucketCount == 0 ? 1 : bucketCount) {}
 
 TZAStringHash::~TZAStringHash() { Clear(); }
 
 uint32_t TZAStringHash::HashOf(const std::u16string& key) {
-  uint32_t h = 0;
-  for (const char16_t unit : key) h = ((h << 2) | (h >> 30)) ^ unit;
-  return h;
+  uint64_t h = ProcessSeed() ^ key.size();
+  for (const char16_t unit : key) h = Mix(h ^ unit);
+  return static_cast<uint32_t>(h >> 32);
 }
 
 uint32_t TZAStringHash::BucketOf(const std::u16string& key) const {

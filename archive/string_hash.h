@@ -24,7 +24,9 @@ class TZAStringHash {
   void Clear();
   uint32_t BucketCount() const { return static_cast<uint32_t>(buckets_.size()); }
 
-  // h := rotate-left-2(h) xor unit, over the key's code units.
+  // A hash of the key's code units, seeded once per process: names are
+  // chosen by whoever made the archive, and a fixed hash lets them put every
+  // name into one chain, which makes reading a directory quadratic.
   static uint32_t HashOf(const std::u16string& key);
 
  private:

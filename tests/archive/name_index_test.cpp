@@ -6,15 +6,19 @@
 namespace za {
 namespace {
 
-TEST(TZAStringHashTest, HashRotatesLeftByTwoAndMixesEachUnit) {
-  EXPECT_EQ(TZAStringHash::HashOf(u""), 0u);
-  EXPECT_EQ(TZAStringHash::HashOf(u"a"), 0x61u);
-  EXPECT_EQ(TZAStringHash::HashOf(u"ab"), (0x61u << 2) ^ 0x62u);
-  // The top bits come round to the bottom after 16 units.
-  const std::u16string seventeen(17, u'\xFFFF');
-  uint32_t h = 0;
-  for (char16_t c : seventeen) h = ((h << 2) | (h >> 30)) ^ c;
-  EXPECT_EQ(TZAStringHash::HashOf(seventeen), h);
+// Names whose rotate-and-xor hash is the same (here all 0) must not share
+// one chain: an archive of such names would take quadratic time to read.
+TEST(TZAStringHashTest, NamesCraftedToCollideInASimpleHashSpreadOverTheBuckets) {
+  TZAHashedStringList list;
+  constexpr int kNames = 200000;
+  for (int i = 0; i < kNames; ++i) {
+    const char16_t a = static_cast<char16_t>(0x100 + i % 0x3E00);
+    const char16_t b = static_cast<char16_t>(0x100 + i / 0x3E00);
+    // (a <<< 2) ^ (a << 2) ... : pairs (x, x << 2) cancel to 0.
+    list.Add(std::u16string{a, static_cast<char16_t>(a << 2), b, static_cast<char16_t>(b << 2)});
+    ASSERT_EQ(list.IndexOf(u""), -1);
+  }
+  EXPECT_EQ(list.Count(), kNames);
 }
 
 TEST(TZAStringHashTest, NewestEntryOfAKeyIsFoundFirstAndRemovedFirst) {
