@@ -277,6 +277,8 @@ struct DownloadFault {
   bool pressCancella = false;
 };
 
+void PrintTo(const DownloadFault& fault, std::ostream* out) { *out << fault.name; }
+
 class FailedDownload : public UpdateFlow, public ::testing::WithParamInterface<DownloadFault> {};
 
 TEST_P(FailedDownload, LeavesTheInstallationAsItWas) {

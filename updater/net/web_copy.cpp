@@ -17,9 +17,15 @@ namespace {
 
 constexpr long kPieceSize = 4096;
 constexpr long kMaxRedirects = 20;
+// While no data comes, the observer is still called this often, so that a
+// window pumping its events there stays responsive.
+constexpr int kWaitSliceMs = 50;
 
 struct CurlDeleter {
   void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+};
+struct MultiDeleter {
+  void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
 };
 struct HeaderListDeleter {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
@@ -101,18 +107,46 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
   return length;
 }
 
-// Called between pieces and about once a second while waiting.
-int OnProgress(void* user, curl_off_t total, curl_off_t, curl_off_t, curl_off_t) {
-  auto* t = static_cast<Transfer*>(user);
-  if (t->observer == nullptr) return 0;
+// Tells the observer how far the transfer is; answers true to cancel.
+bool Notify(Transfer& t, curl_off_t total) {
+  if (t.observer == nullptr) return false;
   const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - t->start).count();
-  const double rate = seconds > 0 ? static_cast<double>(t->received) / seconds : 0.0;
-  if (t->observer->TransferProgress(t->received, total > 0 ? total : -1, rate)) {
-    t->cancelled = true;
-    return 1;
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - t.start).count();
+  const double rate = seconds > 0 ? static_cast<double>(t.received) / seconds : 0.0;
+  if (t.observer->TransferProgress(t.received, total > 0 ? total : -1, rate)) t.cancelled = true;
+  return t.cancelled;
+}
+
+// Called by the transport between pieces.
+int OnProgress(void* user, curl_off_t total, curl_off_t, curl_off_t, curl_off_t) {
+  return Notify(*static_cast<Transfer*>(user), total) ? 1 : 0;
+}
+
+// Runs the transfer to its end on this thread, waiting for data in short
+// slices and calling the observer after each.
+CURLcode Perform(CURL* c, Transfer& t) {
+  std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+  if (!multi || curl_multi_add_handle(multi.get(), c) != CURLM_OK) return CURLE_OUT_OF_MEMORY;
+  CURLcode code = CURLE_OK;
+  for (int running = 1; running > 0;) {
+    if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+      code = CURLE_RECV_ERROR;
+      break;
+    }
+    if (running == 0) break;
+    curl_multi_poll(multi.get(), nullptr, 0, kWaitSliceMs, nullptr);
+    curl_off_t total = -1;
+    curl_easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
+    if (Notify(t, total)) {
+      code = CURLE_ABORTED_BY_CALLBACK;
+      break;
+    }
   }
-  return 0;
+  int left = 0;
+  while (CURLMsg* message = curl_multi_info_read(multi.get(), &left))
+    if (message->msg == CURLMSG_DONE && message->easy_handle == c) code = message->data.result;
+  curl_multi_remove_handle(multi.get(), c);
+  return code;
 }
 
 }  // namespace
@@ -167,7 +201,7 @@ DownloadResult WebCopy::Execute(const WebCopyItem& item, DownloadObserver* obser
   // Statuses of 300 and above end the transfer before any body is written.
   curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
 
-  const CURLcode code = curl_easy_perform(c);
+  const CURLcode code = Perform(c, transfer);
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &result.httpStatus);
   curl_off_t length = -1;
   curl_easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
@@ -187,8 +221,9 @@ DownloadResult WebCopy::Execute(const WebCopyItem& item, DownloadObserver* obser
     result.outcome = DownloadOutcome::Truncated;
     result.detail = curl_easy_strerror(CURLE_PARTIAL_FILE);
   } else if (code != CURLE_OK) {
-    result.outcome = code == CURLE_RECV_ERROR && transfer.received > 0 ? DownloadOutcome::Truncated
-                                                                        : DownloadOutcome::NoResponse;
+    result.outcome = code == CURLE_RECV_ERROR && transfer.received > 0
+                         ? DownloadOutcome::Truncated
+                         : DownloadOutcome::NoResponse;
     result.detail = curl_easy_strerror(code);
   } else if (std::string reason; !file.Commit(reason)) {
     result.outcome = DownloadOutcome::CannotWrite;

@@ -157,6 +157,8 @@ struct Failure {
   const char* reason;  // part of stderr
 };
 
+void PrintTo(const Failure& failure, std::ostream* out) { *out << failure.name; }
+
 class FailedUpdate : public Unattended, public ::testing::WithParamInterface<Failure> {
  protected:
   // The settings that bring about the failure.
