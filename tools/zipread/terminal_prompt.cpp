@@ -125,7 +125,7 @@ TModalResult TerminalPrompt::Confirm(const std::string& text,
 
 bool TerminalPrompt::AskPassword(const std::string& itemName, std::string& password) {
   if (!isatty(STDIN_FILENO)) return false;
-  std::fprintf(out_, "Password for \"%s\"\nEnter password: ", itemName.c_str());
+  std::fprintf(out_, "Password for \"%s\": ", itemName.c_str());
   std::fflush(out_);
   std::string line;
   bool answered;
