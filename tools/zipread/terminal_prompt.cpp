@@ -1,5 +1,7 @@
 #include "tools/zipread/terminal_prompt.h"
 
+#include <openssl/crypto.h>
+
 #include <termios.h>
 #include <unistd.h>
 
@@ -134,9 +136,9 @@ bool TerminalPrompt::AskPassword(const std::string& itemName, std::string& passw
     answered = ReadLine(line);
   }
   std::fprintf(out_, "\n");
-  if (!answered) return false;
-  password = line.substr(0, kLongestPassword);
-  return true;
+  if (answered) password.assign(line, 0, kLongestPassword);
+  if (!line.empty()) OPENSSL_cleanse(line.data(), line.size());
+  return answered;
 }
 
 }  // namespace zipread
