@@ -159,6 +159,12 @@ TEST_F(ZipreadItemsTest, PasswordFileGivesThePasswordOfEncryptedItems) {
                                  " --password-file " + Path("password"));
   EXPECT_EQ(run.status, 0) << run.out;
   EXPECT_EQ(Read("out/secret.txt"), "secret");
+
+  // Without a terminal and without a fitting password the item is skipped and said so.
+  const ZipreadRun skipped = Zipread("extract " + Path("enc.zip") + " -d " + Path("out2"));
+  EXPECT_EQ(skipped.status, 1);
+  EXPECT_EQ(skipped.out, "zipread: secret.txt: skipped at the password request\n");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "out2/secret.txt"));
 }
 
 }  // namespace
