@@ -30,6 +30,11 @@ void writeStandIn(const fs::path& path, const std::string& release) {
             0755);
 }
 
+void PrintTo(const FileState& state, std::ostream* out) {
+  *out << "{" << state.contents.size() << " bytes, mtime " << state.modified << ", mode 0"
+       << std::oct << state.mode << std::dec << "}";
+}
+
 FolderState stateOf(const fs::path& folder, const std::set<std::string>& skipped) {
   FolderState state;
   for (auto it = fs::recursive_directory_iterator(folder); it != fs::end(it); ++it) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 
@@ -17,6 +18,7 @@ struct FileState {
   unsigned mode = 0;
   bool operator==(const FileState&) const = default;
 };
+void PrintTo(const FileState& state, std::ostream* out);
 using FolderState = std::map<std::string, FileState>;
 
 // Every file below `folder` except those under the folders or with the

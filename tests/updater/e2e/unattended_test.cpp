@@ -49,7 +49,11 @@ class Unattended : public ::testing::Test {
     writeStandIn(tree / "tervane.exe", "1.0.1");
     writeFile(tree / "doc" / "leggimi.txt", "nuovo\n", 0640);
     writeFile(tree / "bin" / "strumento.sh", "#!/bin/sh\n", 0750);
-    runIn(tree, "touch -t 202403151030 doc/leggimi.txt && zip -qrX '" + archive().string() + "' .");
+    // Times on even seconds: the archive keeps them to two seconds.
+    runIn(tree,
+          "touch -t 202403151030 doc/leggimi.txt && touch -t 202403151100 tervane.exe "
+          "bin/strumento.sh && zip -qrX '" +
+              archive().string() + "' .");
   }
   fs::path archive() const { return folder / "web" / "zel" / "aggiorna.zip"; }
 
