@@ -43,8 +43,7 @@ inline constexpr char kMoreItems[] = "... e altri ";
 inline constexpr char kItemSkipped[] = "saltato (password non data)";
 inline constexpr char kItemNotOverwritten[] = "file esistente non sostituito";
 inline constexpr char kItemNotReached[] = "non elaborato (installazione interrotta)";
-inline constexpr char kTervaneRestarted[] =
-    "Tervane viene riavviato; chiudere poi questa finestra.";
+inline constexpr char kTervaneRestarted[] = "Tervane viene riavviato.";
 
 // The `cliente` of every log row, whatever the client code.
 inline constexpr char kLogCliente[] = "zel tervaneupdater1";
