@@ -8,6 +8,7 @@
 #include "archive/archiver.h"
 #include "archive/dir_manager.h"
 #include "archive/errors.h"
+#include "archive/extra_fields.h"
 #include "archive/item_filter.h"
 #include "archive/os/file_attributes.h"
 #include "archive/os/file_times.h"
@@ -55,6 +56,35 @@ class TDiscardingStream : public TStream {
   int64_t position_ = 0;
   int64_t size_ = 0;
 };
+
+// True when path names a place below folder (which ends with a separator).
+bool LiesInside(const std::u16string& path, const std::u16string& folder) {
+  return path.compare(0, folder.size(), folder) == 0 && IsConfinedPath(path.substr(folder.size()));
+}
+
+// The read-only and overwrite rules for an existing target file: false when
+// the item is to be passed over. The overwrite question may change target.
+bool MayReplaceExistingFile(TZABaseArchiver& archiver, const TDirItem& item,
+                            const std::u16string& name, std::u16string& target) {
+  if (!archiver.Options.ReplaceReadOnly && IsReadOnlyFile(NativePath(target))) return false;
+  const int32_t itemStamp = DosStamp(item.ModDate, item.ModTime);
+  switch (archiver.Options.OverwriteMode) {
+    case omPrompt: {
+      bool confirm = true;
+      archiver.DoConfirmOverwrite(name, target, confirm);
+      return confirm;
+    }
+    case omAlways:
+      return true;
+    case omNever:
+      return false;
+    case omIfNewer:
+      return FileAgeDos(NativePath(target)) < itemStamp;
+    case omIfOlder:
+      return FileAgeDos(NativePath(target)) > itemStamp;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -143,11 +173,11 @@ void TZABaseArchiver::ExtractItemToFile(int32_t index, const std::u16string& fil
   // the handler made of it.
   if (!IsConfinedPath(name))
     throw EZAException::CreateByCodeFmt(neCreateOutputFile, this,
-                                        {Utf8FromUtf16(targetFolder + name)});
+                                        {NativePath(targetFolder + name)});
   if (Options.CreateDirs) {
     const std::u16string folder = targetFolder + FolderPartOf(name);
     if (!ForceDirectories(NativePath(folder)))
-      throw EZAException::CreateByCodeFmt(neCreateOutputDirectory, this, {Utf8FromUtf16(folder)});
+      throw EZAException::CreateByCodeFmt(neCreateOutputDirectory, this, {NativePath(folder)});
   } else {
     name = NamePartOf(name);
   }
@@ -160,50 +190,35 @@ void TZABaseArchiver::ExtractItemToFile(int32_t index, const std::u16string& fil
 
   std::u16string target = targetFolder + name;
   if (FileEntryExists(NativePath(target))) {
-    if (!Options.ReplaceReadOnly && IsReadOnlyFile(NativePath(target))) return;
-    const int32_t itemStamp = DosStamp(item.ModDate, item.ModTime);
-    switch (Options.OverwriteMode) {
-      case omPrompt: {
-        bool confirm = true;
-        DoConfirmOverwrite(name, target, confirm);
-        if (!confirm) return;
-        const bool insideTarget = target.compare(0, targetFolder.size(), targetFolder) == 0 &&
-                                  IsConfinedPath(target.substr(targetFolder.size()));
-        if (!insideTarget)
-          throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {Utf8FromUtf16(target)});
-        break;
-      }
-      case omAlways:
-        break;
-      case omNever:
-        return;
-      case omIfNewer:
-        if (!(FileAgeDos(NativePath(target)) < itemStamp)) return;
-        break;
-      case omIfOlder:
-        if (!(FileAgeDos(NativePath(target)) > itemStamp)) return;
-        break;
-    }
+    if (!MayReplaceExistingFile(*this, item, name, target)) return;
+    if (!LiesInside(target, targetFolder))
+      throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {NativePath(target)});
   }
   const std::string nativeTarget = NativePath(target);
   if (FolderExists(nativeTarget))
-    throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {Utf8FromUtf16(target)});
+    throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {NativePath(target)});
 
   // The item is decoded next to the target and takes its place only when it
   // has passed its checks; until then an existing file stays as it was.
   const auto replacement = TReplacementFile::Create(nativeTarget);
   if (!replacement)
-    throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {Utf8FromUtf16(target)});
+    throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {NativePath(target)});
   ExtractItemToStream(index, replacement->Stream());
 
   const int fd = replacement->Stream().Handle();
-  SetModificationTime(fd, item.ModDate, item.ModTime);  // a refusal leaves the time as it is
+  // The extended timestamp keeps the exact second that the DOS stamp, in two-second
+  // steps, loses. A refusal leaves the time as it is.
+  if (const auto exact = ExtendedModificationTime(item)) {
+    SetModificationTime(fd, *exact);
+  } else {
+    SetModificationTime(fd, item.ModDate, item.ModTime);
+  }
   if (Options.FlushBuffers && replacement->OnRemovableDrive()) replacement->Flush();
   if (OperationCancelled || ItemSkipped) return;
   if (Options.SetAttributes)
     ApplyAttributes(fd, attributes, UnixPermissionsOf(item.VersionMadeBy, attributes));
   if (!replacement->Commit())
-    throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {Utf8FromUtf16(target)});
+    throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {NativePath(target)});
   ++WrittenCount;
 }
 

@@ -11,9 +11,16 @@
 #include "archive/errors.h"
 #include "archive/zip_records.h"
 #include "tests/support/item_encryption.h"
+#include "tests/support/zip_writer.h"
 
 namespace za {
 namespace {
+
+// The data of an AES extra field, without its 4-byte field header.
+std::shared_ptr<std::vector<uint8_t>> AesFieldData(uint8_t keyStrength, uint16_t method) {
+  const test::Bytes field = test::AesField(keyStrength, method);
+  return std::make_shared<std::vector<uint8_t>>(field.begin() + 4, field.end());
+}
 
 const std::vector<uint8_t> kPlain = {'u', 'p', 'd', 'a', 't', 'e', ' ', 'd', 'a', 't', 'a'};
 
@@ -24,9 +31,7 @@ TDirItem EncryptedItem(TZACryptoAlgorithm algorithm) {
   item.VersionNeeded = 20;
   item.Method = algorithm == caPkzipClassic ? 0 : 99;
   if (algorithm != caPkzipClassic) {
-    item.ExtraFields.push_back(
-        {kAesExtraFieldId, 7,
-         std::make_shared<std::vector<uint8_t>>(test::AesExtraFieldData(2, algorithm, 0))});
+    item.ExtraFields.push_back({kAesExtraFieldId, 7, AesFieldData(algorithm, 0)});
   }
   RecognizeEncryption(item);
   return item;
@@ -152,9 +157,7 @@ TEST(EncryptionRecognitionTest, AesFieldRules) {
     item.Flags = c.flags;
     item.VersionNeeded = c.version;
     item.Method = 99;
-    item.ExtraFields.push_back(
-        {kAesExtraFieldId, 7,
-         std::make_shared<std::vector<uint8_t>>(test::AesExtraFieldData(2, c.strength, 8))});
+    item.ExtraFields.push_back({kAesExtraFieldId, 7, AesFieldData(c.strength, 8)});
     RecognizeEncryption(item);
     EXPECT_EQ(item.EncryptionAlgorithm, c.algorithm) << c.version << " " << int(c.strength);
     EXPECT_EQ(item.ActualMethod, c.actualMethod) << c.version << " " << int(c.strength);

@@ -28,9 +28,4 @@ std::vector<uint8_t> EncryptAes(int keyBits, const std::string& password,
   return packed;
 }
 
-std::vector<uint8_t> AesExtraFieldData(uint16_t aeVersion, uint8_t keyStrength, uint16_t method) {
-  return {static_cast<uint8_t>(aeVersion), static_cast<uint8_t>(aeVersion >> 8), 'A', 'E',
-          keyStrength, static_cast<uint8_t>(method), static_cast<uint8_t>(method >> 8)};
-}
-
 }  // namespace za::test

@@ -18,7 +18,4 @@ std::vector<uint8_t> EncryptTraditional(const std::string& password, uint8_t che
 std::vector<uint8_t> EncryptAes(int keyBits, const std::string& password,
                                 const std::vector<uint8_t>& data);
 
-// The 7-byte AES extra field data: AE version, "AE", key strength, method.
-std::vector<uint8_t> AesExtraFieldData(uint16_t aeVersion, uint8_t keyStrength, uint16_t method);
-
 }  // namespace za::test

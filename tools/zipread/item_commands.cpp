@@ -157,6 +157,12 @@ int ExtractCommand(int argc, char** argv) {
                                        za::TZAProgressPhase phase,
                                        bool&) { bar.Show(progress, phase == za::ppEnd); };
   }
+  archive.OnFileProgress = [&archive](za::TComponent*, const std::u16string& name, double,
+                                      za::TZAProcessOperation, za::TZAProgressPhase phase, bool&) {
+    if (phase == za::ppEnd && archive.ItemSkipped)
+      std::fprintf(stderr, "zipread: %s: skipped at the password request\n",
+                   DisplayName(name).c_str());
+  };
   try {
     archive.ExtractByMask(options.mask, options.attributes, options.exclude);
   } catch (const za::Exception& e) {

@@ -1,5 +1,7 @@
 #include "tools/zipread/terminal_prompt.h"
 
+#include <openssl/crypto.h>
+
 #include <termios.h>
 #include <unistd.h>
 
@@ -125,7 +127,7 @@ TModalResult TerminalPrompt::Confirm(const std::string& text,
 
 bool TerminalPrompt::AskPassword(const std::string& itemName, std::string& password) {
   if (!isatty(STDIN_FILENO)) return false;
-  std::fprintf(out_, "Password for \"%s\"\nEnter password: ", itemName.c_str());
+  std::fprintf(out_, "Password for \"%s\": ", itemName.c_str());
   std::fflush(out_);
   std::string line;
   bool answered;
@@ -134,9 +136,9 @@ bool TerminalPrompt::AskPassword(const std::string& itemName, std::string& passw
     answered = ReadLine(line);
   }
   std::fprintf(out_, "\n");
-  if (!answered) return false;
-  password = line.substr(0, kLongestPassword);
-  return true;
+  if (answered) password.assign(line, 0, kLongestPassword);
+  if (!line.empty()) OPENSSL_cleanse(line.data(), line.size());
+  return answered;
 }
 
 }  // namespace zipread
