@@ -34,11 +34,9 @@ void AnswerOnceThenSkip(za::TZipArchive& archive) {
     answered = true;
     password = kSecondPassword;
   };
-  archive.OnProcessFileFailure = [](za::TComponent*, const std::u16string&,
-                                    za::TZAProcessOperation, int32_t, int32_t,
-                                    const std::u16string&, za::TZAAction& action) {
-    action = za::fxaIgnore;
-  };
+  archive.OnProcessFileFailure = [](za::TComponent*, const std::u16string&, za::TZAProcessOperation,
+                                    int32_t, int32_t, const std::u16string&,
+                                    za::TZAAction& action) { action = za::fxaIgnore; };
 }
 
 }  // namespace

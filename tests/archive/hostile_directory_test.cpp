@@ -31,7 +31,8 @@ std::string OpenOutcome(const Bytes& bytes) {
   try {
     auto archive = OpenBytes(dir, bytes);
     std::string names = "items:";
-    for (const std::u16string& name : NamesOf(*archive)) names += " " + std::string(name.begin(), name.end());
+    for (const std::u16string& name : NamesOf(*archive))
+      names += " " + std::string(name.begin(), name.end());
     return names;
   } catch (const EZAException& e) {
     return "EZAException " + std::to_string(e.NativeError());

@@ -87,10 +87,12 @@ TEST(HostileExtractionTest, DeeplyNestedStoredArchivesUnderTheRecoveryScan) {
   std::vector<std::u16string> expected = {u"leaf.txt"};
   for (int i = 1; i < kDepth; ++i) {
     const std::string name = "level" + std::to_string(i) + ".zip";
-    level = ZipWriter().Add(StoredEntry(name, std::string(level.begin(), level.end()))).Build().bytes;
+    level =
+        ZipWriter().Add(StoredEntry(name, std::string(level.begin(), level.end()))).Build().bytes;
     expected.insert(expected.begin(), U16(name));
   }
-  const ZipLayout outer = ZipWriter().Add(StoredEntry("outer.zip", std::string(level.begin(), level.end()))).Build();
+  const ZipLayout outer =
+      ZipWriter().Add(StoredEntry("outer.zip", std::string(level.begin(), level.end()))).Build();
   Bytes damaged(outer.bytes.begin(), outer.bytes.begin() + outer.centralDirStart);
   const Bytes tail = BytesOf("lost directory");
   damaged.insert(damaged.end(), tail.begin(), tail.end());

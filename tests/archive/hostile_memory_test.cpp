@@ -74,9 +74,11 @@ Bytes Bomb(bool declared) {
 // of this size.
 Bytes PackedLocalHeaders() {
   Bytes bytes;
-  for (uint32_t i = 0; bytes.size() + kLocalHeaderSize + kPackedNameLength <= kCraftedFileSize; ++i) {
+  for (uint32_t i = 0; bytes.size() + kLocalHeaderSize + kPackedNameLength <= kCraftedFileSize;
+       ++i) {
     std::string name(kPackedNameLength, '\0');
-    for (size_t k = 0; k < kPackedNameLength; ++k) name[k] = static_cast<char>('a' + (i >> (4 * k)) % 16);
+    for (size_t k = 0; k < kPackedNameLength; ++k)
+      name[k] = static_cast<char>('a' + (i >> (4 * k)) % 16);
     const Bytes one = ZipWriter().Add(StoredEntry(name, "")).Build().bytes;
     bytes.insert(bytes.end(), one.begin(), one.begin() + kLocalHeaderSize + kPackedNameLength);
   }

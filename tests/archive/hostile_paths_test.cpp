@@ -26,7 +26,7 @@ const std::string kSandbox = "{sandbox}";
 
 struct PathCase {
   std::string label;
-  std::string storedName;  // raw name bytes; may hold a zero byte
+  std::string storedName;                  // raw name bytes; may hold a zero byte
   std::optional<std::string> unicodeName;  // Info-ZIP Unicode path field
   std::optional<std::string> writtenAs;    // relative to the target; none: refused
 };
@@ -67,8 +67,7 @@ std::vector<PathCase> Cases(const std::string& sandbox) {
       {"zero byte first", n + "../escaped.txt", nullopt, nullopt},
       {"Unicode field with a parent", "harmless.txt", "../escaped.txt", nullopt},
       {"Unicode field absolute", "harmless.txt", sandbox + "/escaped.txt", nullopt},
-      {"Unicode field with a zero byte", "harmless.txt", "ok.txt" + n + "/../escaped.txt",
-       nullopt},
+      {"Unicode field with a zero byte", "harmless.txt", "ok.txt" + n + "/../escaped.txt", nullopt},
       {"dots that are no parent", "sub/...txt", nullopt, "sub/...txt"},
       {"current folder part", "sub/./inside.txt", nullopt, "sub/inside.txt"},
   };
@@ -126,7 +125,8 @@ TEST(HostilePathsTest, RenamingHandlerCannotLeaveTheTargetFolder) {
   std::filesystem::create_directories(target);
   const TreeSnapshot before = SnapshotOf(sandbox.Path());
   TempDir archiveDir;
-  auto archive = OpenBytes(archiveDir, ZipWriter().Add(StoredEntry("a.txt", kContent)).Build().bytes);
+  auto archive =
+      OpenBytes(archiveDir, ZipWriter().Add(StoredEntry("a.txt", kContent)).Build().bytes);
   archive->BaseDir = U16(target.string());
   archive->OnExtractFile = [](TComponent*, std::u16string& fileName, uint32_t&,
                               const std::string&) { fileName = u"..\\escaped.txt"; };
