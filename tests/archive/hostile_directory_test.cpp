@@ -120,5 +120,21 @@ TEST(HostileDirectoryTest, ExtraFieldRunningPastItsArea) {
   EXPECT_EQ(OpenOutcome(layout.bytes), "items: item.txt");
 }
 
+// Under the recovery scan, a local header that lies inside the name of an
+// item found before belongs to that name and is no item of its own.
+TEST(HostileDirectoryTest, LocalHeaderInsideANameIsNoItem) {
+  const ZipLayout inner = ZipWriter().Add(StoredEntry("inner.txt", "inner data")).Build();
+  const std::string innerLocal(inner.bytes.begin(), inner.bytes.begin() + inner.centralDirStart);
+  const ZipLayout outer = ZipWriter().Add(StoredEntry("outer" + innerLocal, "outer data")).Build();
+  const Bytes directoryLost(outer.bytes.begin(), outer.bytes.begin() + outer.centralDirStart);
+  TempDir dir;
+  auto archive = OpenBytes(dir, directoryLost);
+  ASSERT_EQ(ItemsOf(*archive).Count(), 1);
+  EXPECT_EQ(ItemsOf(*archive).ItemAt(0).LocalHeaderOffset, 0u);
+  TMemoryStream out;
+  archive->ExtractItemToStream(0, out);
+  EXPECT_EQ(out.Bytes(), BytesOf("outer data"));
+}
+
 }  // namespace
 }  // namespace za::test

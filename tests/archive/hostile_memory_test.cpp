@@ -26,6 +26,12 @@ constexpr size_t kBombSize = 64 << 20;
 constexpr size_t kLocalHeaderSize = 30;
 constexpr size_t kCraftedFileSize = 4 << 20;
 constexpr size_t kPackedNameLength = 5;
+constexpr size_t kLocalCompressedSize = 18;
+constexpr size_t kLocalNameLengthField = 26;
+// The smallest 32-bit value without a zero byte, and an extra length in range.
+constexpr uint32_t kZeroFreeSize = 0x01010101;
+constexpr uint16_t kZeroFreeExtraLength = 0x0101;
+constexpr size_t kOverlappingHeadersArea = 16 << 10;
 // Room for the decoder's buffers, the inflater and the allocator's own
 // bookkeeping; far below what any of the declared values would take.
 constexpr int64_t kAllowedGrowthKiB = 48 << 10;
@@ -85,6 +91,26 @@ Bytes PackedLocalHeaders() {
   return bytes;
 }
 
+// Local headers without a zero byte, each 30 bytes after the last and each
+// declaring a name of 65535 bytes: the names overlap, so every header would
+// read the ones after it as its name. The declared sizes must stay below
+// the file's length, so the file is padded to hold them.
+Bytes OverlappingNames() {
+  Bytes header(kLocalHeaderSize, 0x01);
+  const Bytes signature = BytesOf("PK\x03\x04");
+  std::copy(signature.begin(), signature.end(), header.begin());
+  PutLE32(header, kLocalCompressedSize, kZeroFreeSize);
+  PutLE32(header, kLocalUncompressedSize, kZeroFreeSize);
+  PutLE16(header, kLocalNameLengthField, 0xFFFF);
+  PutLE16(header, kLocalExtraLength, kZeroFreeExtraLength);
+  Bytes bytes;
+  while (bytes.size() < kOverlappingHeadersArea)
+    bytes.insert(bytes.end(), header.begin(), header.end());
+  bytes.resize(bytes.size() + 0x10000, 'n');
+  bytes.resize(kZeroFreeSize + 1, 0);
+  return bytes;
+}
+
 struct MemoryCase {
   std::string label;
   Bytes bytes;
@@ -98,6 +124,7 @@ TEST(HostileMemoryTest, PeakMemoryFollowsTheFileNotItsClaims) {
       {"ratio bomb, declared", Bomb(true), 0},
       {"ratio bomb, lying", Bomb(false), 0},
       {"file packed with local headers", PackedLocalHeaders(), kRecoveredItemBytesPerFileByte},
+      {"local headers inside each other's names", OverlappingNames(), 0},
   };
   for (const MemoryCase& row : cases) {
     SCOPED_TRACE(row.label);
