@@ -2,6 +2,7 @@
 #include "archive/decode.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "archive/archiver.h"
 #include "archive/chunk_loop.h"
@@ -43,15 +44,26 @@ class TComponentDecodeTarget : public TDecodeTarget {
   }
 
   bool WriteDecoded(const uint8_t* data, size_t count) override {
+    // Output beyond the declared size fails the size check anyway; stopping
+    // here keeps a small item that inflates to gigabytes from filling the disk.
+    written_ += static_cast<int64_t>(count);
+    if (written_ > declaredSize_ && !archiver_.ExtractCorruptedFiles) {
+      overflowed_ = true;
+      return false;
+    }
     return za::WriteDecoded(archiver_, out_, data, count);
   }
 
-  bool Cancelled() const override { return archiver_.OperationCancelled; }
+  bool Cancelled() const override { return archiver_.OperationCancelled || overflowed_; }
 
  private:
   TZABaseArchiver& archiver_;
   TStream& out_;
   const TDirItem& item_;
+  const int64_t declaredSize_ = static_cast<int64_t>(
+      std::min<uint64_t>(item_.UnpackedSize(), std::numeric_limits<int64_t>::max()));
+  int64_t written_ = 0;
+  bool overflowed_ = false;
 };
 
 // The decryption step of the chunk loop.

@@ -90,7 +90,13 @@ void TZADirManager::RebuildDirectory() {
   // The scan goes on 4 bytes after each header, not after its data: headers
   // inside stored data (an archive stored in the archive) are items too.
   DescriptorSearch lastSearch;
+  // A header inside the name of one found before is part of that name.
+  // Taken as an item, each such header would read the ones after it as its
+  // own name: a file of overlapping 65535-byte names would need thousands
+  // of times its size in memory. Real names never hold a header signature.
+  int64_t namesEnd = 0;
   for (; p >= 0; p = FindLocalHeader(p + 4)) {
+    if (p < namesEnd) continue;
     uint8_t bytes[kLocalHeaderSize];
     stream_.Seek(p);
     stream_.ReadBuffer(bytes, sizeof bytes);
@@ -126,6 +132,7 @@ void TZADirManager::RebuildDirectory() {
       name.resize(local.NameLength);
       stream_.ReadBuffer(name.data(), local.NameLength);
       position += local.NameLength;
+      namesEnd = position;
     }
     // An extra field area cut off by the end of the file keeps what is there.
     const int64_t extraLength = std::min<int64_t>(local.ExtraLength, length - position);

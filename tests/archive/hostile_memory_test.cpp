@@ -1,0 +1,142 @@
+// Peak memory of opening and testing archives that declare far more than
+// they hold: it depends on the bytes of the file, never on the counts and
+// sizes the records claim.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "archive/archiver.h"
+#include "archive/os/unicode.h"
+#include "tests/support/open_archive.h"
+#include "tests/support/peak_memory.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/zip_writer.h"
+
+namespace za::test {
+namespace {
+
+constexpr int32_t kEveryAttribute = 0xFFFF;
+constexpr size_t kZip64EndTotalEntries = 32;
+constexpr size_t kCentralHeaderSize = 46;
+constexpr size_t kExtraFieldHeaderSize = 4;
+constexpr uint64_t kFarBeyondAnyFile = uint64_t{1} << 62;
+constexpr uint16_t kMethodDeflated = 8;
+constexpr size_t kBombSize = 64 << 20;
+constexpr size_t kLocalHeaderSize = 30;
+constexpr size_t kCraftedFileSize = 4 << 20;
+constexpr size_t kPackedNameLength = 5;
+constexpr size_t kLocalCompressedSize = 18;
+constexpr size_t kLocalNameLengthField = 26;
+// The smallest 32-bit value without a zero byte, and an extra length in range.
+constexpr uint32_t kZeroFreeSize = 0x01010101;
+constexpr uint16_t kZeroFreeExtraLength = 0x0101;
+constexpr size_t kOverlappingHeadersArea = 16 << 10;
+// Room for the decoder's buffers, the inflater and the allocator's own
+// bookkeeping; far below what any of the declared values would take.
+constexpr int64_t kAllowedGrowthKiB = 48 << 10;
+// Items the recovery scan really finds take memory of their own: a record,
+// its name and its place in the name index for every 35 bytes of the file
+// at most. Measured at about 27 bytes per byte of such a file with the
+// sanitizers' red zones; the allowance leaves room above that.
+constexpr int64_t kRecoveredItemBytesPerFileByte = 40;
+
+void OpenAndTestEveryItem(const std::string& path) {
+  TZipArchive archive;
+  archive.FileName = Utf16FromUtf8(path);
+  archive.Open();
+  archive.SelectByMask(u"*.*", kEveryAttribute, u"");
+  archive.ProcessSelectedItems(poTest);
+}
+
+Bytes Zip64CountBeyondTheFile() {
+  ZipLayout layout = ZipWriter().Add(StoredEntry("a.txt", "a")).Zip64Records().Build();
+  PutLE64(layout.bytes, layout.zip64EndRecord + kZip64EndTotalEntries, 0xFFFFFFFF);
+  return layout.bytes;
+}
+
+Bytes Zip64SizeBeyondTheFile() {
+  ZipEntry entry = StoredEntry("big.bin", "small");
+  entry.zip64 = true;
+  ZipLayout layout = ZipWriter().Add(entry).Build();
+  const size_t field = layout.centralHeaders[0] + kCentralHeaderSize + entry.name.size();
+  PutLE64(layout.bytes, field + kExtraFieldHeaderSize, kFarBeyondAnyFile);
+  return layout.bytes;
+}
+
+Bytes Bomb(bool declared) {
+  const Bytes zeros(kBombSize, 0);
+  ZipEntry entry;
+  entry.name = "bomb.bin";
+  entry.method = kMethodDeflated;
+  entry.data = Deflate(zeros);
+  entry.crc32 = Crc32Of(zeros);
+  if (!declared) entry.uncompressedSize = 1000;
+  return ZipWriter().Add(entry).Build().bytes;
+}
+
+// A file packed with empty local headers of distinct short names and
+// nothing else: about the most items the recovery scan can find in a file
+// of this size.
+Bytes PackedLocalHeaders() {
+  Bytes bytes;
+  for (uint32_t i = 0; bytes.size() + kLocalHeaderSize + kPackedNameLength <= kCraftedFileSize;
+       ++i) {
+    std::string name(kPackedNameLength, '\0');
+    for (size_t k = 0; k < kPackedNameLength; ++k)
+      name[k] = static_cast<char>('a' + (i >> (4 * k)) % 16);
+    const Bytes one = ZipWriter().Add(StoredEntry(name, "")).Build().bytes;
+    bytes.insert(bytes.end(), one.begin(), one.begin() + kLocalHeaderSize + kPackedNameLength);
+  }
+  return bytes;
+}
+
+// Local headers without a zero byte, each 30 bytes after the last and each
+// declaring a name of 65535 bytes: the names overlap, so every header would
+// read the ones after it as its name. The declared sizes must stay below
+// the file's length, so the file is padded to hold them.
+Bytes OverlappingNames() {
+  Bytes header(kLocalHeaderSize, 0x01);
+  const Bytes signature = BytesOf("PK\x03\x04");
+  std::copy(signature.begin(), signature.end(), header.begin());
+  PutLE32(header, kLocalCompressedSize, kZeroFreeSize);
+  PutLE32(header, kLocalUncompressedSize, kZeroFreeSize);
+  PutLE16(header, kLocalNameLengthField, 0xFFFF);
+  PutLE16(header, kLocalExtraLength, kZeroFreeExtraLength);
+  Bytes bytes;
+  while (bytes.size() < kOverlappingHeadersArea)
+    bytes.insert(bytes.end(), header.begin(), header.end());
+  bytes.resize(bytes.size() + 0x10000, 'n');
+  bytes.resize(kZeroFreeSize + 1, 0);
+  return bytes;
+}
+
+struct MemoryCase {
+  std::string label;
+  Bytes bytes;
+  int64_t bytesPerFileByte;  // growth allowed beyond the fixed room
+};
+
+TEST(HostileMemoryTest, PeakMemoryFollowsTheFileNotItsClaims) {
+  const std::vector<MemoryCase> cases = {
+      {"Zip64 entry count beyond the file", Zip64CountBeyondTheFile(), 0},
+      {"Zip64 item size beyond the file", Zip64SizeBeyondTheFile(), 0},
+      {"ratio bomb, declared", Bomb(true), 0},
+      {"ratio bomb, lying", Bomb(false), 0},
+      {"file packed with local headers", PackedLocalHeaders(), kRecoveredItemBytesPerFileByte},
+      {"local headers inside each other's names", OverlappingNames(), 0},
+  };
+  for (const MemoryCase& row : cases) {
+    SCOPED_TRACE(row.label);
+    TempDir dir;
+    WriteFileBytes(dir / "hostile.zip", row.bytes);
+    const std::string path = (dir / "hostile.zip").string();
+    const int64_t growth = PeakMemoryGrowthKiB([&] { OpenAndTestEveryItem(path); });
+    if (growth < 0) GTEST_SKIP() << "peak resident memory cannot be measured here";
+    const int64_t fileKiB = static_cast<int64_t>(row.bytes.size() >> 10);
+    EXPECT_LE(growth, kAllowedGrowthKiB + row.bytesPerFileByte * fileKiB);
+  }
+}
+
+}  // namespace
+}  // namespace za::test
