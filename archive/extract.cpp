@@ -189,7 +189,8 @@ void TZABaseArchiver::ExtractItemToFile(int32_t index, const std::u16string& fil
   }
 
   std::u16string target = targetFolder + name;
-  if (FileEntryExists(NativePath(target))) {
+  const bool replacing = FileEntryExists(NativePath(target));
+  if (replacing) {
     if (!MayReplaceExistingFile(*this, item, name, target)) return;
     if (!LiesInside(target, targetFolder))
       throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {NativePath(target)});
@@ -203,9 +204,10 @@ void TZABaseArchiver::ExtractItemToFile(int32_t index, const std::u16string& fil
   const auto replacement = TReplacementFile::Create(nativeTarget);
   if (!replacement)
     throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {NativePath(target)});
+  const int fd = replacement->Stream().Handle();
+  if (replacing) CarryOverPermissions(fd, nativeTarget);
   ExtractItemToStream(index, replacement->Stream());
 
-  const int fd = replacement->Stream().Handle();
   // The extended timestamp keeps the exact second that the DOS stamp, in two-second
   // steps, loses. A refusal leaves the time as it is.
   if (const auto exact = ExtendedModificationTime(item)) {
