@@ -167,5 +167,20 @@ TEST_F(ZipreadItemsTest, PasswordFileGivesThePasswordOfEncryptedItems) {
   EXPECT_FALSE(std::filesystem::exists(dir_ / "out2/secret.txt"));
 }
 
+TEST_F(ZipreadItemsTest, UnreadableLocalHeaderFailsTheItemInsteadOfTheProgram) {
+  // The item's local header offset points at the end record: fewer than 30
+  // bytes remain there.
+  test::ZipLayout layout = test::ZipWriter().Add(test::StoredEntry("a.txt", "a")).Build();
+  test::PutLE32(layout.bytes, layout.centralHeaders[0] + test::kCentralLocalOffset,
+                static_cast<uint32_t>(layout.bytes.size() - 10));
+  test::WriteFileBytes(dir_ / "cut.zip", layout.bytes);
+  for (const std::string command : {"test " + Path("cut.zip"),
+                                    "extract " + Path("cut.zip") + " -d " + Path("out")}) {
+    const ZipreadRun run = Zipread(command);
+    EXPECT_EQ(run.status, 1) << command << ": " << run.out;
+    EXPECT_NE(run.out.find("Stream read error"), std::string::npos) << command << ": " << run.out;
+  }
+}
+
 }  // namespace
 }  // namespace za

@@ -12,17 +12,11 @@
 #include "archive/os/unicode.h"
 #include "tools/zipread/command_options.h"
 #include "tools/zipread/progress_bar.h"
+#include "tools/zipread/display_name.h"
 #include "tools/zipread/terminal_prompt.h"
 
 namespace zipread {
 namespace {
-
-// Item names as the archive holds them: "/" separated.
-std::string DisplayName(const std::u16string& name) {
-  std::string text = za::Utf8FromUtf16(name);
-  std::replace(text.begin(), text.end(), '\\', '/');
-  return text;
-}
 
 bool Interactive() { return ::isatty(STDIN_FILENO) && ::isatty(STDERR_FILENO); }
 
@@ -131,8 +125,13 @@ int TestCommand(int argc, char** argv) {
       std::printf("OK %s\n", DisplayName(name).c_str());
     }
   };
-  archive.SelectByMask(options.mask, options.attributes, options.exclude);
-  archive.ProcessSelectedItems(za::poTest);
+  try {
+    archive.SelectByMask(options.mask, options.attributes, options.exclude);
+    archive.ProcessSelectedItems(za::poTest);
+  } catch (const za::Exception& e) {
+    std::fprintf(stderr, "zipread: %s\n", e.what());
+    return kExitItemsFailed;
+  }
   archive.Close();
   return archive.failures == 0 ? kExitSuccess : kExitItemsFailed;
 }

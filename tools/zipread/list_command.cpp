@@ -5,6 +5,7 @@
 
 #include "archive/dir_manager.h"
 #include "archive/os/unicode.h"
+#include "tools/zipread/display_name.h"
 #include "tools/zipread/json_writer.h"
 
 namespace zipread {
@@ -59,7 +60,7 @@ void WriteTable(const za::TZADirManager& dir, std::FILE* out) {
     const unsigned hour = item.ModTime >> 11;
     const unsigned minute = (item.ModTime >> 5) & 0x3F;
     std::fprintf(out, "%9" PRIu64 "  %04u-%02u-%02u %02u:%02u   %s\n", item.UnpackedSize(), year,
-                 month, day, hour, minute, za::Utf8FromUtf16(item.Name).c_str());
+                 month, day, hour, minute, DisplayName(item.Name).c_str());
     total += item.UnpackedSize();
   }
   std::fprintf(out, "---------                     -------\n");
