@@ -112,14 +112,14 @@ bool DecodeEntryData(TZABaseArchiver& archiver, TStream& archive, TStream& out,
   const TLocalHeader localHeader = ReadLocalHeader(archive);
 
   const bool zip64Sizes = item.CompressedSize == kZip64Saturated32;
-  int64_t packedSize =
-      static_cast<int64_t>(zip64Sizes ? item.Zip64CompressedSize : item.CompressedSize);
+  const uint64_t declaredPacked = zip64Sizes ? item.Zip64CompressedSize : item.CompressedSize;
   const int64_t itemTotal =
       static_cast<int64_t>(zip64Sizes ? item.Zip64UncompressedSize : item.UncompressedSize);
-  // Data never reaches into the central directory.
+  // Data never reaches into the central directory. Compared unsigned: a
+  // declared Zip64 size may be any 64-bit value.
   const int64_t dataEnd = archiver.DirManager->CentralDirStart;
-  if (archive.Position() + packedSize > dataEnd)
-    packedSize = std::max<int64_t>(dataEnd - archive.Position(), 0);
+  const uint64_t room = static_cast<uint64_t>(std::max<int64_t>(dataEnd - archive.Position(), 0));
+  int64_t packedSize = static_cast<int64_t>(std::min(declaredPacked, room));
   archiver.ItemBytesTotal = itemTotal == 0 ? kEmptyItemProgressTotal : itemTotal;
   archiver.ItemBytesDone = 0;
   archiver.ItemSkipped = false;

@@ -132,7 +132,7 @@ void TZADirManager::ReadDirectory() {
   }
   if (!component_.RecoverDamagedArchives) {
     uint64_t packed = 0;
-    for (int32_t i = 0; i < items_.Count(); ++i) packed += items_.ItemAt(i).CompressedSize;
+    for (int32_t i = 0; i < items_.Count(); ++i) packed += items_.ItemAt(i).PackedSize();
     if (packed > static_cast<uint64_t>(stream_.Size()))
       throw EZAException::CreateByCode(neSizesExceedArchive, nullptr);
   }

@@ -117,11 +117,6 @@ bool Notify(Transfer& t, curl_off_t total) {
   return t.cancelled;
 }
 
-// Called by the transport between pieces.
-int OnProgress(void* user, curl_off_t total, curl_off_t, curl_off_t, curl_off_t) {
-  return Notify(*static_cast<Transfer*>(user), total) ? 1 : 0;
-}
-
 // Runs the transfer to its end on this thread, waiting for data in short
 // slices and calling the observer after each.
 CURLcode Perform(CURL* c, Transfer& t) {
@@ -195,9 +190,10 @@ DownloadResult WebCopy::Execute(const WebCopyItem& item, DownloadObserver* obser
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnBody);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
-  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, OnProgress);
-  curl_easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
-  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  // The observer is called from the wait loop only, never from inside the
+  // transport, so whatever it does (a window pumping its events) cannot
+  // unwind through C code.
+  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 1L);
   // Statuses of 300 and above end the transfer before any body is written.
   curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
 
