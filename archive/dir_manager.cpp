@@ -215,19 +215,22 @@ void TZADirManager::DetectPrefixLength(int64_t position) {
 }
 
 void TZADirManager::AdjustOffsets() {
-  const uint32_t prefix = static_cast<uint32_t>(PrefixLength);
   int32_t first = 0;
   while (first < items_.Count() && items_.ItemAt(first).CompressedSize == 0) ++first;
-  if (first == items_.Count() || items_.ItemAt(first).LocalHeaderOffset >= prefix) return;
+  if (first == items_.Count() || items_.ItemAt(first).HeaderOffset() >= PrefixLength) return;
   for (int32_t i = 0; i < items_.Count(); ++i) {
     TDirItem& item = items_.ItemAt(i);
     if (item.ExternalAttributes & kFolderAttribute) continue;
-    // A saturated offset lives in the Zip64 field: raising the 32-bit field
-    // would make it a small, wrong offset.
-    if (item.LocalHeaderOffset == kZip64Saturated32)
-      item.Zip64HeaderOffset += prefix;
-    else
-      item.LocalHeaderOffset += prefix;
+    // An offset that lives in the Zip64 field, or no longer fits 32 bits once
+    // raised, is kept in the Zip64 field: a wrapped 32-bit offset would point
+    // at the wrong bytes.
+    const uint64_t raised = item.HeaderOffset() + PrefixLength;
+    if (item.LocalHeaderOffset == kZip64Saturated32 || raised >= kZip64Saturated32) {
+      item.LocalHeaderOffset = kZip64Saturated32;
+      item.Zip64HeaderOffset = raised;
+    } else {
+      item.LocalHeaderOffset = static_cast<uint32_t>(raised);
+    }
   }
 }
 

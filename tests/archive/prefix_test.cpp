@@ -68,6 +68,16 @@ TEST(PrefixTest, SaturatedOffsetsAreRaisedInTheirZip64Values) {
   EXPECT_EQ(ItemsOf(*archive).ItemAt(1).HeaderOffset(), layout.localHeaders[1]);
 }
 
+TEST(PrefixTest, AFirstItemWithASaturatedOffsetStillGetsThePrefix) {
+  TempDir dir;
+  ZipEntry only = StoredEntry("only.bin", "o");
+  only.zip64 = true;
+  const ZipLayout layout = ZipWriter().Add(only).Prefix(Bytes(100, 'M'), false).Build();
+  auto archive = OpenBytes(dir, layout.bytes);
+  EXPECT_EQ(archive->DirManager->PrefixLength, 100u);
+  EXPECT_EQ(ItemsOf(*archive).ItemAt(0).HeaderOffset(), layout.localHeaders[0]);
+}
+
 TEST(PrefixTest, ExeAndZipNamesOpenToTheSameDirectory) {
   TempDir dir;
   const ZipLayout layout = ArchiveWithFolder().Prefix(Bytes(kStub, 'M'), false).Build();
