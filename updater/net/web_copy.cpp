@@ -107,13 +107,15 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
   return length;
 }
 
-// Tells the observer how far the transfer is; answers true to cancel.
-bool Notify(Transfer& t, curl_off_t total) {
+// Tells the observer how far the transfer is; answers true to cancel. Once
+// the body is complete (finished) a cancel comes too late and is ignored.
+bool Notify(Transfer& t, curl_off_t total, bool finished = false) {
   if (t.observer == nullptr) return false;
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - t.start).count();
   const double rate = seconds > 0 ? static_cast<double>(t.received) / seconds : 0.0;
-  if (t.observer->TransferProgress(t.received, total > 0 ? total : -1, rate)) t.cancelled = true;
+  const bool cancel = t.observer->TransferProgress(t.received, total > 0 ? total : -1, rate);
+  if (cancel && !finished) t.cancelled = true;
   return t.cancelled;
 }
 
@@ -128,9 +130,14 @@ CURLcode Perform(CURL* c, Transfer& t) {
       code = CURLE_RECV_ERROR;
       break;
     }
-    if (running == 0) break;
-    curl_multi_poll(multi.get(), nullptr, 0, kWaitSliceMs, nullptr);
     curl_off_t total = -1;
+    if (running == 0) {
+      // A body that came in one go is still shown whole.
+      curl_easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
+      Notify(t, total, true);
+      break;
+    }
+    curl_multi_poll(multi.get(), nullptr, 0, kWaitSliceMs, nullptr);
     curl_easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
     if (Notify(t, total)) {
       code = CURLE_ABORTED_BY_CALLBACK;
