@@ -189,13 +189,17 @@ void TZABaseArchiver::ExtractItemToFile(int32_t index, const std::u16string& fil
   }
 
   std::u16string target = targetFolder + name;
-  if (FileEntryExists(NativePath(target))) {
+  // Most targets do not exist yet; one lookup tells so. The handler asked
+  // about an existing file may change the target, so it is looked at again.
+  const TEntryKind existing = EntryKindAt(NativePath(target));
+  if (existing == TEntryKind::FileEntry) {
     if (!MayReplaceExistingFile(*this, item, name, target)) return;
     if (!LiesInside(target, targetFolder))
       throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {NativePath(target)});
   }
   const std::string nativeTarget = NativePath(target);
-  if (FolderExists(nativeTarget))
+  if (existing == TEntryKind::Folder ||
+      (existing == TEntryKind::FileEntry && FolderExists(nativeTarget)))
     throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {NativePath(target)});
 
   // The item is decoded next to the target and takes its place only when it
