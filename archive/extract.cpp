@@ -203,7 +203,8 @@ void TZABaseArchiver::ExtractItemToFile(int32_t index, const std::u16string& fil
   // Most targets do not exist yet; one lookup tells so. The handler asked
   // about an existing file may change the target, so it is looked at again.
   const TEntryKind existing = EntryKindAt(NativePath(target));
-  if (existing == TEntryKind::FileEntry) {
+  const bool replacing = existing == TEntryKind::FileEntry;
+  if (replacing) {
     if (!MayReplaceExistingFile(*this, item, name, target)) return;
     if (!LiesInside(target, targetFolder))
       throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {NativePath(target)});
@@ -224,9 +225,10 @@ void TZABaseArchiver::ExtractItemToFile(int32_t index, const std::u16string& fil
   }
   if (!replacement)
     throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {NativePath(target)});
+  const int fd = replacement->Stream().Handle();
+  if (replacing) CarryOverPermissions(fd, nativeTarget);
   ExtractItemToStream(index, replacement->Stream());
 
-  const int fd = replacement->Stream().Handle();
   // The extended timestamp keeps the exact second that the DOS stamp, in two-second
   // steps, loses. A refusal leaves the time as it is.
   if (const auto exact = ExtendedModificationTime(item)) {

@@ -40,4 +40,10 @@ bool IsReadOnlyFile(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && (st.st_mode & kWriteBits) == 0;
 }
 
+bool CarryOverPermissions(int fd, const std::string& replacedPath) {
+  struct stat st;
+  if (::stat(replacedPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  return ::fchmod(fd, (st.st_mode & kPermissionBits) | S_IWUSR) == 0;
+}
+
 }  // namespace za

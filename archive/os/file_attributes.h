@@ -22,4 +22,9 @@ bool ApplyAttributes(int fd, uint32_t attributes, int unixPermissions);
 // True when the file at the path has no write bit (the Linux read-only).
 bool IsReadOnlyFile(const std::string& path);
 
+// Gives a file that replaces another the permission bits of the one it
+// replaces (its owner may write: the item's attributes decide that later),
+// so an executable stays executable. False when either is not readable.
+bool CarryOverPermissions(int fd, const std::string& replacedPath);
+
 }  // namespace za
