@@ -175,6 +175,7 @@ class TZABaseArchiver : public TComponent {
   std::u16string WorkingFolder;  // read once, when first needed
   bool ItemSkipped = false;      // the password request chose to skip the item
   int32_t WrittenCount = 0;      // files and folders the last extraction wrote
+  std::string LastFolderMade;    // native; known to exist unless creating in it fails
   int64_t ItemBytesDone = 0;     // progress of the item being decoded
   int64_t ItemBytesTotal = 0;
 

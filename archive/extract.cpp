@@ -101,6 +101,7 @@ void TZABaseArchiver::ProcessSelectedItems(TZAProcessOperation operation) {
   ProcessedCount = 0;
   SelectedCount = 0;
   WrittenCount = 0;
+  LastFolderMade.clear();
   OperationCancelled = false;
   TZADirArray* items = DirManager ? &DirManager->Items() : nullptr;
   const int32_t itemCount = items ? items->Count() : 0;
@@ -174,10 +175,20 @@ void TZABaseArchiver::ExtractItemToFile(int32_t index, const std::u16string& fil
   if (!IsConfinedPath(name))
     throw EZAException::CreateByCodeFmt(neCreateOutputFile, this,
                                         {NativePath(targetFolder + name)});
+  // Items come folder by folder, so the folder of the previous file is not
+  // looked up again; should it have gone meanwhile, creating the file fails
+  // and the folder is made again below.
+  std::string nativeFolder;
+  bool folderRemembered = false;
   if (Options.CreateDirs) {
-    const std::u16string folder = targetFolder + FolderPartOf(name);
-    if (!ForceDirectories(NativePath(folder)))
-      throw EZAException::CreateByCodeFmt(neCreateOutputDirectory, this, {NativePath(folder)});
+    nativeFolder = NativePath(targetFolder + FolderPartOf(name));
+    folderRemembered = !LastFolderMade.empty() && nativeFolder == LastFolderMade;
+    if (!folderRemembered) {
+      LastFolderMade.clear();
+      if (!ForceDirectories(nativeFolder))
+        throw EZAException::CreateByCodeFmt(neCreateOutputDirectory, this, {nativeFolder});
+      LastFolderMade = nativeFolder;
+    }
   } else {
     name = NamePartOf(name);
   }
@@ -189,19 +200,29 @@ void TZABaseArchiver::ExtractItemToFile(int32_t index, const std::u16string& fil
   }
 
   std::u16string target = targetFolder + name;
-  const bool replacing = FileEntryExists(NativePath(target));
+  // Most targets do not exist yet; one lookup tells so. The handler asked
+  // about an existing file may change the target, so it is looked at again.
+  const TEntryKind existing = EntryKindAt(NativePath(target));
+  const bool replacing = existing == TEntryKind::FileEntry;
   if (replacing) {
     if (!MayReplaceExistingFile(*this, item, name, target)) return;
     if (!LiesInside(target, targetFolder))
       throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {NativePath(target)});
   }
   const std::string nativeTarget = NativePath(target);
-  if (FolderExists(nativeTarget))
+  if (existing == TEntryKind::Folder ||
+      (existing == TEntryKind::FileEntry && FolderExists(nativeTarget)))
     throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {NativePath(target)});
 
   // The item is decoded next to the target and takes its place only when it
   // has passed its checks; until then an existing file stays as it was.
-  const auto replacement = TReplacementFile::Create(nativeTarget);
+  auto replacement = TReplacementFile::Create(nativeTarget);
+  if (!replacement && folderRemembered) {
+    LastFolderMade.clear();
+    if (!ForceDirectories(nativeFolder))
+      throw EZAException::CreateByCodeFmt(neCreateOutputDirectory, this, {nativeFolder});
+    replacement = TReplacementFile::Create(nativeTarget);
+  }
   if (!replacement)
     throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {NativePath(target)});
   const int fd = replacement->Stream().Handle();

@@ -37,6 +37,9 @@ constexpr uint16_t fmOpenReadDenyNone = 0x40;        // existing file, read only
 class TFileStream : public TStream {
  public:
   TFileStream(const std::string& path, uint16_t mode);
+  // Takes over a descriptor already open for reading and writing, so a file
+  // just created exclusively is not opened a second time.
+  TFileStream(int fd, const std::string& path) : fd_(fd), path_(path) {}
   ~TFileStream() override;
   TFileStream(const TFileStream&) = delete;
   TFileStream& operator=(const TFileStream&) = delete;

@@ -16,4 +16,10 @@ bool FolderExists(const std::string& path);
 // counts as the entry it is, not as what it points to).
 bool FileEntryExists(const std::string& path);
 
+enum class TEntryKind { None, Folder, FileEntry };
+
+// What FolderExists and FileEntryExists would say together, mostly from one
+// lstat: a link is followed only to tell whether it leads to a folder.
+TEntryKind EntryKindAt(const std::string& path);
+
 }  // namespace za

@@ -47,13 +47,8 @@ std::unique_ptr<TReplacementFile> TReplacementFile::Create(const std::string& ta
       if (errno == EEXIST) continue;
       return nullptr;
     }
-    ::close(fd);
     std::unique_ptr<TReplacementFile> file(new TReplacementFile(target, path));
-    try {
-      file->stream_ = std::make_unique<TFileStream>(path, fmOpenReadWriteDenyWrite);
-    } catch (const EFOpenError&) {
-      return nullptr;
-    }
+    file->stream_ = std::make_unique<TFileStream>(fd, path);
     return file;
   }
   return nullptr;
