@@ -216,6 +216,25 @@ TEST_F(UpdateFlow, AbortedInstallationNamesWhatWasNotInstalled) {
   EXPECT_EQ(readFile(appFolder / "tervane.exe"), "tervane 1.0.0.0\n");
 }
 
+// The reader raises in the middle of the installation (an item's local header
+// cannot be read): the message gives the error and names the items that were
+// not installed, while the ones before it are.
+TEST_F(UpdateFlow, ErrorInTheMiddleNamesWhatWasNotInstalled) {
+  za::test::ZipLayout layout = ZipWriter()
+                                   .Add(za::test::StoredEntry("primo.txt", "1\n"))
+                                   .Add(za::test::StoredEntry("tervane.exe", "tervane 1.0.1\n"))
+                                   .Build();
+  za::test::PutLE32(layout.bytes, layout.centralHeaders[1] + za::test::kCentralLocalOffset,
+                    static_cast<uint32_t>(layout.bytes.size() - 10));
+  publish(layout.bytes);
+  runUpdate();
+  expectIncomplete(texts::kArchiveUnreadable);
+  EXPECT_NE(window.messages[0].find("tervane.exe: "), std::string::npos) << window.messages[0];
+  EXPECT_EQ(window.messages[0].find("primo.txt"), std::string::npos) << window.messages[0];
+  EXPECT_EQ(readFile(appFolder / "primo.txt"), "1\n");
+  EXPECT_EQ(readFile(appFolder / "tervane.exe"), "tervane 1.0.0.0\n");
+}
+
 // Releases signed with the vendor's key: installed only when the signature
 // beside the archive verifies it.
 class SignedRelease : public UpdateFlow {

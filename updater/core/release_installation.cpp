@@ -1,9 +1,8 @@
 #include "updater/core/release_installation.h"
 
-#include <sys/stat.h>
-
 #include <exception>
 
+#include "archive/os/files.h"
 #include "archive/os/unicode.h"
 #include "updater/core/installation_archive.h"
 
@@ -13,18 +12,13 @@ namespace {
 constexpr char16_t kEveryFile[] = u"*.*";
 constexpr int32_t kSearchAttributes = 10431;  // 0x28BF, the component's default set
 
-bool isFile(const std::string& path) {
-  struct stat s;
-  return ::stat(path.c_str(), &s) == 0 && S_ISREG(s.st_mode);
-}
-
 }  // namespace
 
 InstallationReport installArchive(const std::string& archivePath, const std::string& baseFolder,
                                   za::TZAPrompt& prompts) {
   InstallationReport report;
   // Open would create an empty archive in place of a missing one.
-  if (!isFile(archivePath)) {
+  if (!za::FileExists(za::Utf16FromUtf8(archivePath))) {
     report.raised = "File not found: " + archivePath;
     return report;
   }
@@ -38,6 +32,8 @@ InstallationReport installArchive(const std::string& archivePath, const std::str
     report.notInstalled = za.ItemsNotInstalled();
   } catch (const std::exception& error) {
     report.raised = error.what();
+    // Items before the error may already be replaced: say which were not.
+    report.notInstalled = za.ItemsNotInstalled();
   }
   za.Close();
   return report;

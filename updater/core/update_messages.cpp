@@ -21,10 +21,10 @@ std::string fetchFailureMessage(const FetchResult& fetched) {
 
 std::string incompleteMessage(const InstallationReport& report) {
   std::string message;
-  if (!report.raised.empty()) {
-    message = texts::kArchiveUnreadable + report.raised + ".";
-  } else {
-    message = texts::kItemsNotInstalled;
+  if (!report.raised.empty()) message = texts::kArchiveUnreadable + report.raised + ".";
+  if (!report.notInstalled.empty()) {
+    if (!message.empty()) message += "\n";
+    message += texts::kItemsNotInstalled;
     const size_t named = std::min(report.notInstalled.size(), kItemsNamed);
     for (size_t i = 0; i < named; ++i)
       message += "\n" + report.notInstalled[i].name + ": " + report.notInstalled[i].reason;
