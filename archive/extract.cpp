@@ -39,24 +39,6 @@ std::u16string FolderPartOf(const std::u16string& name) {
   return name.substr(0, NamePartStart(name));
 }
 
-// A stream that takes every byte and keeps none: decoding to test an item.
-class TDiscardingStream : public TStream {
- public:
-  int64_t Read(void*, int64_t) override { return 0; }
-  int64_t Write(const void*, int64_t count) override {
-    position_ += count;
-    size_ = std::max(size_, position_);
-    return count;
-  }
-  int64_t Size() const override { return size_; }
-  int64_t Position() const override { return position_; }
-  void Seek(int64_t position) override { position_ = position; }
-
- private:
-  int64_t position_ = 0;
-  int64_t size_ = 0;
-};
-
 // True when path names a place below folder (which ends with a separator).
 bool LiesInside(const std::u16string& path, const std::u16string& folder) {
   return path.compare(0, folder.size(), folder) == 0 && IsConfinedPath(path.substr(folder.size()));

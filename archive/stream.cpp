@@ -82,6 +82,13 @@ int64_t TFileStream::Size() const {
   return st.st_size;
 }
 
+int64_t TDiscardingStream::Write(const void*, int64_t count) {
+  const int64_t taken = std::clamp<int64_t>(limit_ - position_, 0, count);
+  position_ += taken;
+  size_ = std::max(size_, position_);
+  return taken;
+}
+
 int64_t TMemoryStream::Read(void* buffer, int64_t count) {
   // A position before the start reads nothing, as a file read there does.
   if (position_ < 0 || position_ >= Size()) return 0;

@@ -59,6 +59,24 @@ class TFileStream : public TStream {
   std::string path_;
 };
 
+// A stream that takes up to limit bytes and keeps none; past the limit a
+// write comes up short, as on a full disk. Reads give nothing.
+class TDiscardingStream : public TStream {
+ public:
+  explicit TDiscardingStream(int64_t limit = INT64_MAX) : limit_(limit) {}
+
+  int64_t Read(void*, int64_t) override { return 0; }
+  int64_t Write(const void*, int64_t count) override;
+  int64_t Size() const override { return size_; }
+  int64_t Position() const override { return position_; }
+  void Seek(int64_t position) override { position_ = position; }
+
+ private:
+  int64_t limit_;
+  int64_t position_ = 0;
+  int64_t size_ = 0;
+};
+
 // A stream held in memory; it grows as it is written.
 class TMemoryStream : public TStream {
  public:

@@ -10,7 +10,6 @@
 #include "archive/dir_manager.h"
 #include "archive/errors.h"
 #include "archive/os/unicode.h"
-#include "fuzz/bounded_sink.h"
 #include "fuzz/fuzz_input_file.h"
 
 namespace {
@@ -56,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int32_t i = 0; i < count; ++i) {
     // A refused write cancels the operation; every item still gets decoded.
     archive.OperationCancelled = false;
-    BoundedSink sink(kOutputLimit);
+    za::TDiscardingStream sink(kOutputLimit);
     try {
       archive.ExtractItemToStream(i, sink);
     } catch (const za::Exception&) {

@@ -16,12 +16,6 @@ constexpr char kProgramFile[] = "tervane.exe";
 constexpr char kDownloadFolder[] = "download";
 constexpr int kPauseBeforeRestartMs = 3;
 
-std::string upperCaseAscii(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
-
 // Marks a check as running for as long as it lives.
 class RunningCheck {
  public:

@@ -23,4 +23,10 @@ std::string withTrailingSeparator(std::string folder) {
   return folder;
 }
 
+std::string upperCaseAscii(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
 }  // namespace tervane

@@ -16,6 +16,10 @@ std::string folderOf(const std::string& path);
 // The part of `path` after its last separator.
 std::string fileNameOf(const std::string& path);
 
+// `text` with the letters a to z upper-cased and nothing else changed, as
+// process names are compared.
+std::string upperCaseAscii(std::string text);
+
 // `folder` without separators at its end (a lone root separator stays).
 std::string withoutTrailingSeparator(std::string folder);
 

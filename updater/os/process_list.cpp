@@ -8,6 +8,8 @@
 #include <fstream>
 #include <memory>
 
+#include "updater/core/paths.h"
+
 namespace tervane {
 namespace {
 
@@ -26,13 +28,6 @@ std::string ProgramOf(pid_t pid) {
 
 }  // namespace
 
-std::string UpperCaseAscii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
 std::vector<ProcessEntry> ListProcesses() {
   std::vector<ProcessEntry> processes;
   std::unique_ptr<DIR, DirCloser> proc(opendir("/proc"));
@@ -49,11 +44,11 @@ std::vector<ProcessEntry> ListProcesses() {
 
 int EndProcessesNamed(const std::string& targetName) {
   if (targetName.empty()) return 0;
-  const std::string target = UpperCaseAscii(targetName);
+  const std::string target = upperCaseAscii(targetName);
   int ended = 0;
   for (const ProcessEntry& process : ListProcesses()) {
     if (process.pid == ::getpid()) continue;
-    if (UpperCaseAscii(process.imageName).find(target) == std::string::npos) continue;
+    if (upperCaseAscii(process.imageName).find(target) == std::string::npos) continue;
     ::kill(process.pid, SIGKILL);
     ++ended;
   }

@@ -25,7 +25,5 @@ std::vector<ProcessEntry> ListProcesses();
 // are not examined. Answers how many processes were told to end.
 int EndProcessesNamed(const std::string& targetName);
 
-// Upper-cases the letters a to z only, as the name comparison does.
-std::string UpperCaseAscii(std::string text);
 
 }  // namespace tervane

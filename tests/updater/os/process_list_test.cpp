@@ -1,5 +1,7 @@
 #include "updater/os/process_list.h"
 
+#include "updater/core/paths.h"
+
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -67,7 +69,7 @@ TEST(ProcessListTest, EndsEveryProcessWhoseNameContainsTheTarget) {
 TEST(ProcessListTest, EmptyTargetMatchesNothing) { EXPECT_EQ(EndProcessesNamed(""), 0); }
 
 TEST(ProcessListTest, UpperCasesOnlyAsciiLetters) {
-  EXPECT_EQ(UpperCaseAscii("tervane.exe \xC3\xA0"), "TERVANE.EXE \xC3\xA0");
+  EXPECT_EQ(upperCaseAscii("tervane.exe \xC3\xA0"), "TERVANE.EXE \xC3\xA0");
 }
 
 }  // namespace
