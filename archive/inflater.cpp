@@ -16,9 +16,7 @@ bool TInflater::DecodeChunk(uint8_t* chunk, int64_t count, TDecodeTarget& target
   for (;;) {
     target.ReportProgress(totalOut_);
     if (target.Cancelled()) break;
-    size_t made = 0;
-    size_t inputLeft = 0;
-    const TStep step = Inflate(*engine_, output_.get(), kInflateOutputSize, made, inputLeft);
+    const auto [step, made, inputLeft] = Inflate(*engine_, output_.get(), kInflateOutputSize);
     if (step == TStep::kDamaged) {
       ok = false;
       break;

@@ -38,8 +38,14 @@ class TInflater {
   bool DecodeChunk(uint8_t* chunk, int64_t count, TDecodeTarget& target, TDecodeTally& tally);
 
  private:
-  // How one inflate call ended.
+  // What one inflate call did: how it ended, the bytes it wrote and the
+  // chunk bytes it left untaken.
   enum class TStep { kGoOn, kStreamEnd, kNoProgress, kDamaged };
+  struct TCallResult {
+    TStep step;
+    size_t made;
+    size_t inputLeft;
+  };
 
   // The inflate library's state; each backend defines it with the three
   // operations below.
@@ -49,13 +55,10 @@ class TInflater {
   };
   static TEngine* StartEngine();  // nullptr when the library refuses
   static void SetInput(TEngine& engine, uint8_t* data, size_t count);
-  // One inflate call into `room` bytes at `out`; `made` gets the bytes
-  // written and `inputLeft` the chunk bytes not taken yet.
-  static TStep Inflate(TEngine& engine, uint8_t* out, size_t room, size_t& made,
-                       size_t& inputLeft);
+  static TCallResult Inflate(TEngine& engine, uint8_t* out, size_t room);
 
   std::unique_ptr<TEngine, TEngineDeleter> engine_;
-  int64_t totalOut_ = 0;  // the item's output so far: the bytes done of its progress
+  int64_t totalOut_ = 0;               // the item's output so far: the bytes done of its progress
   std::unique_ptr<uint8_t[]> output_;  // never cleared: every byte is written before use
 };
 

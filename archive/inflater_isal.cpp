@@ -29,20 +29,22 @@ void TInflater::SetInput(TEngine& engine, uint8_t* data, size_t count) {
   engine.state.avail_in = static_cast<uint32_t>(count);
 }
 
-TInflater::TStep TInflater::Inflate(TEngine& engine, uint8_t* out, size_t room, size_t& made,
-                                    size_t& inputLeft) {
+TInflater::TCallResult TInflater::Inflate(TEngine& engine, uint8_t* out, size_t room) {
   inflate_state& state = engine.state;
   const uint32_t inputBefore = state.avail_in;
   state.next_out = out;
   state.avail_out = static_cast<uint32_t>(room);
   const int result = isal_inflate(&state);
-  made = room - state.avail_out;
-  inputLeft = state.avail_in;
-  if (result != ISAL_DECOMP_OK) return TStep::kDamaged;
-  if (state.block_state == ISAL_BLOCK_FINISH) return TStep::kStreamEnd;
-  // What zlib calls a buffer error: nothing taken, nothing given.
-  if (made == 0 && inputLeft == inputBefore) return TStep::kNoProgress;
-  return TStep::kGoOn;
+  const size_t made = room - state.avail_out;
+  TStep step = TStep::kGoOn;
+  if (result != ISAL_DECOMP_OK) {
+    step = TStep::kDamaged;
+  } else if (state.block_state == ISAL_BLOCK_FINISH) {
+    step = TStep::kStreamEnd;
+  } else if (made == 0 && state.avail_in == inputBefore) {
+    step = TStep::kNoProgress;  // what zlib calls a buffer error: nothing taken, nothing given
+  }
+  return {step, made, state.avail_in};
 }
 
 }  // namespace za

@@ -29,17 +29,20 @@ void TInflater::SetInput(TEngine& engine, uint8_t* data, size_t count) {
   engine.stream.avail_in = static_cast<uInt>(count);
 }
 
-TInflater::TStep TInflater::Inflate(TEngine& engine, uint8_t* out, size_t room, size_t& made,
-                                    size_t& inputLeft) {
+TInflater::TCallResult TInflater::Inflate(TEngine& engine, uint8_t* out, size_t room) {
   z_stream& stream = engine.stream;
   stream.next_out = out;
   stream.avail_out = static_cast<uInt>(room);
   const int result = inflate(&stream, Z_NO_FLUSH);
-  made = room - stream.avail_out;
-  inputLeft = stream.avail_in;
-  if (result == Z_BUF_ERROR) return TStep::kNoProgress;
-  if (result < 0) return TStep::kDamaged;
-  return result == Z_STREAM_END ? TStep::kStreamEnd : TStep::kGoOn;
+  TStep step = TStep::kGoOn;
+  if (result == Z_BUF_ERROR) {
+    step = TStep::kNoProgress;
+  } else if (result < 0) {
+    step = TStep::kDamaged;
+  } else if (result == Z_STREAM_END) {
+    step = TStep::kStreamEnd;
+  }
+  return {step, room - stream.avail_out, stream.avail_in};
 }
 
 }  // namespace za

@@ -42,7 +42,8 @@ Bytes RawDeflate(const Bytes& input, int level = Z_BEST_COMPRESSION) {
 
 // The Adler-32 trailer of the zlib format for this content, big-endian.
 Bytes AdlerTrailer(const Bytes& content) {
-  const auto adler = static_cast<uint32_t>(adler32(1, content.data(), static_cast<uInt>(content.size())));
+  const auto adler =
+      static_cast<uint32_t>(adler32(1, content.data(), static_cast<uInt>(content.size())));
   return {static_cast<uint8_t>(adler >> 24), static_cast<uint8_t>(adler >> 16),
           static_cast<uint8_t>(adler >> 8), static_cast<uint8_t>(adler)};
 }
@@ -158,9 +159,11 @@ TEST(ChunkLoopTest, ProgressComesBeforeEachInflateCall) {
   } cases[] = {
       {"a few bytes", Bytes{'h', 'i'}, {0}},
       {"one byte more than the output buffer: the last byte comes from a second call",
-       Pattern(kInflateOutputSize + 1), {0, kOut}},
+       Pattern(kInflateOutputSize + 1),
+       {0, kOut}},
       {"exactly two output buffers: a third call finds nothing more",
-       Bytes(2 * kInflateOutputSize, 'x'), {0, kOut, 2 * kOut}},
+       Bytes(2 * kInflateOutputSize, 'x'),
+       {0, kOut, 2 * kOut}},
   };
   for (const auto& c : cases) {
     RecordingTarget target;
