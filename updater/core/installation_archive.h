@@ -23,6 +23,8 @@ class InstallationArchive : public za::TZipArchive {
                       double Progress, za::TZAProgressPhase ProgressPhase, bool& Cancel) override;
   void DoConfirmOverwrite(const std::u16string& SourceFileName, std::u16string& DestFileName,
                           bool& Confirm) override;
+  void DoDiskFull(int32_t VolumeNumber, const std::u16string& VolumeFileName,
+                  bool& Cancel) override;
   void DoPassword(const std::u16string& FileName, std::string& NewPassword,
                   bool& SkipFile) override;
   void DoProcessFileFailure(const std::u16string& FileName, za::TZAProcessOperation Operation,
