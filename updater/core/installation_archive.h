@@ -18,6 +18,8 @@ class InstallationArchive : public za::TZipArchive {
   // The selected items that were not written, in directory order; call
   // before Close.
   std::vector<ItemNotInstalled> ItemsNotInstalled() const;
+  // The items written in full, as stored ("/" separated).
+  const std::set<std::string>& ItemsInstalled() const { return installed_; }
 
   void DoFileProgress(const std::u16string& FileName, za::TZAProcessOperation Operation,
                       double Progress, za::TZAProgressPhase ProgressPhase, bool& Cancel) override;
