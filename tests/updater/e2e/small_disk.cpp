@@ -33,8 +33,8 @@ exit $status)";
 // alone when privileged, with a user namespace otherwise.
 std::optional<std::vector<std::string>> namespaceCommand() {
   static const std::optional<std::vector<std::string>> found = [] {
-    char pattern[] = "/tmp/tervane-mount-probe-XXXXXX";
-    const fs::path probe = mkdtemp(pattern);
+    std::string pattern = (fs::temp_directory_path() / "tervane-mount-probe-XXXXXX").string();
+    const fs::path probe = mkdtemp(pattern.data());
     std::optional<std::vector<std::string>> answer;
     for (const std::vector<std::string>& command :
          {std::vector<std::string>{"unshare", "-m"}, std::vector<std::string>{"unshare", "-rm"}}) {

@@ -12,8 +12,8 @@ namespace fs = std::filesystem;
 void Unattended::SetUp() {
   REQUIRE_TEST_SERVER();
   database.emplace(*testServer());
-  char pattern[] = "/tmp/tervane-e2e-XXXXXX";
-  folder = mkdtemp(pattern);
+  std::string pattern = (fs::temp_directory_path() / "tervane-e2e-XXXXXX").string();
+  folder = mkdtemp(pattern.data());
   installation = folder / "tervane";
   writeStandIn(installation / "tervane.exe", "1.0.0.0");
   writeFile(installation / "doc" / "leggimi.txt", "vecchio\n");
