@@ -78,8 +78,8 @@ TEST_F(KilledUpdate, LeavesWholeFilesAndTheNextRunCompletesTheUpdate) {
   updater->sendSignal(SIGKILL);
   EXPECT_EQ(finish(*updater), 128 + SIGKILL);
 
-  // Each file is whole; the one item being written when the kill came
-  // leaves its hidden temporary file beside its target.
+  // Each file is whole; an item being written when the kill came leaves
+  // its hidden temporary file beside its target.
   const FolderState now = stateOf(installation, kNotCompared);
   int keptOld = 0;
   int replaced = 0;
