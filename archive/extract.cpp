@@ -198,12 +198,14 @@ void TZABaseArchiver::ExtractItemToFile(int32_t index, const std::u16string& fil
 
   // The item is decoded next to the target and takes its place only when it
   // has passed its checks; until then an existing file stays as it was.
-  auto replacement = TReplacementFile::Create(nativeTarget);
+  const auto targetState = existing == TEntryKind::None ? TReplacementFile::TTarget::Absent
+                                                         : TReplacementFile::TTarget::Exists;
+  auto replacement = TReplacementFile::Create(nativeTarget, targetState);
   if (!replacement && folderRemembered) {
     LastFolderMade.clear();
     if (!ForceDirectories(nativeFolder))
       throw EZAException::CreateByCodeFmt(neCreateOutputDirectory, this, {nativeFolder});
-    replacement = TReplacementFile::Create(nativeTarget);
+    replacement = TReplacementFile::Create(nativeTarget, targetState);
   }
   if (!replacement)
     throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {NativePath(target)});
