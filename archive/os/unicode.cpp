@@ -43,6 +43,11 @@ bool IsLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 std::string Utf8FromUtf16(std::u16string_view text) {
   std::string out;
   out.reserve(text.size());
+  AppendUtf8FromUtf16(text, out);
+  return out;
+}
+
+void AppendUtf8FromUtf16(std::u16string_view text, std::string& out) {
   for (size_t i = 0; i < text.size(); ++i) {
     char32_t c = text[i];
     if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
@@ -53,7 +58,6 @@ std::string Utf8FromUtf16(std::u16string_view text) {
     }
     AppendUtf8(out, c);
   }
-  return out;
 }
 
 std::u16string Utf16FromUtf8(std::string_view text) {
