@@ -28,6 +28,10 @@ int32_t TZAHashedStringList::Add(std::u16string_view s) {
   spans_.push_back(Span{text_.size(), s.size()});
   text_.append(s);
   const auto position = static_cast<int32_t>(spans_.size() - 1);
+  if (s.empty()) {
+    lastEmpty_ = position;
+    lastEmptyKnown_ = true;
+  }
   if (hash_ && current_) hash_->Add(Folded(s), position);
   if (hash_ && spans_.size() > static_cast<size_t>(kMaximumLoad) * hash_->BucketCount()) {
     hash_.reset();
@@ -54,12 +58,16 @@ void TZAHashedStringList::MakeTableCurrent() {
 }
 
 int32_t TZAHashedStringList::IndexOf(std::u16string_view s) {
+  if (s.empty() && lastEmptyKnown_) return lastEmpty_;
   MakeTableCurrent();
   return hash_->Find(Folded(s));
 }
 
 void TZAHashedStringList::Put(int32_t k, std::u16string_view s) {
   if (hash_ && current_) hash_->Remove(Folded(At(k)));
+  // Only an empty string put above the known one keeps it known.
+  if (s.empty() ? k < lastEmpty_ : k == lastEmpty_) lastEmptyKnown_ = false;
+  if (s.empty() && k > lastEmpty_) lastEmpty_ = k;
   spans_[k] = Span{text_.size(), s.size()};
   text_.append(s);
   if (hash_ && current_) hash_->Add(Folded(s), k);
@@ -68,11 +76,15 @@ void TZAHashedStringList::Put(int32_t k, std::u16string_view s) {
 void TZAHashedStringList::Delete(int32_t k) {
   spans_.erase(spans_.begin() + k);
   current_ = false;
+  if (k == lastEmpty_) lastEmptyKnown_ = false;
+  if (k < lastEmpty_) --lastEmpty_;
 }
 
 void TZAHashedStringList::Clear() {
   spans_.clear();
   text_.clear();
+  lastEmpty_ = -1;
+  lastEmptyKnown_ = true;
   if (hash_) hash_->Clear();
 }
 

@@ -18,6 +18,10 @@ namespace za {
 // The strings are kept back to back in one buffer (a directory adds one per
 // item); a replaced string's room is taken back only by Clear. The table
 // keeps no copies: it folds a position's string when it compares.
+//
+// The empty string is looked up without the table while the list knows the
+// last position holding it: a directory looks up each new item's name, empty
+// until then, and so needs no table while it is read.
 class TZAHashedStringList {
  public:
   // The smallest table: lists shorter than this still get this many buckets.
@@ -63,6 +67,9 @@ class TZAHashedStringList {
   std::u16string foldedEntry_;
   std::unique_ptr<TZAStringHash> hash_;
   bool current_ = true;
+  // The highest position holding the empty string (-1: none), while known.
+  int32_t lastEmpty_ = -1;
+  bool lastEmptyKnown_ = true;
 };
 
 }  // namespace za

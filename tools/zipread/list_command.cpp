@@ -51,19 +51,25 @@ void WriteJson(const za::TZADirManager& dir, std::FILE* out) {
 constexpr size_t kOutputBlock = 1 << 16;
 
 // n right-aligned in width characters (or more when it needs more).
-void AppendNumber(std::string& out, uint64_t n, int width, char pad) {
+void AppendNumber(std::string& out, uint64_t n, size_t width, char pad) {
   char digits[24];
-  int length = 0;
+  char* end = digits + sizeof digits;
+  char* first = end;
   do {
-    digits[length++] = static_cast<char>('0' + n % 10);
+    *--first = static_cast<char>('0' + n % 10);
     n /= 10;
   } while (n != 0);
-  for (int k = length; k < width; ++k) out += pad;
-  while (length > 0) out += digits[--length];
+  const auto length = static_cast<size_t>(end - first);
+  if (length < width) out.append(width - length, pad);
+  out.append(first, length);
 }
 
-// The items are formatted by hand into one buffer: a table of a large
-// archive is one call per block instead of a formatted print per line.
+// Two digits, for the parts of a DOS date and time (each below 100).
+void AppendTwoDigits(std::string& out, unsigned n) {
+  const char digits[2] = {static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
+  out.append(digits, 2);
+}
+
 void WriteTable(const za::TZADirManager& dir, std::FILE* out) {
   std::string text =
       "  Length      Date    Time    Name\n"
@@ -77,13 +83,13 @@ void WriteTable(const za::TZADirManager& dir, std::FILE* out) {
     text += "  ";
     AppendNumber(text, 1980 + (item.ModDate >> 9), 4, '0');
     text += '-';
-    AppendNumber(text, (item.ModDate >> 5) & 0xF, 2, '0');
+    AppendTwoDigits(text, (item.ModDate >> 5) & 0xF);
     text += '-';
-    AppendNumber(text, item.ModDate & 0x1F, 2, '0');
+    AppendTwoDigits(text, item.ModDate & 0x1F);
     text += ' ';
-    AppendNumber(text, item.ModTime >> 11, 2, '0');
+    AppendTwoDigits(text, item.ModTime >> 11);
     text += ':';
-    AppendNumber(text, (item.ModTime >> 5) & 0x3F, 2, '0');
+    AppendTwoDigits(text, (item.ModTime >> 5) & 0x3F);
     text += "   ";
     AppendDisplayName(item.Name, text);
     text += '\n';
