@@ -29,6 +29,11 @@ class TZAHashedStringList {
   // Average chain length above which the table is dropped and rebuilt.
   static constexpr uint32_t kMaximumLoad = 5;
 
+  TZAHashedStringList() = default;
+  // The table asks the list for its keys, so the list stays where it is.
+  TZAHashedStringList(const TZAHashedStringList&) = delete;
+  TZAHashedStringList& operator=(const TZAHashedStringList&) = delete;
+
   int32_t Add(std::u16string_view s);
   // Position of s, ignoring case; the position entered last among equals; -1.
   int32_t IndexOf(std::u16string_view s);
