@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -120,16 +121,25 @@ void ExitWithZoneConversionFailures(const char* zone) {
     local.tm_hour = c.hour;
     local.tm_min = c.minute;
     time_t utc = 0;
-    if (!LocalTimeToUtc(local, utc) || utc != c.utc) ++failures;
+    if (!LocalTimeToUtc(local, utc) || utc != c.utc) {
+      std::fprintf(stderr, "%d-%02d-%02d %02d:%02d gave %lld\n", c.year, c.month, c.day, c.hour,
+                   c.minute, static_cast<long long>(utc));
+      ++failures;
+    }
   }
-  // Every other hour of the year converts as mktime converts it.
+  // Every hour of the year comes back as itself, a repeated one as its first
+  // occurrence.
   for (time_t t = 1704067200; t < 1735689600; t += 3600) {
     std::tm local{};
     ::localtime_r(&t, &local);
-    std::tm copy = local;
-    copy.tm_isdst = -1;
     time_t utc = 0;
-    if (!LocalTimeToUtc(local, utc) || (utc != t && utc != std::mktime(&copy))) ++failures;
+    std::tm back{};
+    if (!LocalTimeToUtc(local, utc) || ::localtime_r(&utc, &back) == nullptr ||
+        back.tm_mday != local.tm_mday || back.tm_hour != local.tm_hour || utc > t) {
+      std::fprintf(stderr, "%lld gave %lld\n", static_cast<long long>(t),
+                   static_cast<long long>(utc));
+      ++failures;
+    }
   }
   std::exit(failures == 0 ? 0 : 1);
 }
