@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <random>
+#include <string_view>
 
 #include "archive/errors.h"
 #include "archive/os/files.h"
@@ -20,6 +21,8 @@ namespace {
 
 constexpr int kNameAttempts = 100;
 constexpr mode_t kNewFileMode = 0666;  // narrowed by the umask
+constexpr char kTemporaryPrefix[] = ".za-extract-";
+constexpr char kTemporarySuffix[] = ".tmp";
 
 std::string FolderOf(const std::string& target) {
   const size_t slash = target.find_last_of('/');
@@ -31,8 +34,8 @@ std::string TemporaryName() {
   static std::atomic<uint32_t> counter{0};
   thread_local std::mt19937 random{std::random_device{}()};
   char name[64];
-  std::snprintf(name, sizeof name, ".za-extract-%08x-%u.tmp", static_cast<unsigned>(random()),
-                counter.fetch_add(1));
+  std::snprintf(name, sizeof name, "%s%08x-%u%s", kTemporaryPrefix, static_cast<unsigned>(random()),
+                counter.fetch_add(1), kTemporarySuffix);
   return name;
 }
 
@@ -91,6 +94,14 @@ std::unique_ptr<TReplacementFile> TReplacementFile::CreateNamed(const std::strin
     return file;
   }
   return nullptr;
+}
+
+bool TReplacementFile::IsTemporaryName(const std::string& fileName) {
+  const std::string_view name(fileName);
+  const std::string_view prefix(kTemporaryPrefix);
+  const std::string_view suffix(kTemporarySuffix);
+  return name.size() > prefix.size() + suffix.size() && name.substr(0, prefix.size()) == prefix &&
+         name.substr(name.size() - suffix.size()) == suffix;
 }
 
 TReplacementFile::TReplacementFile(std::string target, std::string temporaryPath)

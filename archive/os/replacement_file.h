@@ -29,6 +29,10 @@ class TReplacementFile {
   TReplacementFile(const TReplacementFile&) = delete;
   TReplacementFile& operator=(const TReplacementFile&) = delete;
 
+  // True for the file name (without its folder) of a temporary file, such as
+  // an extraction that was killed leaves beside its target.
+  static bool IsTemporaryName(const std::string& fileName);
+
   TFileStream& Stream() { return *stream_; }
   // The temporary file's path; empty while the file has no name.
   const std::string& TemporaryPath() const { return temporaryPath_; }
