@@ -64,7 +64,10 @@ TAESCryptoTransform::~TAESCryptoTransform() { ClearState(); }
 void TAESCryptoTransform::ClearState() {
   if (!password_.empty()) OPENSSL_cleanse(password_.data(), password_.size());
   password_.clear();
-  for (auto* v : {&aesKey_, &hmacKey_, &verifier_, &salt_, &keyStream_}) Wipe(*v);
+  passwordGiven_ = false;
+  keysCurrent_ = false;
+  for (auto* v : {&aesKey_, &hmacKey_, &derivedVerifier_, &verifier_, &salt_, &keyStream_})
+    Wipe(*v);
   cipher_.reset();
   hmac_.reset();
   counter_ = 0;
@@ -79,12 +82,20 @@ void TAESCryptoTransform::Derive(const std::string& password, std::vector<uint8_
     throw std::runtime_error("key derivation failed");
 }
 
-void TAESCryptoTransform::StartCipher(const std::vector<uint8_t>& derived) {
+void TAESCryptoTransform::DeriveKeys() {
+  if (keysCurrent_) return;
+  std::vector<uint8_t> derived;
+  Derive(password_, derived);
   const auto key = derived.begin();
   aesKey_.assign(key, key + keyLength_);
   hmacKey_.assign(key + keyLength_, key + 2 * keyLength_);
-  verifier_.assign(key + 2 * keyLength_, derived.end());
+  derivedVerifier_.assign(key + 2 * keyLength_, derived.end());
+  Wipe(derived);
+  keysCurrent_ = true;
+}
 
+void TAESCryptoTransform::StartCipher() {
+  verifier_ = derivedVerifier_;
   cipher_.reset(EVP_CIPHER_CTX_new());
   auto* cipher = static_cast<EVP_CIPHER_CTX*>(cipher_.get());
   if (cipher == nullptr || EVP_EncryptInit_ex(cipher, EcbFor(keyLength_), nullptr, aesKey_.data(),
@@ -105,23 +116,34 @@ void TAESCryptoTransform::StartCipher(const std::vector<uint8_t>& derived) {
   keyStreamUsed_ = keyStream_.size();
 }
 
+void TAESCryptoTransform::EnsureStarted() {
+  if (cipher_) return;
+  if (!passwordGiven_) throw std::logic_error("AES used before a password was assigned");
+  DeriveKeys();
+  StartCipher();
+}
+
 void TAESCryptoTransform::AssignPassword(const std::string& password) {
-  if (&password != &password_) {
+  if (&password != &password_ && password != password_) {
     if (!password_.empty()) OPENSSL_cleanse(password_.data(), password_.size());
     password_ = password;
+    keysCurrent_ = false;
   }
   if (salt_.empty()) {
     salt_.resize(keyLength_ / 2);
     if (RAND_bytes(salt_.data(), static_cast<int>(salt_.size())) != 1)
       throw std::runtime_error("no random salt");
+    keysCurrent_ = false;
   }
-  std::vector<uint8_t> derived;
-  Derive(password_, derived);
-  StartCipher(derived);
-  Wipe(derived);
+  passwordGiven_ = true;
+  cipher_.reset();
+  hmac_.reset();
 }
 
 bool TAESCryptoTransform::VerifyPassword(const std::string& password) {
+  if (passwordGiven_) EnsureStarted();
+  if (keysCurrent_ && password == password_)
+    return verifier_.size() == 2 && derivedVerifier_ == verifier_;
   std::vector<uint8_t> derived;
   Derive(password, derived);
   const bool fits = verifier_.size() == 2 && derived[derived.size() - 2] == verifier_[0] &&
@@ -131,16 +153,22 @@ bool TAESCryptoTransform::VerifyPassword(const std::string& password) {
 }
 
 void TAESCryptoTransform::ReadHeader(TStream& stream) {
+  const std::vector<uint8_t> heldSalt = salt_;
   salt_.resize(keyLength_ / 2);
   stream.Read(salt_.data(), static_cast<int64_t>(salt_.size()));
-  std::vector<uint8_t> derived;
-  Derive(password_, derived);
-  StartCipher(derived);
-  Wipe(derived);
+  if (salt_ != heldSalt) keysCurrent_ = false;
+  DeriveKeys();
+  StartCipher();
   stream.Read(verifier_.data(), static_cast<int64_t>(verifier_.size()));
 }
 
-std::vector<uint8_t> TAESCryptoTransform::GetHeader() const {
+const std::vector<uint8_t>& TAESCryptoTransform::GetKey() {
+  if (passwordGiven_) EnsureStarted();
+  return aesKey_;
+}
+
+std::vector<uint8_t> TAESCryptoTransform::GetHeader() {
+  if (passwordGiven_) EnsureStarted();
   std::vector<uint8_t> header(salt_);
   header.insert(header.end(), verifier_.begin(), verifier_.end());
   return header;
@@ -162,7 +190,6 @@ void TAESCryptoTransform::RefillKeyStream() {
 }
 
 void TAESCryptoTransform::XorKeyStream(uint8_t* data, size_t length) {
-  if (!cipher_) throw std::logic_error("AES used before a password was assigned");
   while (length > 0) {
     if (keyStreamUsed_ == keyStream_.size()) RefillKeyStream();
     const size_t n = std::min(length, keyStream_.size() - keyStreamUsed_);
@@ -183,16 +210,19 @@ void TAESCryptoTransform::XorKeyStream(uint8_t* data, size_t length) {
 }
 
 void TAESCryptoTransform::DecryptBuffer(uint8_t* data, size_t length) {
+  EnsureStarted();
   if (hmac_ && length > 0) EVP_MAC_update(static_cast<EVP_MAC_CTX*>(hmac_.get()), data, length);
   XorKeyStream(data, length);
 }
 
 void TAESCryptoTransform::EncryptBuffer(uint8_t* data, size_t length) {
+  EnsureStarted();
   XorKeyStream(data, length);
   if (hmac_ && length > 0) EVP_MAC_update(static_cast<EVP_MAC_CTX*>(hmac_.get()), data, length);
 }
 
 std::vector<uint8_t> TAESCryptoTransform::FinishHmac() {
+  if (passwordGiven_) EnsureStarted();
   std::vector<uint8_t> mac(EVP_MAX_MD_SIZE, 0);
   size_t length = 0;
   if (!hmac_ || EVP_MAC_final(static_cast<EVP_MAC_CTX*>(hmac_.get()), mac.data(), &length,

@@ -19,13 +19,13 @@ class TZACryptoTransform {
 
   virtual void AssignPassword(const std::string& password) = 0;
   virtual bool VerifyPassword(const std::string& password) = 0;
-  virtual const std::vector<uint8_t>& GetKey() const = 0;
+  virtual const std::vector<uint8_t>& GetKey() = 0;
   virtual const std::string& GetPassword() const = 0;
   virtual void SetMode(TTransformMode mode) { mode_ = mode; }
   virtual void ClearState() = 0;
   virtual void DecryptBuffer(uint8_t* data, size_t length) = 0;
   virtual void EncryptBuffer(uint8_t* data, size_t length) = 0;
-  virtual std::vector<uint8_t> GetHeader() const = 0;
+  virtual std::vector<uint8_t> GetHeader() = 0;
   virtual void ReadHeader(TStream& stream) = 0;
   virtual int HeaderLength() const = 0;
   virtual std::vector<uint8_t> FinishCode() = 0;
@@ -46,6 +46,11 @@ class TZACryptoTransform {
 // with a little-endian counter that starts at 1, and authenticated by the
 // first 10 bytes of an HMAC-SHA1 over the enciphered bytes. Keys, password
 // and salt are wiped when the object goes.
+//
+// Deriving takes about a millisecond, so it is done once per password and
+// salt: keys are derived when first needed (a salt read from the archive
+// replaces the one drawn when the password was given), and checking the
+// object's own password against the stored verifier takes the derived one.
 class TAESCryptoTransform : public TZACryptoTransform {
  public:
   // keyBits is 128, 192 or 256.
@@ -55,12 +60,13 @@ class TAESCryptoTransform : public TZACryptoTransform {
   TAESCryptoTransform(const TAESCryptoTransform&) = delete;
   TAESCryptoTransform& operator=(const TAESCryptoTransform&) = delete;
 
-  // Stores the password and derives every key from it and the salt (a random
-  // salt when none is held yet); restarts the counter and the HMAC.
+  // Stores the password (and a random salt when none is held yet); every key
+  // comes from them, and the counter and the HMAC start again, when next
+  // used.
   void AssignPassword(const std::string& password) override;
   // Whether the password derives the stored verifier with the stored salt.
   bool VerifyPassword(const std::string& password) override;
-  const std::vector<uint8_t>& GetKey() const override { return aesKey_; }
+  const std::vector<uint8_t>& GetKey() override;
   const std::string& GetPassword() const override { return password_; }
   void ClearState() override;
   // Feeds the enciphered bytes to the HMAC, then deciphers them in place.
@@ -68,7 +74,7 @@ class TAESCryptoTransform : public TZACryptoTransform {
   // Enciphers in place, then feeds the enciphered bytes to the HMAC.
   void EncryptBuffer(uint8_t* data, size_t length) override;
   // Salt followed by the verifier.
-  std::vector<uint8_t> GetHeader() const override;
+  std::vector<uint8_t> GetHeader() override;
   // Reads the salt, derives the keys with the held password, reads the
   // stored verifier. A short stream leaves what is missing as it was.
   void ReadHeader(TStream& stream) override;
@@ -81,9 +87,14 @@ class TAESCryptoTransform : public TZACryptoTransform {
   std::vector<uint8_t> GetExtraField() const override;
 
  private:
-  struct Keys;
   void Derive(const std::string& password, std::vector<uint8_t>& out) const;
-  void StartCipher(const std::vector<uint8_t>& derived);
+  // Derives the keys from password and salt unless they are current.
+  void DeriveKeys();
+  // Starts the cipher and the HMAC on the current keys.
+  void StartCipher();
+  // Starts them, deriving first, when a password was given since they last
+  // started. Raises logic_error when no password was ever given.
+  void EnsureStarted();
   void XorKeyStream(uint8_t* data, size_t length);
   void RefillKeyStream();
   std::vector<uint8_t> FinishHmac();
@@ -93,7 +104,9 @@ class TAESCryptoTransform : public TZACryptoTransform {
   uint32_t codeLength_;
   uint16_t compressionMethod_;
   std::string password_;
-  std::vector<uint8_t> aesKey_, hmacKey_, verifier_, salt_, storedCode_;
+  bool passwordGiven_ = false;
+  bool keysCurrent_ = false;  // aesKey_, hmacKey_ and derivedVerifier_ fit password_ and salt_
+  std::vector<uint8_t> aesKey_, hmacKey_, derivedVerifier_, verifier_, salt_, storedCode_;
 
   struct CipherDeleter {
     void operator()(void* ctx) const;

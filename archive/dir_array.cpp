@@ -60,7 +60,7 @@ void TZADirArray::StoreItem(int32_t i, const TDirItem& record) {
     if (field.Data) field.Data = std::make_shared<std::vector<uint8_t>>(*field.Data);
 }
 
-void TZADirArray::RenameItem(int32_t i, const std::u16string& name) {
+void TZADirArray::RenameItem(int32_t i, std::u16string name) {
   TDirItem& item = items_[i];
   const int32_t found = NameIndex.IndexOf(item.Name);
   if (found < 0) {
@@ -70,7 +70,7 @@ void TZADirArray::RenameItem(int32_t i, const std::u16string& name) {
   } else {
     throw EZAException::CreateByCode(neNameHashRename, nullptr);
   }
-  item.Name = name;
+  item.Name = std::move(name);
 }
 
 void TZADirArray::ClearSelection() {

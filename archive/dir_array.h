@@ -35,7 +35,7 @@ class TZADirArray {
   void StoreItem(int32_t i, const TDirItem& record);
   // Replaces item i's name and its NameIndex entry (0 <= i < Count()).
   // Raises neNameHashRename when the old name is indexed at another position.
-  void RenameItem(int32_t i, const std::u16string& name);
+  void RenameItem(int32_t i, std::u16string name);
   void ClearSelection();
   // Empties the list and NameIndex.
   void ClearItems();

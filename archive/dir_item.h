@@ -43,15 +43,17 @@ struct TDirItem : TCentralHeaderFields {
   std::u16string Name;  // as stored, with "/" separators
   std::string Comment;  // bytes, unconverted
   std::vector<TExtraField> ExtraFields;
-  TZACryptoAlgorithm EncryptionAlgorithm = caPkzipClassic;
-  bool HasZip64Info = false;
   uint64_t Zip64UncompressedSize = 0;
   uint64_t Zip64CompressedSize = 0;
   uint64_t Zip64HeaderOffset = 0;
   uint32_t Zip64DiskStart = 0;
+  // The one-byte fields together, so a directory of many items wastes no
+  // padding between them.
   bool Selected = false;
   uint16_t ActualMethod = 0;
   TZAProcessOperation CurrentOperation = poAdd;
+  TZACryptoAlgorithm EncryptionAlgorithm = caPkzipClassic;
+  bool HasZip64Info = false;
 
   // The sizes and offset with Zip64 values resolved where a field is saturated.
   uint64_t PackedSize() const {

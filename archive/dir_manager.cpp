@@ -23,6 +23,8 @@ constexpr int64_t kEndRecordSearchWindow = 0x10040;
 // Prefix detection reads the file in blocks of this size.
 constexpr int64_t kPrefixSearchBlock = 10000;
 constexpr uint32_t kFolderAttribute = 0x10;
+// Room made ahead for the names of the name index, per item at most.
+constexpr uint64_t kNameUnitsReserved = 256;
 
 }  // namespace
 
@@ -149,10 +151,18 @@ bool TZADirManager::ReadCentralHeaders(int64_t start, int64_t end, uint32_t coun
     return false;
   }
   items_.SetItemCount(static_cast<int32_t>(count));
+  // A name takes no more UTF-16 units than its header has bytes after the
+  // fixed part; room the names do not use is never touched.
+  const uint64_t nameRoom = static_cast<uint64_t>(end - start) - uint64_t{count} * kCentralHeaderSize;
+  items_.NameIndex.Reserve(count, static_cast<size_t>(
+                                      std::min<uint64_t>(nameRoom, uint64_t{count} * kNameUnitsReserved)));
   CentralDirStart = start;
   TBufferedReader reader(stream_, start);
+  std::string name;
+  std::vector<uint8_t> extra;
   try {
-    for (uint32_t i = 0; i < count; ++i) ReadOneCentralHeader(reader, static_cast<int32_t>(i));
+    for (uint32_t i = 0; i < count; ++i)
+      ReadOneCentralHeader(reader, static_cast<int32_t>(i), name, extra);
   } catch (const std::exception&) {
     if (!component_.RecoverDamagedArchives) throw;
     items_.ClearItems();
@@ -161,15 +171,16 @@ bool TZADirManager::ReadCentralHeaders(int64_t start, int64_t end, uint32_t coun
   return true;
 }
 
-void TZADirManager::ReadOneCentralHeader(TBufferedReader& reader, int32_t index) {
+void TZADirManager::ReadOneCentralHeader(TBufferedReader& reader, int32_t index,
+                                         std::string& name, std::vector<uint8_t>& extra) {
   TDirItem& item = items_.ItemAt(index);
   uint8_t fixed[kCentralHeaderSize];
   reader.ReadBuffer(fixed, sizeof fixed);
   static_cast<TCentralHeaderFields&>(item) = ParseCentralHeader(fixed);
 
-  std::string name(item.NameLength, '\0');
+  name.resize(item.NameLength);
   reader.ReadBuffer(name.data(), item.NameLength);
-  std::vector<uint8_t> extra(item.ExtraLength);
+  extra.resize(item.ExtraLength);
   reader.ReadBuffer(extra.data(), item.ExtraLength);
   ReadExtraFields(extra.data(), extra.size(), item, TTrailingExtraBytes::Unreadable);
   RecognizeEncryption(item);

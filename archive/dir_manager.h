@@ -57,7 +57,9 @@ class TZADirManager {
   // Reads count central headers from start (the directory ends at end).
   // False when the directory is unreadable and is to be rebuilt.
   bool ReadCentralHeaders(int64_t start, int64_t end, uint32_t count);
-  void ReadOneCentralHeader(TBufferedReader& reader, int32_t index);
+  // name and extra are buffers reused from one header to the next.
+  void ReadOneCentralHeader(TBufferedReader& reader, int32_t index, std::string& name,
+                            std::vector<uint8_t>& extra);
   // FindDataDescriptor answering the signature's position, or -1.
   int64_t LocateDataDescriptor(int64_t from, TDataDescriptor& descriptor);
   void DetectPrefixLength(int64_t position);

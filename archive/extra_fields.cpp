@@ -32,6 +32,12 @@ void ReadZip64Field(const std::vector<uint8_t>& data, TDirItem& item) {
 void ReadExtraFields(const uint8_t* area, size_t length, TDirItem& item,
                      TTrailingExtraBytes trailing) {
   item.HasZip64Info = false;
+  // Counted first, so the item's list is allocated once at its size.
+  size_t fields = 0;
+  for (size_t at = 0; length - at >= kExtraFieldHeaderSize; ++fields)
+    at += kExtraFieldHeaderSize + std::min<size_t>(ReadLE16(area + at + 2),
+                                                   length - at - kExtraFieldHeaderSize);
+  item.ExtraFields.reserve(item.ExtraFields.size() + fields);
   size_t consumed = 0;
   while (consumed < length) {
     if (length - consumed < kExtraFieldHeaderSize) {

@@ -184,29 +184,32 @@ void TZABaseArchiver::ExtractItemToFile(int32_t index, const std::u16string& fil
   std::u16string target = targetFolder + name;
   // Most targets do not exist yet; one lookup tells so. The handler asked
   // about an existing file may change the target, so it is looked at again.
-  const TEntryKind existing = EntryKindAt(NativePath(target));
+  std::string nativeTarget = NativePath(target);
+  const TEntryKind existing = EntryKindAt(nativeTarget);
   const bool replacing = existing == TEntryKind::FileEntry;
   if (replacing) {
     if (!MayReplaceExistingFile(*this, item, name, target)) return;
+    nativeTarget = NativePath(target);
     if (!LiesInside(target, targetFolder))
-      throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {NativePath(target)});
+      throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {nativeTarget});
   }
-  const std::string nativeTarget = NativePath(target);
   if (existing == TEntryKind::Folder ||
       (existing == TEntryKind::FileEntry && FolderExists(nativeTarget)))
-    throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {NativePath(target)});
+    throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {nativeTarget});
 
   // The item is decoded next to the target and takes its place only when it
   // has passed its checks; until then an existing file stays as it was.
-  auto replacement = TReplacementFile::Create(nativeTarget);
+  const auto targetState = existing == TEntryKind::None ? TReplacementFile::TTarget::Absent
+                                                         : TReplacementFile::TTarget::Exists;
+  auto replacement = TReplacementFile::Create(nativeTarget, targetState);
   if (!replacement && folderRemembered) {
     LastFolderMade.clear();
     if (!ForceDirectories(nativeFolder))
       throw EZAException::CreateByCodeFmt(neCreateOutputDirectory, this, {nativeFolder});
-    replacement = TReplacementFile::Create(nativeTarget);
+    replacement = TReplacementFile::Create(nativeTarget, targetState);
   }
   if (!replacement)
-    throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {NativePath(target)});
+    throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {nativeTarget});
   const int fd = replacement->Stream().Handle();
   if (replacing) CarryOverPermissions(fd, nativeTarget);
   ExtractItemToStream(index, replacement->Stream());
@@ -223,7 +226,7 @@ void TZABaseArchiver::ExtractItemToFile(int32_t index, const std::u16string& fil
   if (Options.SetAttributes)
     ApplyAttributes(fd, attributes, UnixPermissionsOf(item.VersionMadeBy, attributes));
   if (!replacement->Commit())
-    throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {NativePath(target)});
+    throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {nativeTarget});
   ++WrittenCount;
 }
 

@@ -1,5 +1,7 @@
 #include "archive/string_hash.h"
 
+#include <algorithm>
+#include <cstring>
 #include <random>
 
 namespace za {
@@ -24,50 +26,67 @@ uint64_t Mix(uint64_t x) {
 
 }  // namespace
 
-TZAStringHash::TZAStringHash(uint32_t bucketCount) : buckets_(bucketCount == 0 ? 1 : bucketCount) {}
+TZAStringHash::TZAStringHash(uint32_t bucketCount, TKeyOfValue keyOfValue, size_t expectedEntries)
+    : keyOfValue_(std::move(keyOfValue)), heads_(bucketCount == 0 ? 1 : bucketCount, kNoEntry) {
+  entries_.reserve(expectedEntries);
+  if (!keyOfValue_) keySpans_.reserve(expectedEntries);
+}
 
-TZAStringHash::~TZAStringHash() { Clear(); }
-
-uint32_t TZAStringHash::HashOf(const std::u16string& key) {
+uint32_t TZAStringHash::HashOf(std::u16string_view key) {
   uint64_t h = ProcessSeed() ^ key.size();
-  for (const char16_t unit : key) h = Mix(h ^ unit);
+  // Four code units go into each round.
+  size_t i = 0;
+  for (; i + 4 <= key.size(); i += 4) {
+    uint64_t units;
+    std::memcpy(&units, key.data() + i, sizeof units);
+    h = Mix(h ^ units);
+  }
+  if (i < key.size()) {
+    uint64_t units = 0;
+    std::memcpy(&units, key.data() + i, (key.size() - i) * sizeof(char16_t));
+    h = Mix(h ^ units);
+  }
   return static_cast<uint32_t>(h >> 32);
 }
 
-uint32_t TZAStringHash::BucketOf(const std::u16string& key) const {
-  return HashOf(key) % static_cast<uint32_t>(buckets_.size());
+bool TZAStringHash::Matches(uint32_t entry, std::u16string_view key, uint32_t hash) const {
+  const Entry& e = entries_[entry];
+  if (e.hash != hash) return false;
+  if (keyOfValue_) return keyOfValue_(e.value) == key;
+  const KeySpan& span = keySpans_[entry];
+  return std::u16string_view(keys_).substr(span.start, span.length) == key;
 }
 
-void TZAStringHash::Add(const std::u16string& key, int32_t value) {
-  auto& head = buckets_[BucketOf(key)];
-  auto entry = std::make_unique<Entry>();
-  entry->Key = key;
-  entry->Value = value;
-  entry->Next = std::move(head);
-  head = std::move(entry);
+void TZAStringHash::Add(std::u16string_view key, int32_t value) {
+  const uint32_t hash = HashOf(key);
+  uint32_t& head = heads_[hash % heads_.size()];
+  entries_.push_back(Entry{hash, head, value});
+  if (!keyOfValue_) {
+    keySpans_.push_back(KeySpan{keys_.size(), key.size()});
+    keys_.append(key);
+  }
+  head = static_cast<uint32_t>(entries_.size() - 1);
 }
 
-int32_t TZAStringHash::Find(const std::u16string& key) const {
-  for (const Entry* e = buckets_[BucketOf(key)].get(); e; e = e->Next.get())
-    if (e->Key == key) return e->Value;
+int32_t TZAStringHash::Find(std::u16string_view key) const {
+  const uint32_t hash = HashOf(key);
+  for (uint32_t k = heads_[hash % heads_.size()]; k != kNoEntry; k = entries_[k].next)
+    if (Matches(k, key, hash)) return entries_[k].value;
   return -1;
 }
 
-void TZAStringHash::Remove(const std::u16string& key) {
-  std::unique_ptr<Entry>* link = &buckets_[BucketOf(key)];
-  while (*link) {
-    if ((*link)->Key == key) {
-      *link = std::move((*link)->Next);
-      return;
-    }
-    link = &(*link)->Next;
-  }
+void TZAStringHash::Remove(std::u16string_view key) {
+  const uint32_t hash = HashOf(key);
+  uint32_t* link = &heads_[hash % heads_.size()];
+  while (*link != kNoEntry && !Matches(*link, key, hash)) link = &entries_[*link].next;
+  if (*link != kNoEntry) *link = entries_[*link].next;
 }
 
 void TZAStringHash::Clear() {
-  // Unlinks chains iteratively: a long chain must not recurse in destructors.
-  for (auto& head : buckets_)
-    while (head) head = std::move(head->Next);
+  std::fill(heads_.begin(), heads_.end(), kNoEntry);
+  entries_.clear();
+  keySpans_.clear();
+  keys_.clear();
 }
 
 }  // namespace za

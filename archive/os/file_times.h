@@ -1,9 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 namespace za {
+
+// The UTC time of a local date and time (tm_year, tm_mon, tm_mday, tm_hour,
+// tm_min, tm_sec are read), under the rules of the process's time zone on
+// that date. False when the system cannot convert it.
+bool LocalTimeToUtc(const std::tm& local, time_t& utc);
 
 // MS-DOS date and time as one number: date x 65,536 + time.
 int32_t DosStamp(uint16_t dosDate, uint16_t dosTime);

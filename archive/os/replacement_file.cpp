@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <random>
+#include <string_view>
 
 #include "archive/errors.h"
 #include "archive/os/files.h"
@@ -20,6 +21,8 @@ namespace {
 
 constexpr int kNameAttempts = 100;
 constexpr mode_t kNewFileMode = 0666;  // narrowed by the umask
+constexpr char kTemporaryPrefix[] = ".za-extract-";
+constexpr char kTemporarySuffix[] = ".tmp";
 
 std::string FolderOf(const std::string& target) {
   const size_t slash = target.find_last_of('/');
@@ -31,14 +34,53 @@ std::string TemporaryName() {
   static std::atomic<uint32_t> counter{0};
   thread_local std::mt19937 random{std::random_device{}()};
   char name[64];
-  std::snprintf(name, sizeof name, ".za-extract-%08x-%u.tmp", static_cast<unsigned>(random()),
-                counter.fetch_add(1));
+  std::snprintf(name, sizeof name, "%s%08x-%u%s", kTemporaryPrefix, static_cast<unsigned>(random()),
+                counter.fetch_add(1), kTemporarySuffix);
   return name;
+}
+
+// An unnamed file is given its name through its entry in /proc, which needs
+// no privilege (linking the descriptor itself does); without /proc no file
+// is made unnamed.
+bool UnnamedFilesUsable() {
+  static const bool usable = ::access("/proc/self/fd", X_OK) == 0;
+  return usable;
+}
+
+std::string ProcPathOf(int fd) {
+  char path[40];
+  std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+  return path;
+}
+
+// Errors by which a file system says it makes no unnamed files.
+bool RefusesUnnamedFiles(int error) {
+  return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
 }
 
 }  // namespace
 
-std::unique_ptr<TReplacementFile> TReplacementFile::Create(const std::string& target) {
+std::unique_ptr<TReplacementFile> TReplacementFile::Create(const std::string& target,
+                                                           TTarget targetState) {
+  if (targetState == TTarget::Absent && UnnamedFilesUsable()) {
+    errno = 0;
+    if (auto file = CreateUnnamed(target)) return file;
+    if (!RefusesUnnamedFiles(errno)) return nullptr;
+  }
+  return CreateNamed(target);
+}
+
+std::unique_ptr<TReplacementFile> TReplacementFile::CreateUnnamed(const std::string& target) {
+  const std::string folder = FolderOf(target);
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC,
+                        kNewFileMode);
+  if (fd < 0) return nullptr;
+  std::unique_ptr<TReplacementFile> file(new TReplacementFile(target, std::string()));
+  file->stream_ = std::make_unique<TFileStream>(fd, target);
+  return file;
+}
+
+std::unique_ptr<TReplacementFile> TReplacementFile::CreateNamed(const std::string& target) {
   const std::string folder = FolderOf(target);
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     const std::string path = folder + TemporaryName();
@@ -54,30 +96,74 @@ std::unique_ptr<TReplacementFile> TReplacementFile::Create(const std::string& ta
   return nullptr;
 }
 
+bool TReplacementFile::IsTemporaryName(const std::string& fileName) {
+  const std::string_view name(fileName);
+  const std::string_view prefix(kTemporaryPrefix);
+  const std::string_view suffix(kTemporarySuffix);
+  return name.size() > prefix.size() + suffix.size() && name.substr(0, prefix.size()) == prefix &&
+         name.substr(name.size() - suffix.size()) == suffix;
+}
+
 TReplacementFile::TReplacementFile(std::string target, std::string temporaryPath)
     : target_(std::move(target)), temporaryPath_(std::move(temporaryPath)) {}
 
 TReplacementFile::~TReplacementFile() {
   stream_.reset();
-  if (!committed_) ::unlink(temporaryPath_.c_str());
+  if (!committed_ && !temporaryPath_.empty()) ::unlink(temporaryPath_.c_str());
 }
 
 bool TReplacementFile::Flush() { return ::fsync(stream_->Handle()) == 0; }
 
 bool TReplacementFile::OnRemovableDrive() const {
   static std::mutex cacheLock;
+  static std::string lastFolder;
+  static bool lastAnswer = false;
   static std::map<dev_t, bool> removableByDevice;
+  const std::string folder = FolderOf(target_);
+  {
+    std::lock_guard<std::mutex> lock(cacheLock);
+    if (!lastFolder.empty() && folder == lastFolder) return lastAnswer;
+  }
   struct stat st;
   if (::fstat(stream_->Handle(), &st) != 0) return false;
   std::lock_guard<std::mutex> lock(cacheLock);
-  const auto known = removableByDevice.find(st.st_dev);
-  if (known != removableByDevice.end()) return known->second;
-  const bool removable = IsOnRemovableDrive(Utf16FromUtf8(temporaryPath_));
-  removableByDevice.emplace(st.st_dev, removable);
-  return removable;
+  auto known = removableByDevice.find(st.st_dev);
+  if (known == removableByDevice.end()) {
+    const bool removable = IsOnRemovableDrive(Utf16FromUtf8(stream_->Path()));
+    known = removableByDevice.emplace(st.st_dev, removable).first;
+  }
+  lastFolder = folder;
+  lastAnswer = known->second;
+  return lastAnswer;
+}
+
+// Links the unnamed file in as the target. Should a file of that name have
+// appeared meanwhile, the file is linked in under a temporary name and
+// renamed over it, as a replacement of an existing target is.
+bool TReplacementFile::LinkUnnamed() {
+  const std::string self = ProcPathOf(stream_->Handle());
+  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) == 0)
+    return true;
+  if (errno != EEXIST) return false;
+  const std::string folder = FolderOf(target_);
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    const std::string path = folder + TemporaryName();
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+      if (errno == EEXIST) continue;
+      return false;
+    }
+    temporaryPath_ = path;
+    return ::rename(path.c_str(), target_.c_str()) == 0;
+  }
+  return false;
 }
 
 bool TReplacementFile::Commit() {
+  if (temporaryPath_.empty()) {
+    committed_ = LinkUnnamed();
+    stream_.reset();
+    return committed_;
+  }
   stream_.reset();
   committed_ = ::rename(temporaryPath_.c_str(), target_.c_str()) == 0;
   return committed_;

@@ -7,34 +7,52 @@
 
 namespace za {
 
-// A new file that takes the place of a target only when it is complete: it
-// is written as a temporary file in the target's folder, and Commit renames
-// it over the target in one step. Until then an existing target is
-// untouched; a replacement never committed is removed with the object.
+// A new file that takes the place of a target only when it is complete, so
+// the target is always either its old or its new version. Until Commit an
+// existing target is untouched; a replacement never committed leaves nothing
+// behind.
+//
+// For a target that does not exist yet the file is made without a name
+// (O_TMPFILE) and linked in as the target on Commit: one directory entry made
+// instead of a temporary one made and renamed. Where the file system has no
+// unnamed files, and for a target that exists, the file is a hidden
+// temporary file in the target's folder that Commit renames over the target.
 class TReplacementFile {
  public:
-  // Creates the empty temporary file, with the mode a new file gets (0666
-  // less the umask). Null when the folder does not take a new file.
-  static std::unique_ptr<TReplacementFile> Create(const std::string& target);
+  enum class TTarget { Exists, Absent };
+
+  // Creates the empty file, with the mode a new file gets (0666 less the
+  // umask). Null when the folder does not take a new file.
+  static std::unique_ptr<TReplacementFile> Create(const std::string& target,
+                                                  TTarget targetState = TTarget::Exists);
   ~TReplacementFile();
   TReplacementFile(const TReplacementFile&) = delete;
   TReplacementFile& operator=(const TReplacementFile&) = delete;
 
+  // True for the file name (without its folder) of a temporary file, such as
+  // an extraction that was killed leaves beside its target.
+  static bool IsTemporaryName(const std::string& fileName);
+
   TFileStream& Stream() { return *stream_; }
+  // The temporary file's path; empty while the file has no name.
   const std::string& TemporaryPath() const { return temporaryPath_; }
 
   // Flushes the file's buffers to its device. False when refused.
   bool Flush();
-  // True when the file lies on a removable drive. The answer is kept per
-  // device, as asking the system costs more than writing a small file.
+  // True when the file lies on a removable drive. The answer is kept for the
+  // last folder and per device, as asking the system costs more than writing
+  // a small file.
   bool OnRemovableDrive() const;
 
-  // Closes the file and renames it over the target. False when the rename is
-  // refused; the temporary file is then removed as well.
+  // Closes the file and puts it in the target's place. False when refused;
+  // the file is then removed as well.
   bool Commit();
 
  private:
   TReplacementFile(std::string target, std::string temporaryPath);
+  static std::unique_ptr<TReplacementFile> CreateNamed(const std::string& target);
+  static std::unique_ptr<TReplacementFile> CreateUnnamed(const std::string& target);
+  bool LinkUnnamed();
 
   std::string target_;
   std::string temporaryPath_;

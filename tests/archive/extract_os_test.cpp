@@ -3,7 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "archive/os/file_attributes.h"
 #include "archive/os/file_times.h"
@@ -90,6 +95,60 @@ TEST(FileTimesTest, DosStampGoesOnAsModificationTimeAndComesBack) {
   EXPECT_EQ(FileAgeDos((dir / "none").string()), -1);
 }
 
+// Run in a child process: the zone is set through TZ, which the test process
+// keeps as it was.
+void ExitWithZoneConversionFailures(const char* zone) {
+  ::setenv("TZ", zone, 1);
+  ::tzset();
+  struct Case {
+    int year, month, day, hour, minute;
+    time_t utc;
+  };
+  const bool rome = std::string(zone).rfind("CET", 0) == 0;
+  const std::vector<Case> cases =
+      rome ? std::vector<Case>{{2024, 1, 15, 12, 0, 1705316400},    // winter time
+                               {2024, 7, 15, 12, 0, 1721037600},    // summer time
+                               {2024, 3, 31, 2, 30, 1711848600},    // skipped: read as winter time
+                               {2024, 10, 27, 2, 30, 1729989000}}   // repeated: the first one
+           : std::vector<Case>{{2024, 11, 3, 1, 30, 1730611800},    // repeated: the first one
+                               {2024, 3, 10, 2, 30, 1710055800}};   // skipped: read as winter time
+  int failures = 0;
+  for (const Case& c : cases) {
+    std::tm local{};
+    local.tm_year = c.year - 1900;
+    local.tm_mon = c.month - 1;
+    local.tm_mday = c.day;
+    local.tm_hour = c.hour;
+    local.tm_min = c.minute;
+    time_t utc = 0;
+    if (!LocalTimeToUtc(local, utc) || utc != c.utc) {
+      std::fprintf(stderr, "%d-%02d-%02d %02d:%02d gave %lld\n", c.year, c.month, c.day, c.hour,
+                   c.minute, static_cast<long long>(utc));
+      ++failures;
+    }
+  }
+  // Every hour of the year comes back as itself, a repeated one as its first
+  // occurrence.
+  for (time_t t = 1704067200; t < 1735689600; t += 3600) {
+    std::tm local{};
+    ::localtime_r(&t, &local);
+    time_t utc = 0;
+    std::tm back{};
+    if (!LocalTimeToUtc(local, utc) || ::localtime_r(&utc, &back) == nullptr ||
+        back.tm_mday != local.tm_mday || back.tm_hour != local.tm_hour || utc > t) {
+      std::fprintf(stderr, "%lld gave %lld\n", static_cast<long long>(t),
+                   static_cast<long long>(utc));
+      ++failures;
+    }
+  }
+  std::exit(failures == 0 ? 0 : 1);
+}
+
+TEST(FileTimesTest, LocalTimesConvertWithTheRulesOfTheirDateAcrossSummerTimeChanges) {
+  for (const char* zone : {"CET-1CEST,M3.5.0,M10.5.0/3", "EST5EDT,M3.2.0,M11.1.0"})
+    EXPECT_EXIT(ExitWithZoneConversionFailures(zone), ::testing::ExitedWithCode(0), "") << zone;
+}
+
 TEST(FileAttributesTest, UnixModeOnlyFromUnixItemsAndReadOnlyTakesWriteBits) {
   const struct {
     uint16_t madeBy;
@@ -144,6 +203,44 @@ TEST(ReplacementFileTest, ReplacesTheTargetOnlyOnCommit) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
 
   EXPECT_EQ(TReplacementFile::Create((dir / "missing/x").string()), nullptr);
+}
+
+// A new target's file has no name until it is complete; should a file of
+// that name appear meanwhile, it is replaced as an existing target is.
+TEST(ReplacementFileTest, NewTargetAppearsOnlyOnCommitAndReplacesAFileMadeMeanwhile) {
+  using Target = TReplacementFile::TTarget;
+  TempDir dir;
+  const fs::path target = dir / "new.dll";
+  {
+    auto abandoned = TReplacementFile::Create(target.string(), Target::Absent);
+    ASSERT_NE(abandoned, nullptr);
+    abandoned->Stream().WriteBuffer("new", 3);
+  }
+  EXPECT_TRUE(fs::is_empty(dir.Path()));
+
+  for (const bool madeMeanwhile : {false, true}) {
+    auto replacement = TReplacementFile::Create(target.string(), Target::Absent);
+    ASSERT_NE(replacement, nullptr);
+    replacement->Stream().WriteBuffer("new", 3);
+    if (madeMeanwhile) test::WriteFileBytes(target, {'o', 't', 'h', 'e', 'r'});
+    ASSERT_TRUE(replacement->Commit()) << madeMeanwhile;
+    replacement.reset();
+    EXPECT_EQ(test::ReadFileBytes(target), (std::vector<uint8_t>{'n', 'e', 'w'}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+    EXPECT_EQ(ModeOf(target) & 0600, 0600u);
+  }
+  EXPECT_EQ(TReplacementFile::Create((dir / "missing/x").string(), Target::Absent), nullptr);
+
+  // A folder that takes no new file refuses both kinds (unless run with
+  // privileges that ignore permission bits).
+  const fs::path locked = dir / "locked";
+  fs::create_directory(locked);
+  fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+  if (::access(locked.c_str(), W_OK) != 0) {
+    EXPECT_EQ(TReplacementFile::Create((locked / "x").string(), Target::Absent), nullptr);
+    EXPECT_EQ(TReplacementFile::Create((locked / "x").string(), Target::Exists), nullptr);
+  }
+  fs::permissions(locked, fs::perms::owner_all);
 }
 
 }  // namespace

@@ -11,12 +11,15 @@ namespace {
 TEST(TZAStringHashTest, NamesCraftedToCollideInASimpleHashSpreadOverTheBuckets) {
   TZAHashedStringList list;
   constexpr int kNames = 200000;
+  // Absent, with the same simple hash; the empty string would be looked up
+  // without the table.
+  const std::u16string sameSimpleHash{0x3F00, 0xFC00};
   for (int i = 0; i < kNames; ++i) {
     const char16_t a = static_cast<char16_t>(0x100 + i % 0x3E00);
     const char16_t b = static_cast<char16_t>(0x100 + i / 0x3E00);
     // (a <<< 2) ^ (a << 2) ... : pairs (x, x << 2) cancel to 0.
     list.Add(std::u16string{a, static_cast<char16_t>(a << 2), b, static_cast<char16_t>(b << 2)});
-    ASSERT_EQ(list.IndexOf(u""), -1);
+    ASSERT_EQ(list.IndexOf(sameSimpleHash), -1);
   }
   EXPECT_EQ(list.Count(), kNames);
 }
@@ -82,6 +85,29 @@ TEST(TZAHashedStringListTest, OutgrownTableIsDroppedAndRebuiltWithOneBucketPerNa
   EXPECT_EQ(list.IndexOf(u"ONE MORE"), 5000);
   EXPECT_EQ(list.BucketCount(), 5001u);
   EXPECT_EQ(list.IndexOf(u"nameB\x101"), 1);
+}
+
+// The empty string is found without the table while its last position is
+// known; after changes that leave it unknown the table answers, the same way.
+TEST(TZAHashedStringListTest, EmptyStringIsFoundAtItsLastPositionThroughPutsAndDeletes) {
+  TZAHashedStringList list;
+  EXPECT_EQ(list.IndexOf(u""), -1);
+  list.Add(u"a");
+  list.Add(u"");
+  list.Add(u"b");
+  list.Add(u"");
+  EXPECT_EQ(list.IndexOf(u""), 3);
+  EXPECT_EQ(list.BucketCount(), 0u);  // no table was needed
+  list.Put(3, u"c");
+  EXPECT_EQ(list.IndexOf(u""), 1);
+  list.Delete(0);
+  EXPECT_EQ(list.IndexOf(u""), 0);
+  list.Put(2, u"");
+  EXPECT_EQ(list.IndexOf(u""), 2);
+  list.Delete(2);
+  EXPECT_EQ(list.IndexOf(u""), 0);
+  list.Clear();
+  EXPECT_EQ(list.IndexOf(u""), -1);
 }
 
 TEST(TZAHashedStringListTest, StringsAddedBeforeTheFirstLookupAreFound) {

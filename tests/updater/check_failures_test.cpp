@@ -60,6 +60,21 @@ TEST_F(CheckFailure, ConnectionLostBeforeTheCheckThenCercaTriesAgain) {
   EXPECT_TRUE(window.closed);
 }
 
+// A server that answers the login but not the query: the check gives up after
+// the time-out, and a later check connects anew once the server answers again.
+TEST_F(CheckFailure, ServerSilentDuringTheQuery) {
+  database->addRelease("1.0.0.0");
+  settings.database.connectTimeoutSeconds = 1;
+  start();
+  database->execute("LOCK TABLES ultimaversione WRITE");
+  EXPECT_THROW(updater().cercaClick(), std::exception);
+  expectWindowUnchanged(window);
+
+  database->execute("UNLOCK TABLES");
+  updater().cercaClick();
+  EXPECT_EQ(window.messages, std::vector<std::string>{texts::kUpToDate});
+}
+
 struct SchemaCase {
   const char* change;
   const char* message;

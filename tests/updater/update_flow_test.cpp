@@ -168,6 +168,22 @@ TEST_F(UpdateFlow, InstallsTheReleaseAndStartsTervane) {
   EXPECT_NE(requests().find("GET /zel/aggiorna.zip WebCopy"), std::string::npos);
 }
 
+// An earlier run killed in the middle of the installation left the reader's
+// hidden temporary files beside its targets: the next installation removes
+// them from the folders it installs into, and nothing else.
+TEST_F(UpdateFlow, RemovesTemporaryFilesOfAKilledInstallation) {
+  publish(releaseArchive());
+  const char* leftovers[] = {".za-extract-0badc0de-7.tmp", "doc/.za-extract-1234abcd-0.tmp"};
+  for (const char* name : leftovers) writeFile(appFolder / name, "half");
+  const char* kept[] = {"doc/.za-extract-note.txt", "altro/.za-extract-00000000-1.tmp"};
+  for (const char* name : kept) writeFile(appFolder / name, "kept");
+  runUpdate();
+
+  EXPECT_EQ(updater().outcome(), UpdateOutcome::Updated);
+  for (const char* name : leftovers) EXPECT_FALSE(fs::exists(appFolder / name)) << name;
+  for (const char* name : kept) EXPECT_EQ(readFile(appFolder / name), "kept") << name;
+}
+
 TEST_F(UpdateFlow, UnreadableArchiveIsReportedAndNothingInstalled) {
   publish(za::test::BytesOf(std::string(5000, 'x')));
   const auto before = contentsOf(appFolder);

@@ -7,12 +7,19 @@
 namespace zipread {
 
 std::string DisplayName(const std::u16string& name) {
-  std::string text = za::Utf8FromUtf16(name);
-  std::replace(text.begin(), text.end(), '\\', '/');
-  for (char& c : text) {
+  std::string text;
+  AppendDisplayName(name, text);
+  return text;
+}
+
+void AppendDisplayName(const std::u16string& name, std::string& out) {
+  const size_t start = out.size();
+  za::AppendUtf8FromUtf16(name, out);
+  for (size_t i = start; i < out.size(); ++i) {
+    char& c = out[i];
+    if (c == '\\') c = '/';
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
   }
-  return text;
 }
 
 }  // namespace zipread

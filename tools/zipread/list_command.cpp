@@ -47,25 +47,64 @@ void WriteJson(const za::TZADirManager& dir, std::FILE* out) {
   std::fprintf(out, "%s]}\n", items.Count() == 0 ? "" : "\n");
 }
 
+// Lines are gathered and written in blocks of this size or more.
+constexpr size_t kOutputBlock = 1 << 16;
+
+// n right-aligned in width characters (or more when it needs more).
+void AppendNumber(std::string& out, uint64_t n, size_t width, char pad) {
+  char digits[24];
+  char* end = digits + sizeof digits;
+  char* first = end;
+  do {
+    *--first = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  const auto length = static_cast<size_t>(end - first);
+  if (length < width) out.append(width - length, pad);
+  out.append(first, length);
+}
+
+// Two digits, for the parts of a DOS date and time (each below 100).
+void AppendTwoDigits(std::string& out, unsigned n) {
+  const char digits[2] = {static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
+  out.append(digits, 2);
+}
+
 void WriteTable(const za::TZADirManager& dir, std::FILE* out) {
-  std::fprintf(out, "  Length      Date    Time    Name\n");
-  std::fprintf(out, "---------  ---------- -----   ----\n");
+  std::string text =
+      "  Length      Date    Time    Name\n"
+      "---------  ---------- -----   ----\n";
+  text.reserve(kOutputBlock + 1024);
   const za::TZADirArray& items = dir.Items();
   uint64_t total = 0;
   for (int32_t i = 0; i < items.Count(); ++i) {
     const za::TDirItem& item = items.ItemAt(i);
-    const unsigned year = 1980 + (item.ModDate >> 9);
-    const unsigned month = (item.ModDate >> 5) & 0xF;
-    const unsigned day = item.ModDate & 0x1F;
-    const unsigned hour = item.ModTime >> 11;
-    const unsigned minute = (item.ModTime >> 5) & 0x3F;
-    std::fprintf(out, "%9" PRIu64 "  %04u-%02u-%02u %02u:%02u   %s\n", item.UnpackedSize(), year,
-                 month, day, hour, minute, DisplayName(item.Name).c_str());
+    AppendNumber(text, item.UnpackedSize(), 9, ' ');
+    text += "  ";
+    AppendNumber(text, 1980 + (item.ModDate >> 9), 4, '0');
+    text += '-';
+    AppendTwoDigits(text, (item.ModDate >> 5) & 0xF);
+    text += '-';
+    AppendTwoDigits(text, item.ModDate & 0x1F);
+    text += ' ';
+    AppendTwoDigits(text, item.ModTime >> 11);
+    text += ':';
+    AppendTwoDigits(text, (item.ModTime >> 5) & 0x3F);
+    text += "   ";
+    AppendDisplayName(item.Name, text);
+    text += '\n';
     total += item.UnpackedSize();
+    if (text.size() >= kOutputBlock) {
+      std::fwrite(text.data(), 1, text.size(), out);
+      text.clear();
+    }
   }
-  std::fprintf(out, "---------                     -------\n");
-  std::fprintf(out, "%9" PRIu64 "                     %d file%s\n", total, items.Count(),
-               items.Count() == 1 ? "" : "s");
+  text += "---------                     -------\n";
+  AppendNumber(text, total, 9, ' ');
+  text += "                     ";
+  AppendNumber(text, static_cast<uint64_t>(items.Count()), 0, ' ');
+  text += items.Count() == 1 ? " file\n" : " files\n";
+  std::fwrite(text.data(), 1, text.size(), out);
 }
 
 }  // namespace

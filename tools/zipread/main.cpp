@@ -44,6 +44,8 @@ int List(const std::string& path, bool json) {
     std::fprintf(stderr, "%s\n", e.what());
     return kExitNotOpened;
   }
+  // One buffered output for the whole listing, also on a terminal.
+  std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
   zipread::ListArchive(archive, json, stdout);
   archive.Close();
   return kExitOpened;

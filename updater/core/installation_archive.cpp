@@ -26,6 +26,9 @@ void InstallationArchive::DoFileProgress(const std::u16string& FileName,
     current_ = itemKey(FileName);
     passedOver_.clear();
   } else if (ProgressPhase == za::ppEnd) {
+    // An item whose writing was cancelled ends too, but its file was never
+    // put in place.
+    if (passedOver_.empty() && OperationCancelled) passedOver_ = texts::kItemNotReached;
     if (passedOver_.empty()) {
       installed_.insert(current_);
       reason_.erase(current_);
@@ -39,6 +42,12 @@ void InstallationArchive::DoConfirmOverwrite(const std::u16string& SourceFileNam
                                              std::u16string& DestFileName, bool& Confirm) {
   za::TZipArchive::DoConfirmOverwrite(SourceFileName, DestFileName, Confirm);
   if (!Confirm) passedOver_ = texts::kItemNotOverwritten;
+}
+
+void InstallationArchive::DoDiskFull(int32_t VolumeNumber, const std::u16string& VolumeFileName,
+                                     bool& Cancel) {
+  za::TZipArchive::DoDiskFull(VolumeNumber, VolumeFileName, Cancel);
+  if (Cancel) passedOver_ = texts::kItemDiskFull;
 }
 
 void InstallationArchive::DoPassword(const std::u16string& FileName, std::string& NewPassword,

@@ -5,6 +5,7 @@
 #include "archive/os/files.h"
 #include "archive/os/unicode.h"
 #include "updater/core/installation_archive.h"
+#include "updater/core/leftover_temporaries.h"
 
 namespace tervane {
 namespace {
@@ -35,6 +36,8 @@ InstallationReport installArchive(const std::string& archivePath, const std::str
     // Items before the error may already be replaced: say which were not.
     report.notInstalled = za.ItemsNotInstalled();
   }
+  // What an earlier run left behind when it was killed in the middle.
+  removeLeftoverTemporaries(baseFolder, za.ItemsInstalled());
   za.Close();
   return report;
 }

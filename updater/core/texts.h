@@ -42,6 +42,7 @@ inline constexpr char kItemsNotInstalled[] =
 inline constexpr char kMoreItems[] = "... e altri ";
 inline constexpr char kItemSkipped[] = "saltato (password non data)";
 inline constexpr char kItemNotOverwritten[] = "file esistente non sostituito";
+inline constexpr char kItemDiskFull[] = "spazio su disco esaurito";
 inline constexpr char kItemNotReached[] = "non elaborato (installazione interrotta)";
 inline constexpr char kTervaneRestarted[] = "Tervane viene riavviato.";
 

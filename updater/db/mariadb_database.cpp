@@ -28,6 +28,10 @@ void MariaDbDatabase::open() {
   if (!connection) throw DatabaseError("Out of memory for the database connection");
   const unsigned timeout = settings_.connectTimeoutSeconds;
   mysql_options(connection.get(), MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+  // A server that took the login and then stops answering must not hang the
+  // window: every later wait for it is bounded by the same time-out.
+  mysql_options(connection.get(), MYSQL_OPT_READ_TIMEOUT, &timeout);
+  mysql_options(connection.get(), MYSQL_OPT_WRITE_TIMEOUT, &timeout);
   mysql_options(connection.get(), MYSQL_SET_CHARSET_NAME, "utf8mb4");
   // Matched rows, not changed rows: the stamp must find exactly one row.
   const unsigned long flags = CLIENT_FOUND_ROWS;

@@ -58,6 +58,10 @@ bool ChildProcess::reap(bool block) {
   return true;
 }
 
+void ChildProcess::sendSignal(int signal) {
+  if (!ended_) ::kill(pid_, signal);
+}
+
 int ChildProcess::wait() {
   reap(true);
   return status_;

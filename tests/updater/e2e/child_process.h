@@ -21,6 +21,8 @@ class ChildProcess {
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
 
+  // Sends `signal` unless it has ended.
+  void sendSignal(int signal);
   // Waits for the end; answers the exit status (128 + signal when killed).
   int wait();
   // Whether it has ended within `seconds`.

@@ -2,100 +2,15 @@
 // and the local HTTP server: an installation folder before and after.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
-#include <optional>
-#include <thread>
 
-#include "tests/support/local_http_server.h"
-#include "tests/updater/e2e/child_process.h"
-#include "tests/updater/e2e/installation_folder.h"
-#include "tests/updater/scratch_database.h"
+#include "tests/updater/e2e/silent_listener.h"
+#include "tests/updater/e2e/unattended_fixture.h"
 
 namespace tervane::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// What is not part of "the installation as it was": the download folder and
-// the stand-in's record of its starts.
-const std::set<std::string> kNotCompared = {"download", "avvii.log"};
-
-class Unattended : public ::testing::Test {
- protected:
-  void SetUp() override {
-    REQUIRE_TEST_SERVER();
-    database.emplace(*testServer());
-    char pattern[] = "/tmp/tervane-e2e-XXXXXX";
-    folder = mkdtemp(pattern);
-    installation = folder / "tervane";
-    writeStandIn(installation / "tervane.exe", "1.0.0.0");
-    writeFile(installation / "doc" / "leggimi.txt", "vecchio\n");
-    runIn(installation, "touch -t 202001020304 doc/leggimi.txt tervane.exe");
-    fs::create_directories(folder / "web" / "zel");
-    server.emplace(folder / "web");
-    webHost = "127.0.0.1:" + std::to_string(server->Port());
-    makeRelease();
-  }
-  void TearDown() override {
-    server.reset();
-    if (!folder.empty()) fs::remove_all(folder);
-  }
-
-  // Release 1.0.1, packed by Info-ZIP zip: a new Tervane, a changed file
-  // with its own time and permission bits, a new program in a new folder.
-  void makeRelease() {
-    const fs::path tree = folder / "release";
-    writeStandIn(tree / "tervane.exe", "1.0.1");
-    writeFile(tree / "doc" / "leggimi.txt", "nuovo\n", 0640);
-    writeFile(tree / "bin" / "strumento.sh", "#!/bin/sh\n", 0750);
-    // Times on even seconds: the archive keeps them to two seconds.
-    runIn(tree,
-          "touch -t 202403151030 doc/leggimi.txt && touch -t 202403151100 tervane.exe "
-          "bin/strumento.sh && zip -qrX '" +
-              archive().string() + "' .");
-  }
-  fs::path archive() const { return folder / "web" / "zel" / "aggiorna.zip"; }
-
-  // Runs `TervaneUpdater --unattended` with a settings file of its own.
-  int run(const std::string& extraSettings = "") {
-    const DatabaseSettings db = database->settings();
-    writeFile(folder / "updater.ini",
-              "[database]\nhost = " + db.host + "\nport = " + std::to_string(db.port) +
-                  "\ndatabase = " + db.database + "\nuser = " + db.user +
-                  "\npassword = " + db.password + "\n[web]\nhost = " + webHost +
-                  "\n[install]\nfallback_folder = " + installation.string() + "\n" + extraSettings);
-    ChildProcess updater(TERVANE_UPDATER_PATH, {TERVANE_UPDATER_PATH, "--unattended"},
-                         {"TERVANE_UPDATER_INI=" + (folder / "updater.ini").string()},
-                         (folder / "out.txt").string(), (folder / "err.txt").string());
-    const int status = updater.wait();
-    out = readFile(folder / "out.txt");
-    err = readFile(folder / "err.txt");
-    return status;
-  }
-
-  // Whether Tervane of `release` was started (the stand-in runs detached).
-  bool started(const std::string& release) {
-    for (int i = 0; i < 500; ++i) {
-      if (readFile(installation / "avvii.log").find(release + " started") != std::string::npos)
-        return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-  }
-
-  std::string column(const std::string& name) {
-    return database->value("SELECT " + name + " FROM ultimaversione");
-  }
-
-  std::optional<ScratchDatabase> database;
-  std::optional<za::test::LocalHttpServer> server;
-  fs::path folder;
-  fs::path installation;
-  std::string webHost;
-  std::string out;
-  std::string err;
-};
 
 TEST_F(Unattended, UpdatesTheInstallationAndRestartsTervane) {
   database->addRelease("1.0.1");
@@ -144,14 +59,33 @@ TEST_F(Unattended, NoReleaseRowEndsWithStatusOne) {
   EXPECT_EQ(database->value("SELECT COUNT(*) FROM newversiontest"), "1");
 }
 
-TEST_F(Unattended, DatabaseErrorEndsWithStatusTwoAndNoPassword) {
+// A database server that refuses the connection, and one that takes it and
+// never answers: either way the run ends within the connection time-out
+// with the reason on stderr (never the password), and nothing is recorded,
+// downloaded or changed.
+class DatabaseDown : public Unattended, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(DatabaseDown, EndsWithStatusTwoWithinTheTimeOut) {
   database->addRelease("1.0.1");
-  webHost = "unused";
-  const DatabaseSettings db = database->settings();
-  EXPECT_EQ(run("[database]\nport = 1\n"), 2);
+  const SilentListener silent;
+  const unsigned port = GetParam() == "Refused" ? 1 : silent.Port();
+  const FolderState before = stateOf(installation, kNotCompared);
+
+  auto updater = start("[database]\nport = " + std::to_string(port) + "\nconnect_timeout = 2\n");
+  ASSERT_TRUE(updater->endsWithin(30)) << "the updater still waits for the database";
+  EXPECT_EQ(finish(*updater), 2) << out << err;
   EXPECT_NE(err, "");
-  EXPECT_EQ(err.find(db.password), std::string::npos) << err;
+  EXPECT_EQ(err.find(database->settings().password), std::string::npos) << err;
+  EXPECT_EQ(out.find("Release Disponibile"), std::string::npos) << out;
+  EXPECT_EQ(database->value("SELECT COUNT(*) FROM newversiontest"), "0");
+  EXPECT_EQ(column("controllato"), "NULL");
+  EXPECT_EQ(server->RequestLog(), "");
+  EXPECT_EQ(stateOf(installation, kNotCompared), before);
+  EXPECT_EQ(readFile(installation / "avvii.log"), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Servers, DatabaseDown, ::testing::Values("Refused", "Silent"),
+                         [](const auto& info) { return info.param; });
 
 // Every way the update can fail: exit status 2 with the reason on stderr,
 // the installation exactly as it was, Tervane started again, and the check
