@@ -2,39 +2,34 @@
 
 namespace za {
 
-TInflater::TInflater() : output_(std::make_unique_for_overwrite<uint8_t[]>(kInflateOutputSize)) {
-  ready_ = inflateInit(&stream_) == Z_OK;
-}
+TInflater::TInflater()
+    : engine_(StartEngine()),
+      output_(std::make_unique_for_overwrite<uint8_t[]>(kInflateOutputSize)) {}
 
-TInflater::~TInflater() {
-  if (ready_) inflateEnd(&stream_);
-}
+TInflater::~TInflater() = default;
 
 bool TInflater::DecodeChunk(uint8_t* chunk, int64_t count, TDecodeTarget& target,
                             TDecodeTally& tally) {
-  const uLong outputBefore = stream_.total_out;
-  stream_.next_in = chunk;
-  stream_.avail_in = static_cast<uInt>(count);
+  const int64_t outputBefore = totalOut_;
+  SetInput(*engine_, chunk, static_cast<size_t>(count));
   bool ok = true;
   for (;;) {
-    target.ReportProgress(static_cast<int64_t>(stream_.total_out));
+    target.ReportProgress(totalOut_);
     if (target.Cancelled()) break;
-    stream_.next_out = output_.get();
-    stream_.avail_out = static_cast<uInt>(kInflateOutputSize);
-    const int result = inflate(&stream_, Z_NO_FLUSH);
-    if (result == Z_BUF_ERROR) break;  // no progress possible with this input
-    if (result < 0) {
+    const auto [step, made, inputLeft] = Inflate(*engine_, output_.get(), kInflateOutputSize);
+    if (step == TStep::kDamaged) {
       ok = false;
       break;
     }
-    const size_t made = kInflateOutputSize - stream_.avail_out;
+    if (step == TStep::kNoProgress) break;
+    totalOut_ += static_cast<int64_t>(made);
     if (!target.WriteDecoded(output_.get(), made)) break;
     tally.crc.Update(output_.get(), made);
     // A full output buffer may hide more output even with no input left.
-    const bool roomLeft = stream_.avail_out > 0;
-    if (result == Z_STREAM_END || (stream_.avail_in == 0 && roomLeft)) break;
+    const bool roomLeft = made < kInflateOutputSize;
+    if (step == TStep::kStreamEnd || (inputLeft == 0 && roomLeft)) break;
   }
-  tally.produced += static_cast<int64_t>(stream_.total_out - outputBefore);
+  tally.produced += totalOut_ - outputBefore;
   return ok;
 }
 

@@ -1,9 +1,8 @@
 #include "archive/item_name.h"
 
-#include <zlib.h>
-
 #include <cstring>
 
+#include "archive/crc32.h"
 #include "archive/extra_fields.h"
 #include "archive/little_endian.h"
 #include "archive/os/code_page.h"
@@ -43,9 +42,9 @@ bool NameFromInfoZipField(const TDirItem& item, std::string_view nameBytes, std:
   const auto& data = *field->Data;
   if (data.size() < kInfoZipUnicodePathHeaderSize || data[0] != kInfoZipUnicodePathVersion)
     return false;
-  const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(nameBytes.data()),
-                          static_cast<uInt>(nameBytes.size()));
-  if (crc != ReadLE32(data.data() + 1)) return false;
+  TCrc32 crc;
+  crc.Update(reinterpret_cast<const uint8_t*>(nameBytes.data()), nameBytes.size());
+  if (crc.Value() != ReadLE32(data.data() + 1)) return false;
   name = Utf16FromUtf8(std::string_view(reinterpret_cast<const char*>(data.data()) + 5,
                                         data.size() - kInfoZipUnicodePathHeaderSize));
   return true;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -25,11 +26,9 @@ Bytes Noise(size_t size) {
 }
 
 // Raw deflate data (no zlib header or trailer), as ZIP items hold it.
-Bytes RawDeflate(const Bytes& input) {
+Bytes RawDeflate(const Bytes& input, int level = Z_BEST_COMPRESSION) {
   z_stream stream{};
-  EXPECT_EQ(
-      deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY),
-      Z_OK);
+  EXPECT_EQ(deflateInit2(&stream, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
   Bytes out(deflateBound(&stream, input.size()));
   stream.next_in = const_cast<uint8_t*>(input.data());
   stream.avail_in = static_cast<uInt>(input.size());
@@ -39,6 +38,19 @@ Bytes RawDeflate(const Bytes& input) {
   out.resize(stream.total_out);
   deflateEnd(&stream);
   return out;
+}
+
+// The Adler-32 trailer of the zlib format for this content, big-endian.
+Bytes AdlerTrailer(const Bytes& content) {
+  const auto adler =
+      static_cast<uint32_t>(adler32(1, content.data(), static_cast<uInt>(content.size())));
+  return {static_cast<uint8_t>(adler >> 24), static_cast<uint8_t>(adler >> 16),
+          static_cast<uint8_t>(adler >> 8), static_cast<uint8_t>(adler)};
+}
+
+Bytes Concat(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
 }
 
 uint32_t Crc(const Bytes& bytes) {
@@ -134,6 +146,85 @@ TEST(ChunkLoopTest, BytesBehindTheDeflateStreamFailFromFourOn) {
     EXPECT_EQ(d.ok, extra < 4) << extra << " extra bytes";
     if (d.ok) {
       EXPECT_EQ(target.output, content);
+    }
+  }
+}
+
+TEST(ChunkLoopTest, ProgressComesBeforeEachInflateCall) {
+  constexpr int64_t kOut = kInflateOutputSize;
+  const struct {
+    const char* what;
+    Bytes content;
+    std::vector<int64_t> progress;
+  } cases[] = {
+      {"a few bytes", Bytes{'h', 'i'}, {0}},
+      {"one byte more than the output buffer: the last byte comes from a second call",
+       Pattern(kInflateOutputSize + 1),
+       {0, kOut}},
+      {"exactly two output buffers: a third call finds nothing more",
+       Bytes(2 * kInflateOutputSize, 'x'),
+       {0, kOut, 2 * kOut}},
+  };
+  for (const auto& c : cases) {
+    RecordingTarget target;
+    const Decoded d = Decode(RawDeflate(c.content), kMethodDeflated, target);
+    EXPECT_TRUE(d.ok) << c.what;
+    EXPECT_EQ(target.progress, c.progress) << c.what;
+    EXPECT_EQ(target.output.size(), c.content.size()) << c.what;
+  }
+}
+
+// A deflate stream of exactly `packedSize` bytes, made of stored blocks (a
+// 5-byte header, then up to 65,535 bytes as they are); `content` gets what
+// it inflates to.
+Bytes StoredDeflateOfSize(size_t packedSize, Bytes& content) {
+  constexpr size_t kBlockHeader = 5;
+  constexpr size_t kMaxBlock = 65535;
+  const size_t blocks = (packedSize + kBlockHeader + kMaxBlock - 1) / (kBlockHeader + kMaxBlock);
+  content = Noise(packedSize - blocks * kBlockHeader);
+  Bytes packed;
+  for (size_t at = 0; at < content.size(); at += kMaxBlock) {
+    const size_t length = std::min(kMaxBlock, content.size() - at);
+    const bool last = at + length == content.size();
+    packed.insert(packed.end(), {static_cast<uint8_t>(last ? 1 : 0), static_cast<uint8_t>(length),
+                                 static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(~length),
+                                 static_cast<uint8_t>(~length >> 8)});
+    packed.insert(packed.end(), content.begin() + at, content.begin() + at + length);
+  }
+  EXPECT_EQ(packed.size(), packedSize);
+  return packed;
+}
+
+TEST(ChunkLoopTest, FourBytesBehindTheStreamPassOnlyAsItsAdler32) {
+  const Bytes small = Pattern(1000);
+  const Bytes smallPacked = RawDeflate(small);
+  // The deflate stream ends two bytes before the end of the first chunk (the
+  // synthetic header takes the other two), so the trailer is split over two.
+  Bytes large;
+  const Bytes largePacked = StoredDeflateOfSize(kDecodeChunkSize - 2, large);
+  Bytes wrongAdler = AdlerTrailer(small);
+  wrongAdler[0] ^= 1;
+  const struct {
+    const char* what;
+    const Bytes& content;
+    const Bytes& packed;
+    Bytes behind;
+    bool ok;
+  } cases[] = {
+      {"the Adler-32", small, smallPacked, AdlerTrailer(small), true},
+      {"the Adler-32 and two bytes more", small, smallPacked,
+       Concat(AdlerTrailer(small), {0xA5, 0xA5}), true},
+      {"the Adler-32 with one bit off", small, smallPacked, wrongAdler, false},
+      {"the Adler-32 over a chunk border", large, largePacked, AdlerTrailer(large), true},
+      {"three bytes over a chunk border", large, largePacked, {1, 2, 3}, true},
+      {"four other bytes over a chunk border", large, largePacked, {1, 2, 3, 4}, false},
+  };
+  for (const auto& c : cases) {
+    RecordingTarget target;
+    const Decoded d = Decode(Concat(c.packed, c.behind), kMethodDeflated, target);
+    EXPECT_EQ(d.ok, c.ok) << c.what;
+    if (d.ok) {
+      EXPECT_TRUE(target.output == c.content) << c.what;
     }
   }
 }
