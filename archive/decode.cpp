@@ -8,6 +8,7 @@
 #include "archive/chunk_loop.h"
 #include "archive/dir_manager.h"
 #include "archive/errors.h"
+#include "archive/inflater.h"
 #include "archive/item_decryption.h"
 #include "archive/zip_records.h"
 
@@ -135,8 +136,13 @@ bool DecodeEntryData(TZABaseArchiver& archiver, TStream& archive, TStream& out,
   TDecryptionStage decryptionStage(decryption);
   TComponentDecodeTarget target(archiver, out, item);
   TDecodeTally tally;
+  // One the inflate library refused to set up is tried afresh for each item.
+  if (item.ActualMethod == kMethodDeflated &&
+      (!archiver.KeptInflater || !archiver.KeptInflater->Ready()))
+    archiver.KeptInflater = std::make_unique<TInflater>();
   if (!DecodeChunks(archive, packedSize, item.ActualMethod,
-                    decryption.Encrypted() ? &decryptionStage : nullptr, target, tally))
+                    decryption.Encrypted() ? &decryptionStage : nullptr, target, tally,
+                    archiver.KeptInflater.get()))
     return false;
 
   if (tally.produced != static_cast<int64_t>(item.UnpackedSize())) return false;
