@@ -132,6 +132,7 @@ void TZABaseArchiver::Close() {
   }
   DirManager.reset();
   KeptInflater.reset();
+  ItemReadAheadBlock.reset();
   if (ExternalStream) (void)ArchiveStream.release();
   ArchiveStream.reset();
 }

@@ -182,6 +182,9 @@ class TZABaseArchiver : public TComponent {
   // Inflates every deflated item of the open archive, restarted for each:
   // made with the first one, released when the archive closes.
   std::unique_ptr<TInflater> KeptInflater;
+  // Takes an item's local header, and its data when small, in one read; made
+  // with the first item decoded, released when the archive closes.
+  std::unique_ptr<uint8_t[]> ItemReadAheadBlock;
 
  protected:
   // The Zip64 setting is TZipArchive's, but its base value is set here.
