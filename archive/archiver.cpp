@@ -2,6 +2,7 @@
 
 #include "archive/dir_manager.h"
 #include "archive/errors.h"
+#include "archive/inflater.h"
 #include "archive/os/files.h"
 #include "archive/os/unicode.h"
 
@@ -11,10 +12,8 @@ namespace {
 // The directory of a new, empty archive: an end record with only its signature.
 constexpr uint8_t kEmptyEndRecord[kEndRecordSize] = {0x50, 0x4B, 0x05, 0x06};
 
-// The method codes for new entries (writing only).
+// The method code of a new entry whose method is not chosen yet (writing only).
 constexpr uint16_t kMethodUndecided = 0xFFFF;
-constexpr uint16_t kMethodStored = 0;
-constexpr uint16_t kMethodDeflated = 8;
 
 // True when the file can be opened for reading and writing; the probe
 // handle is closed again at once.
@@ -132,6 +131,8 @@ void TZABaseArchiver::Close() {
     OpenFlag = false;
   }
   DirManager.reset();
+  KeptInflater.reset();
+  ItemReadAheadBlock.reset();
   if (ExternalStream) (void)ArchiveStream.release();
   ArchiveStream.reset();
 }

@@ -16,6 +16,7 @@
 namespace za {
 
 class TZADirManager;
+class TInflater;
 
 // The archive component: settings, events, and the open archive (its file
 // stream and its directory). Not safe for concurrent use.
@@ -178,6 +179,12 @@ class TZABaseArchiver : public TComponent {
   std::string LastFolderMade;    // native; known to exist unless creating in it fails
   int64_t ItemBytesDone = 0;     // progress of the item being decoded
   int64_t ItemBytesTotal = 0;
+  // Inflates every deflated item of the open archive, restarted for each:
+  // made with the first one, released when the archive closes.
+  std::unique_ptr<TInflater> KeptInflater;
+  // Takes an item's local header, and its data when small, in one read; made
+  // with the first item decoded, released when the archive closes.
+  std::unique_ptr<uint8_t[]> ItemReadAheadBlock;
 
  protected:
   // The Zip64 setting is TZipArchive's, but its base value is set here.

@@ -20,7 +20,7 @@ bool TPackedRange::ReadNext(uint8_t* into, int64_t count) {
 }
 
 bool DecodeChunks(TStream& source, int64_t packedSize, uint16_t method, TChunkDecipher* decipher,
-                  TDecodeTarget& target, TDecodeTally& tally) {
+                  TDecodeTarget& target, TDecodeTally& tally, TInflater* inflater) {
   if (method != kMethodStored && method != kMethodDeflated) return false;
   const bool deflated = method == kMethodDeflated;
   // Room in front of the data for the synthetic header of the first chunk;
@@ -29,10 +29,13 @@ bool DecodeChunks(TStream& source, int64_t packedSize, uint16_t method, TChunkDe
   const auto buffer = std::make_unique_for_overwrite<uint8_t[]>(
       kHeaderRoom + static_cast<size_t>(std::max<int64_t>(largestChunk, 0)));
   uint8_t* const data = buffer.get() + kHeaderRoom;
-  std::unique_ptr<TInflater> inflater;
+  std::unique_ptr<TInflater> ownInflater;
   if (deflated) {
-    inflater = std::make_unique<TInflater>();
-    if (!inflater->Ready()) return false;
+    if (inflater == nullptr) {
+      ownInflater = std::make_unique<TInflater>();
+      inflater = ownInflater.get();
+    }
+    if (!inflater->Restart()) return false;
   }
 
   TPackedRange range(source, packedSize);

@@ -7,6 +7,8 @@
 
 namespace za {
 
+class TInflater;
+
 // The packed bytes of one item: a range of the archive stream, from its
 // current position, read chunk by chunk.
 class TPackedRange {
@@ -28,7 +30,9 @@ class TPackedRange {
 // copied in pieces or inflated. The tally receives the output's size and
 // CRC-32. False when the data cannot all be read, the inflater cannot be set
 // up or the data is damaged; a cancel ends the loop early and is no failure.
+// A deflated item is inflated by the given inflater, restarted first, or
+// without one by an inflater of its own.
 bool DecodeChunks(TStream& source, int64_t packedSize, uint16_t method, TChunkDecipher* decipher,
-                  TDecodeTarget& target, TDecodeTally& tally);
+                  TDecodeTarget& target, TDecodeTally& tally, TInflater* inflater = nullptr);
 
 }  // namespace za

@@ -8,7 +8,9 @@
 #include "archive/chunk_loop.h"
 #include "archive/dir_manager.h"
 #include "archive/errors.h"
+#include "archive/inflater.h"
 #include "archive/item_decryption.h"
+#include "archive/read_ahead_stream.h"
 #include "archive/zip_records.h"
 
 namespace za {
@@ -17,6 +19,15 @@ namespace {
 // Progress total of an empty item, so that its fraction stays defined.
 constexpr int64_t kEmptyItemProgressTotal = 2;
 constexpr double kPercent = 100.0;
+
+// The block read at an item's local header: its header, name and extra field
+// and, for an item of up to about this size, all of its data.
+constexpr int64_t kItemReadAheadSize = 65536;
+
+// The local name and extra field are as a rule those of the central header,
+// but the local extra field may be longer (a timestamp or owner field that the
+// central one shortens); the read-ahead leaves room for that.
+constexpr int64_t kLocalExtraAllowance = 256;
 
 // Connects the chunk loop to the component: progress events, the disk-full
 // question and the cancel flag.
@@ -86,6 +97,18 @@ TLocalHeader ReadLocalHeader(TStream& archive) {
   return header;
 }
 
+// How much to read at once from the item's local header: header, name, extra
+// field and data when they fit the read-ahead block, else its first part;
+// never past the start of the central directory, except that the header is
+// always read whole.
+int64_t ReadAheadLength(const TDirItem& item, uint64_t declaredPacked, int64_t room) {
+  const int64_t local =
+      kLocalHeaderSize + item.NameLength + item.ExtraLength + kLocalExtraAllowance;
+  const uint64_t whole = local + std::min<uint64_t>(declaredPacked, kItemReadAheadSize);
+  const int64_t wanted = static_cast<int64_t>(std::min<uint64_t>(whole, kItemReadAheadSize));
+  return std::max<int64_t>(kLocalHeaderSize, std::min(wanted, room));
+}
+
 }  // namespace
 
 bool WriteDecoded(TZABaseArchiver& archiver, TStream& out, const uint8_t* data, size_t count) {
@@ -106,18 +129,24 @@ bool WriteDecoded(TZABaseArchiver& archiver, TStream& out, const uint8_t* data, 
   }
 }
 
-bool DecodeEntryData(TZABaseArchiver& archiver, TStream& archive, TStream& out,
+bool DecodeEntryData(TZABaseArchiver& archiver, TStream& archiveStream, TStream& out,
                      const TDirItem& item) {
   TItemDecryption decryption(archiver, item);
-  const TLocalHeader localHeader = ReadLocalHeader(archive);
-
   const bool zip64Sizes = item.CompressedSize == kZip64Saturated32;
   const uint64_t declaredPacked = zip64Sizes ? item.Zip64CompressedSize : item.CompressedSize;
+  const int64_t dataEnd = archiver.DirManager->CentralDirStart;
+
+  if (!archiver.ItemReadAheadBlock)
+    archiver.ItemReadAheadBlock = std::make_unique_for_overwrite<uint8_t[]>(kItemReadAheadSize);
+  TReadAheadStream archive(
+      archiveStream, archiver.ItemReadAheadBlock.get(),
+      ReadAheadLength(item, declaredPacked, dataEnd - archiveStream.Position()));
+  const TLocalHeader localHeader = ReadLocalHeader(archive);
+
   const int64_t itemTotal =
       static_cast<int64_t>(zip64Sizes ? item.Zip64UncompressedSize : item.UncompressedSize);
   // Data never reaches into the central directory. Compared unsigned: a
   // declared Zip64 size may be any 64-bit value.
-  const int64_t dataEnd = archiver.DirManager->CentralDirStart;
   const uint64_t room = static_cast<uint64_t>(std::max<int64_t>(dataEnd - archive.Position(), 0));
   int64_t packedSize = static_cast<int64_t>(std::min(declaredPacked, room));
   archiver.ItemBytesTotal = itemTotal == 0 ? kEmptyItemProgressTotal : itemTotal;
@@ -135,8 +164,13 @@ bool DecodeEntryData(TZABaseArchiver& archiver, TStream& archive, TStream& out,
   TDecryptionStage decryptionStage(decryption);
   TComponentDecodeTarget target(archiver, out, item);
   TDecodeTally tally;
+  // One the inflate library refused to set up is tried afresh for each item.
+  if (item.ActualMethod == kMethodDeflated &&
+      (!archiver.KeptInflater || !archiver.KeptInflater->Ready()))
+    archiver.KeptInflater = std::make_unique<TInflater>();
   if (!DecodeChunks(archive, packedSize, item.ActualMethod,
-                    decryption.Encrypted() ? &decryptionStage : nullptr, target, tally))
+                    decryption.Encrypted() ? &decryptionStage : nullptr, target, tally,
+                    archiver.KeptInflater.get()))
     return false;
 
   if (tally.produced != static_cast<int64_t>(item.UnpackedSize())) return false;

@@ -8,6 +8,12 @@ TInflater::TInflater()
 
 TInflater::~TInflater() = default;
 
+bool TInflater::Restart() {
+  totalOut_ = 0;
+  if (engine_ && !ResetEngine(*engine_)) engine_.reset();
+  return Ready();
+}
+
 bool TInflater::DecodeChunk(uint8_t* chunk, int64_t count, TDecodeTarget& target,
                             TDecodeTally& tally) {
   const int64_t outputBefore = totalOut_;

@@ -12,8 +12,10 @@ namespace za {
 // data: deflate, 32 KiB window, fastest level, no preset dictionary.
 constexpr uint8_t kSyntheticStreamHeader[2] = {0x78, 0x01};
 
-// One inflater for one deflated item, ended with the object. The item's raw
-// deflate data goes in chunk by chunk; the caller puts the synthetic header in
+// An inflater for deflated items, one item at a time: Restart() begins the
+// next item, so one inflater and its output buffer can serve a whole
+// extraction; it is ended with the object. The item's raw deflate data goes
+// in chunk by chunk; the caller puts the synthetic header in
 // front of the first chunk. The Adler-32 trailer that the zlib format expects
 // is missing from ZIP data and the decoding ends when the item's data does;
 // but four or more bytes behind the end of the deflate stream are read as
@@ -30,6 +32,10 @@ class TInflater {
 
   // False when the inflate library could not set up the inflater.
   bool Ready() const { return engine_ != nullptr; }
+
+  // Forgets the previous item, whole or cut off, as if the inflater were new.
+  // False when the inflate library refuses; the inflater is then not Ready().
+  bool Restart();
 
   // Inflates one chunk: reports progress before each inflate call, writes and
   // checksums what each call produced, and adds the chunk's output to the
@@ -54,6 +60,7 @@ class TInflater {
     void operator()(TEngine* engine) const;
   };
   static TEngine* StartEngine();  // nullptr when the library refuses
+  static bool ResetEngine(TEngine& engine);
   static void SetInput(TEngine& engine, uint8_t* data, size_t count);
   static TCallResult Inflate(TEngine& engine, uint8_t* out, size_t room);
 

@@ -13,10 +13,17 @@ struct TInflater::TEngine {
   inflate_state state;  // about 85 KiB, set up by isal_inflate_init, not cleared
 };
 
+// Setting up again only sets the state's counters and flags, none of its
+// tables, so it costs no more than a reset and leaves the state of a new one.
+bool TInflater::ResetEngine(TEngine& engine) {
+  isal_inflate_init(&engine.state);
+  engine.state.crc_flag = ISAL_ZLIB;
+  return true;
+}
+
 TInflater::TEngine* TInflater::StartEngine() {
   auto* engine = new TEngine;
-  isal_inflate_init(&engine->state);
-  engine->state.crc_flag = ISAL_ZLIB;
+  ResetEngine(*engine);
   return engine;
 }
 

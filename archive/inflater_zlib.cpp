@@ -17,6 +17,9 @@ TInflater::TEngine* TInflater::StartEngine() {
   return engine.release();
 }
 
+// Keeps the window and the 15-bit setting; everything else starts afresh.
+bool TInflater::ResetEngine(TEngine& engine) { return inflateReset(&engine.stream) == Z_OK; }
+
 void TInflater::TEngineDeleter::operator()(TEngine* engine) const {
   inflateEnd(&engine->stream);
   delete engine;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <optional>
 
 #include "archive/dir_manager.h"
@@ -25,18 +27,18 @@ Bytes Pattern(size_t size) {
 
 std::string Text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
-// Decodes item 0 into memory; the error's native code when it raised one.
+// Decodes an item into memory; the error's native code when it raised one.
 struct Outcome {
   Bytes output;
   std::optional<int32_t> nativeError;
   std::string message;
 };
 
-Outcome DecodeFirstItem(ArchiveFixture& fixture) {
+Outcome DecodeItem(ArchiveFixture& fixture, int32_t index) {
   Outcome outcome;
   TMemoryStream out;
   try {
-    fixture.Archive().ExtractItemToStream(0, out);
+    fixture.Archive().ExtractItemToStream(index, out);
   } catch (const EZAException& e) {
     outcome.nativeError = e.NativeError();
     outcome.message = e.what();
@@ -44,6 +46,8 @@ Outcome DecodeFirstItem(ArchiveFixture& fixture) {
   outcome.output = out.Bytes();
   return outcome;
 }
+
+Outcome DecodeFirstItem(ArchiveFixture& fixture) { return DecodeItem(fixture, 0); }
 
 ZipEntry DeflatedWithTrailer(const std::string& content, size_t extraBytes) {
   ZipEntry entry = test::DeflatedEntry("t.txt", content);
@@ -221,6 +225,95 @@ TEST(DecodeTest, DeflatedItemOneByteOverTheOutputBufferDecodes) {
   ZipEntry entry = test::DeflatedEntry("big", Text(content));
   ArchiveFixture fixture(ZipWriter().Add(entry));
   EXPECT_EQ(DecodeFirstItem(fixture).output, content);
+}
+
+TEST(DecodeTest, ItemAfterAFailedOrCancelledOneDecodesAsIfAlone) {
+  // Large enough that the cut, the damage and the cancel fall mid-stream.
+  const std::string content = Text(Pattern(3 * 1048576));
+  ZipEntry damaged = test::DeflatedEntry("a", content);
+  damaged.data[damaged.data.size() / 2] ^= 0xFF;
+  ZipEntry cutOff = test::DeflatedEntry("a", content);
+  cutOff.data.resize(cutOff.data.size() / 2);
+  const struct {
+    const char* what;
+    ZipEntry first;
+    bool cancelAtSecondReport;
+  } cases[] = {
+      {"damaged in the middle", damaged, false},
+      {"cut off in the middle", cutOff, false},
+      {"four bytes behind the deflate stream", DeflatedWithTrailer(content, 4), false},
+      {"cancelled between two inflate calls", test::DeflatedEntry("a", content), true},
+  };
+  const std::string next = "The item behind. " + Text(Pattern(20000));
+  for (const auto& c : cases) {
+    ArchiveFixture fixture(ZipWriter().Add(c.first).Add(test::DeflatedEntry("b", next)));
+    TZipArchive& archive = fixture.Archive();
+    int reports = 0;
+    if (c.cancelAtSecondReport) {
+      archive.OnFileProgress = [&](TComponent*, const std::u16string&, double, TZAProcessOperation,
+                                   TZAProgressPhase, bool& cancel) { cancel = ++reports == 2; };
+    }
+    const Outcome first = DecodeItem(fixture, 0);
+    EXPECT_NE(first.output.size(), content.size()) << c.what;
+    archive.OperationCancelled = false;
+    archive.OnFileProgress = nullptr;
+    const Outcome second = DecodeItem(fixture, 1);
+    EXPECT_FALSE(second.nativeError.has_value()) << c.what << ": " << second.message;
+    EXPECT_EQ(Text(second.output), next) << c.what;
+  }
+}
+
+// The archive file seen through a stream that counts its reads and notes the
+// furthest byte read.
+class ReadRecordingStream : public TStream {
+ public:
+  explicit ReadRecordingStream(std::unique_ptr<TStream> file) : file_(std::move(file)) {}
+
+  int64_t Read(void* buffer, int64_t count) override {
+    ++reads;
+    const int64_t got = file_->Read(buffer, count);
+    furthest = std::max(furthest, file_->Position());
+    return got;
+  }
+  int64_t Write(const void* buffer, int64_t count) override { return file_->Write(buffer, count); }
+  int64_t Size() const override { return file_->Size(); }
+  int64_t Position() const override { return file_->Position(); }
+  void Seek(int64_t position) override { file_->Seek(position); }
+
+  int reads = 0;
+  int64_t furthest = 0;
+
+ private:
+  std::unique_ptr<TStream> file_;
+};
+
+TEST(DecodeTest, SmallItemIsReadWithItsLocalHeaderUpToTheCentralDirectory) {
+  const std::string content = "The last item of the data area. " + std::string(500, 'l');
+  ZipEntry longLocalExtra = test::DeflatedEntry("x.txt", content);
+  longLocalExtra.localExtra = Bytes(1000, 0);
+  const struct {
+    const char* what;
+    ZipEntry last;
+    int reads;
+  } cases[] = {
+      {"deflated", test::DeflatedEntry("x.txt", content), 1},
+      {"stored", test::StoredEntry("x.txt", content), 1},
+      {"local extra field longer than the central one", longLocalExtra, 2},
+  };
+  for (const auto& c : cases) {
+    const test::ZipLayout layout =
+        ZipWriter().Add(test::StoredEntry("first", "first")).Add(c.last).Build();
+    ArchiveFixture fixture(layout.bytes);
+    TZipArchive& archive = fixture.Archive();
+    auto recording = std::make_unique<ReadRecordingStream>(std::move(archive.ArchiveStream));
+    ReadRecordingStream& file = *recording;
+    archive.ArchiveStream = std::move(recording);
+    const Outcome outcome = DecodeItem(fixture, 1);
+    EXPECT_FALSE(outcome.nativeError.has_value()) << c.what << ": " << outcome.message;
+    EXPECT_EQ(Text(outcome.output), content) << c.what;
+    EXPECT_EQ(file.reads, c.reads) << c.what;
+    EXPECT_LE(file.furthest, static_cast<int64_t>(layout.centralDirStart)) << c.what;
+  }
 }
 
 // A stream that refuses the first refusals writes, then takes everything.
