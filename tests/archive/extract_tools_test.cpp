@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <random>
+#include <string_view>
 
 #include "archive/archiver.h"
 #include "archive/os/unicode.h"
@@ -156,7 +157,11 @@ TEST(ExtractEncryptedTest, DeciphersOrSkipsWhatSevenZipEnciphered) {
         skip = true;
       };
       archive.ExtractByMask(u"*.*", 10431, u"");
-      EXPECT_EQ(failures, 0) << method;
+      // A wrong password passes the traditional cipher's one-byte check once
+      // in 256 headers; the item then fails its data check instead of asking
+      // again. Either way nothing is written.
+      const bool checkMayPass = !rightPassword && std::string_view(method) == "ZipCrypto";
+      EXPECT_LE(failures, checkMayPass ? 1 : 0) << method;
       const fs::path extracted = dir / (rightPassword ? "right" : "wrong") / "secret.txt";
       EXPECT_EQ(fs::exists(extracted), rightPassword) << method;
       if (rightPassword) {
