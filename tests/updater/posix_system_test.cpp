@@ -10,6 +10,8 @@
 #include <system_error>
 #include <thread>
 
+#include "tests/support/temp_dir.h"
+
 namespace tervane {
 namespace {
 
@@ -17,13 +19,8 @@ namespace fs = std::filesystem;
 
 class PosixSystemTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/tervane-os-XXXXXX";
-    folder_ = mkdtemp(pattern);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
-  fs::path folder_;
+  za::test::TempDir scratch_;
+  fs::path folder_ = scratch_.Path();
   PosixSystem system_;
 };
 

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/support/temp_dir.h"
+
 namespace tervane {
 namespace {
 
@@ -93,21 +95,15 @@ TEST(Settings, SecurityOfTheDownload) {
 
 class SettingsFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/tervane-settings-XXXXXX";
-    folder_ = mkdtemp(pattern);
-    unsetenv("TERVANE_UPDATER_INI");
-  }
-  void TearDown() override {
-    unsetenv("TERVANE_UPDATER_INI");
-    std::filesystem::remove_all(folder_);
-  }
+  void SetUp() override { unsetenv("TERVANE_UPDATER_INI"); }
+  void TearDown() override { unsetenv("TERVANE_UPDATER_INI"); }
   std::string write(const char* name, const char* text) {
     const auto path = (folder_ / name).string();
     std::ofstream(path) << text;
     return path;
   }
-  std::filesystem::path folder_;
+  za::test::TempDir scratch_;
+  std::filesystem::path folder_ = scratch_.Path();
 };
 
 TEST_F(SettingsFile, BesideTheExecutableOrNamedByTheEnvironment) {

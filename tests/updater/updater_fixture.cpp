@@ -10,8 +10,7 @@ void UpdaterFixture::SetUp() {
   REQUIRE_TEST_SERVER();
   database.emplace(*testServer());
   previousWorkingDirectory_ = std::filesystem::current_path();
-  char pattern[] = "/tmp/tervane-updater-XXXXXX";
-  folder = mkdtemp(pattern);
+  folder = scratch_.emplace().Path();
   appFolder = folder / "app";
   std::filesystem::create_directories(appFolder);
   std::ofstream(appFolder / "tervane.exe") << "tervane";
@@ -24,7 +23,6 @@ void UpdaterFixture::TearDown() {
   updater_.reset();
   connection_.reset();
   if (!previousWorkingDirectory_.empty()) std::filesystem::current_path(previousWorkingDirectory_);
-  if (!folder.empty()) std::filesystem::remove_all(folder);
 }
 
 Tflive& UpdaterFixture::updater() {

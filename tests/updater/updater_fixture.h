@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "tests/support/temp_dir.h"
 #include "tests/updater/recording_system.h"
 #include "tests/updater/scratch_database.h"
 #include "tests/updater/simulated_window.h"
@@ -38,6 +39,7 @@ class UpdaterFixture : public ::testing::Test {
   RecordingSystem system;
 
  private:
+  std::optional<za::test::TempDir> scratch_;  // holds `folder`
   std::filesystem::path previousWorkingDirectory_;
   std::unique_ptr<MariaDbDatabase> connection_;
   std::unique_ptr<Tflive> updater_;

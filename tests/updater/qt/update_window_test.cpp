@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "tests/support/local_http_server.h"
+#include "tests/support/temp_dir.h"
 #include "tests/updater/qt/message_box_recorder.h"
 #include "tests/updater/recording_system.h"
 #include "tests/updater/scratch_database.h"
@@ -61,8 +62,7 @@ class UpdateWindow : public ::testing::Test {
     REQUIRE_TEST_SERVER();
     database.emplace(*testServer());
     database->addRelease("1.0.1");
-    char pattern[] = "/tmp/tervane-window-XXXXXX";
-    folder_ = mkdtemp(pattern);
+    folder_ = scratch_.emplace().Path();
     std::ofstream(folder_ / "tervane.exe") << "tervane 1.0.0.0\n";
     fs::create_directories(folder_ / "web" / "zel" / "release");
     server_.emplace(folder_ / "web");
@@ -73,7 +73,6 @@ class UpdateWindow : public ::testing::Test {
   void TearDown() override {
     program_.reset();
     server_.reset();
-    if (!folder_.empty()) fs::remove_all(folder_);
   }
 
   // A release packed by Info-ZIP zip; large enough for the slow body to take
@@ -136,6 +135,7 @@ class UpdateWindow : public ::testing::Test {
   RecordingSystem* system_ = nullptr;
   std::optional<ProgressSeen> seen_;
   QTimer poll_;
+  std::optional<za::test::TempDir> scratch_;
   fs::path folder_;
 
  private:

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <optional>
 
+#include "tests/support/temp_dir.h"
 #include "tests/updater/qt/message_box_recorder.h"
 #include "tests/updater/recording_system.h"
 #include "tests/updater/scratch_database.h"
@@ -25,16 +26,12 @@ class WindowFlow : public ::testing::Test {
   void SetUp() override {
     REQUIRE_TEST_SERVER();
     database.emplace(*testServer());
-    char pattern[] = "/tmp/tervane-window-XXXXXX";
-    folder_ = mkdtemp(pattern);
+    folder_ = scratch_.emplace().Path();
     std::ofstream(folder_ / "tervane.exe") << "tervane";
     settings.database = database->settings();
     settings.fallbackFolder = (folder_ / "fallback").string();
   }
-  void TearDown() override {
-    program_.reset();
-    if (!folder_.empty()) fs::remove_all(folder_);
-  }
+  void TearDown() override { program_.reset(); }
 
   UpdaterApplication& start() {
     auto system = std::make_unique<RecordingSystem>();
@@ -51,6 +48,7 @@ class WindowFlow : public ::testing::Test {
   Settings settings;
   MessageBoxRecorder boxes;
   RecordingSystem* system_ = nullptr;
+  std::optional<za::test::TempDir> scratch_;
   fs::path folder_;
 
  private:
