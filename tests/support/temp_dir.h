@@ -22,6 +22,8 @@ class TempDir {
 };
 
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path);
+// The file's bytes as text; empty when it cannot be read.
+std::string ReadFileText(const std::filesystem::path& path);
 void WriteFileBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 
 }  // namespace za::test

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "tests/support/local_http_server.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/zip_writer.h"
 #include "tests/updater/updater_fixture.h"
 #include "updater/core/texts.h"
@@ -19,14 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using za::test::Bytes;
+using za::test::ReadFileText;
 using za::test::ZipWriter;
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 void writeFile(const fs::path& path, const std::string& text) {
   fs::create_directories(path.parent_path());
@@ -45,7 +40,7 @@ std::map<std::string, std::string> contentsOf(const fs::path& folder) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(folder))
     if (entry.is_regular_file())
-      files[fs::relative(entry.path(), folder).string()] = readFile(entry.path());
+      files[fs::relative(entry.path(), folder).string()] = ReadFileText(entry.path());
   return files;
 }
 
@@ -139,8 +134,8 @@ TEST_F(UpdateFlow, InstallsTheReleaseAndStartsTervane) {
   runUpdate();
 
   EXPECT_EQ(updater().outcome(), UpdateOutcome::Updated);
-  EXPECT_EQ(readFile(appFolder / "tervane.exe"), "tervane 1.0.1\n");
-  EXPECT_EQ(readFile(appFolder / "doc" / "novita.txt"), "novità 1.0.1\n");
+  EXPECT_EQ(ReadFileText(appFolder / "tervane.exe"), "tervane 1.0.1\n");
+  EXPECT_EQ(ReadFileText(appFolder / "doc" / "novita.txt"), "novità 1.0.1\n");
   struct stat s;
   ASSERT_EQ(::stat((appFolder / "tervane.exe").c_str(), &s), 0);
   EXPECT_EQ(s.st_mode & 07777, 0755u);
@@ -181,7 +176,7 @@ TEST_F(UpdateFlow, RemovesTemporaryFilesOfAKilledInstallation) {
 
   EXPECT_EQ(updater().outcome(), UpdateOutcome::Updated);
   for (const char* name : leftovers) EXPECT_FALSE(fs::exists(appFolder / name)) << name;
-  for (const char* name : kept) EXPECT_EQ(readFile(appFolder / name), "kept") << name;
+  for (const char* name : kept) EXPECT_EQ(ReadFileText(appFolder / name), "kept") << name;
 }
 
 TEST_F(UpdateFlow, UnreadableArchiveIsReportedAndNothingInstalled) {
@@ -206,7 +201,7 @@ TEST_F(UpdateFlow, SkippedEncryptedItemIsNamed) {
   runUpdate();
   expectIncomplete("segreto.txt: " + std::string(texts::kItemSkipped));
   EXPECT_EQ(window.prompts.passwordRequests.size(), 2u);
-  EXPECT_EQ(readFile(appFolder / "tervane.exe"), "tervane 1.0.0.0\n");
+  EXPECT_EQ(ReadFileText(appFolder / "tervane.exe"), "tervane 1.0.0.0\n");
 }
 
 // A damaged item and "Abort": the item is named with the reader's message,
@@ -227,9 +222,9 @@ TEST_F(UpdateFlow, AbortedInstallationNamesWhatWasNotInstalled) {
             std::string::npos);
   EXPECT_EQ(window.messages[0].find("primo.txt"), std::string::npos);
   ASSERT_EQ(window.prompts.questions.size(), 1u);
-  EXPECT_EQ(readFile(appFolder / "primo.txt"), "1\n");
-  EXPECT_EQ(readFile(appFolder / "doc" / "novita.txt"), "vecchio\n");
-  EXPECT_EQ(readFile(appFolder / "tervane.exe"), "tervane 1.0.0.0\n");
+  EXPECT_EQ(ReadFileText(appFolder / "primo.txt"), "1\n");
+  EXPECT_EQ(ReadFileText(appFolder / "doc" / "novita.txt"), "vecchio\n");
+  EXPECT_EQ(ReadFileText(appFolder / "tervane.exe"), "tervane 1.0.0.0\n");
 }
 
 // The reader raises in the middle of the installation (an item's local header
@@ -247,8 +242,8 @@ TEST_F(UpdateFlow, ErrorInTheMiddleNamesWhatWasNotInstalled) {
   expectIncomplete(texts::kArchiveUnreadable);
   EXPECT_NE(window.messages[0].find("tervane.exe: "), std::string::npos) << window.messages[0];
   EXPECT_EQ(window.messages[0].find("primo.txt"), std::string::npos) << window.messages[0];
-  EXPECT_EQ(readFile(appFolder / "primo.txt"), "1\n");
-  EXPECT_EQ(readFile(appFolder / "tervane.exe"), "tervane 1.0.0.0\n");
+  EXPECT_EQ(ReadFileText(appFolder / "primo.txt"), "1\n");
+  EXPECT_EQ(ReadFileText(appFolder / "tervane.exe"), "tervane 1.0.0.0\n");
 }
 
 // Releases signed with the vendor's key: installed only when the signature
@@ -261,7 +256,7 @@ class SignedRelease : public UpdateFlow {
     publish(releaseArchive());
     runIn(folder, "openssl genpkey -algorithm ed25519 -out vendor.pem");
     runIn(folder, "openssl pkey -in vendor.pem -pubout -out vendor.pub.pem");
-    settings.releasePublicKey = readFile(folder / "vendor.pub.pem");
+    settings.releasePublicKey = ReadFileText(folder / "vendor.pub.pem");
   }
   void sign(const std::string& key) {
     runIn(folder, "openssl pkeyutl -sign -rawin -inkey " + key + " -in " +
@@ -274,7 +269,7 @@ TEST_F(SignedRelease, GoodSignatureIsInstalled) {
   sign("vendor.pem");
   runUpdate();
   EXPECT_EQ(updater().outcome(), UpdateOutcome::Updated);
-  EXPECT_EQ(readFile(appFolder / "tervane.exe"), "tervane 1.0.1\n");
+  EXPECT_EQ(ReadFileText(appFolder / "tervane.exe"), "tervane 1.0.1\n");
   EXPECT_NE(requests().find("GET /zel/aggiorna.zip.sig WebCopy"), std::string::npos);
 }
 

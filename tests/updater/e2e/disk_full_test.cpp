@@ -92,7 +92,7 @@ TEST_P(FullDisk, ReportsTheFailureAndKeepsEveryFileWhole) {
     EXPECT_NE(err.find("dati/archivio.bin: spazio su disco esaurito"), std::string::npos) << err;
     for (const char* name : {"doc/leggimi.txt", "bin/strumento.sh", "tervane.exe"})
       EXPECT_EQ(now.at(name), release.at(name)) << name;
-    EXPECT_EQ(readFile(after / "download" / "aggiorna.zip"), readFile(archive()));
+    EXPECT_EQ(ReadFileText(after / "download" / "aggiorna.zip"), ReadFileText(archive()));
   }
 }
 

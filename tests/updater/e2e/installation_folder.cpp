@@ -11,13 +11,6 @@ namespace tervane::test {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 void writeFile(const fs::path& path, const std::string& text, unsigned mode) {
   fs::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << text;
@@ -46,7 +39,7 @@ FolderState stateOf(const fs::path& folder, const std::set<std::string>& skipped
     if (!it->is_regular_file()) continue;
     struct stat s;
     ::stat(it->path().c_str(), &s);
-    state[name] = {readFile(it->path()), static_cast<long long>(s.st_mtime), s.st_mode & 07777u};
+    state[name] = {ReadFileText(it->path()), static_cast<long long>(s.st_mtime), s.st_mode & 07777u};
   }
   return state;
 }

@@ -8,7 +8,11 @@
 #include <set>
 #include <string>
 
+#include "tests/support/temp_dir.h"
+
 namespace tervane::test {
+
+using za::test::ReadFileText;
 
 // What a folder holds, file by file: contents, modification time and
 // permission bits; for "left exactly as it was".
@@ -25,7 +29,6 @@ using FolderState = std::map<std::string, FileState>;
 // names in `skipped` (relative paths).
 FolderState stateOf(const std::filesystem::path& folder, const std::set<std::string>& skipped = {});
 
-std::string readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, const std::string& text, unsigned mode = 0644);
 
 // A stand-in for Tervane: a script that appends "<release> started" to

@@ -58,10 +58,10 @@ class KilledUpdate : public Unattended {
   // Waits until the first `count` items are in place (they are extracted
   // in name order); false after a minute.
   bool itemsReplaced(int count) {
-    const std::string last = readFile(folder / "release" / itemName(count - 1));
+    const std::string last = ReadFileText(folder / "release" / itemName(count - 1));
     const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
     while (std::chrono::steady_clock::now() < until) {
-      if (readFile(installation / itemName(count - 1)) == last) return true;
+      if (ReadFileText(installation / itemName(count - 1)) == last) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
@@ -74,7 +74,7 @@ TEST_F(KilledUpdate, LeavesWholeFilesAndTheNextRunCompletesTheUpdate) {
   const FolderState release = stateOf(folder / "release");
 
   auto updater = start("", {"nice", "-n", "19"});
-  ASSERT_TRUE(itemsReplaced(kReplacedBeforeTheKill)) << readFile(folder / "out.txt");
+  ASSERT_TRUE(itemsReplaced(kReplacedBeforeTheKill)) << ReadFileText(folder / "out.txt");
   updater->sendSignal(SIGKILL);
   EXPECT_EQ(finish(*updater), 128 + SIGKILL);
 
@@ -101,7 +101,7 @@ TEST_F(KilledUpdate, LeavesWholeFilesAndTheNextRunCompletesTheUpdate) {
   EXPECT_LE(leftovers.size(), 1u);
   for (const std::string& name : leftovers)
     EXPECT_EQ(fs::path(name).filename().string().rfind(".za-extract-", 0), 0u) << name;
-  EXPECT_EQ(readFile(installation / "avvii.log"), "");
+  EXPECT_EQ(ReadFileText(installation / "avvii.log"), "");
 
   // The release row is still newer than what the updater knows as current,
   // so the next run offers, downloads and installs it again, whole.

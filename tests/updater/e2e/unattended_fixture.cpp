@@ -61,14 +61,14 @@ std::unique_ptr<ChildProcess> Unattended::start(const std::string& extraSettings
 
 int Unattended::finish(ChildProcess& updater) {
   const int status = updater.wait();
-  out = readFile(folder / "out.txt");
-  err = readFile(folder / "err.txt");
+  out = ReadFileText(folder / "out.txt");
+  err = ReadFileText(folder / "err.txt");
   return status;
 }
 
 bool Unattended::started(const std::string& release) {
   for (int i = 0; i < 500; ++i) {
-    if (readFile(installation / "avvii.log").find(release + " started") != std::string::npos)
+    if (ReadFileText(installation / "avvii.log").find(release + " started") != std::string::npos)
       return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }

@@ -30,7 +30,7 @@ TEST_F(Unattended, UpdatesTheInstallationAndRestartsTervane) {
   EXPECT_EQ(after, release);
   EXPECT_EQ(after.at("doc/leggimi.txt").mode, 0640u);
   EXPECT_EQ(after.at("bin/strumento.sh").mode, 0750u);
-  EXPECT_EQ(readFile(installation / "download" / "aggiorna.zip"), readFile(archive()));
+  EXPECT_EQ(ReadFileText(installation / "download" / "aggiorna.zip"), ReadFileText(archive()));
   EXPECT_TRUE(started("1.0.1"));
 
   EXPECT_EQ(database->value("SELECT COUNT(*) FROM newversiontest"), "1");
@@ -81,7 +81,7 @@ TEST_P(DatabaseDown, EndsWithStatusTwoWithinTheTimeOut) {
   EXPECT_EQ(column("controllato"), "NULL");
   EXPECT_EQ(server->RequestLog(), "");
   EXPECT_EQ(stateOf(installation, kNotCompared), before);
-  EXPECT_EQ(readFile(installation / "avvii.log"), "");
+  EXPECT_EQ(ReadFileText(installation / "avvii.log"), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, DatabaseDown, ::testing::Values("Refused", "Silent"),
@@ -117,8 +117,8 @@ class FailedUpdate : public Unattended, public ::testing::WithParamInterface<Fai
       runIn(folder, std::string("openssl pkeyutl -sign -rawin -inkey ") +
                         (otherKey ? "other.pem" : "vendor.pem") + " -in '" + archive().string() +
                         "' -out '" + archive().string() + ".sig'");
-      if (!otherKey) writeFile(archive(), readFile(archive()) + "x");
-      std::string key = readFile(folder / "vendor.pub.pem");
+      if (!otherKey) writeFile(archive(), ReadFileText(archive()) + "x");
+      std::string key = ReadFileText(folder / "vendor.pub.pem");
       for (char& c : key)
         if (c == '\n') c = ' ';
       return "[security]\npublic_key = " + key + "\n";

@@ -29,13 +29,7 @@ namespace tervane::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using za::test::ReadFileText;
 
 template <typename T>
 T* openWindow() {
@@ -166,7 +160,7 @@ TEST_F(UpdateWindow, DownloadsWithItsProgressWindowInstallsAndCloses) {
   EXPECT_GT(seen_->animationFrames, 0);
 
   EXPECT_EQ(openWindow<DownloadProgressWindow>(), nullptr);
-  EXPECT_EQ(readFile(installed("tervane.exe")), "tervane 1.0.1\n");
+  EXPECT_EQ(ReadFileText(installed("tervane.exe")), "tervane 1.0.1\n");
   EXPECT_TRUE(visible(Element::effettuato));
   EXPECT_FALSE(visible(Element::installa));
   EXPECT_TRUE(boxes.seen.empty());
@@ -183,7 +177,7 @@ TEST_F(UpdateWindow, CancellaInstallsNothing) {
   pressScarica();
 
   ASSERT_TRUE(seen_.has_value());
-  EXPECT_EQ(readFile(installed("tervane.exe")), "tervane 1.0.0.0\n");
+  EXPECT_EQ(ReadFileText(installed("tervane.exe")), "tervane 1.0.0.0\n");
   EXPECT_TRUE(fs::is_empty(folder_ / "download"));
   ASSERT_EQ(boxes.seen.size(), 1u);
   EXPECT_TRUE(boxes.seen[0].text.contains(QString::fromUtf8(texts::kCancelled)));
@@ -210,7 +204,7 @@ TEST_F(UpdateWindow, PasswordDialogAnswersForEncryptedItems) {
   pressScarica();
 
   EXPECT_GE(asked, 1);
-  EXPECT_EQ(readFile(installed("tervane.exe")), "tervane 1.0.1\n");
+  EXPECT_EQ(ReadFileText(installed("tervane.exe")), "tervane 1.0.1\n");
   EXPECT_TRUE(visible(Element::effettuato));
   EXPECT_TRUE(closed());
 }
@@ -222,7 +216,7 @@ TEST_F(UpdateWindow, IncompleteInstallationLetsTheUserCloseTheWindow) {
   publish();
   // Damage the stored data of dati.bin (its CRC-32 no longer fits).
   const fs::path archive = folder_ / "web" / "zel" / "aggiorna.zip";
-  std::string bytes = readFile(archive);
+  std::string bytes = ReadFileText(archive);
   const auto at = bytes.find("dati.bin") + 40;
   bytes[at] = static_cast<char>(bytes[at] ^ 0x55);
   std::ofstream(archive, std::ios::binary) << bytes;
