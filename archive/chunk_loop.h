@@ -9,25 +9,10 @@ namespace za {
 
 class TInflater;
 
-// The packed bytes of one item: a range of the archive stream, from its
-// current position, read chunk by chunk.
-class TPackedRange {
- public:
-  TPackedRange(TStream& source, int64_t packedSize) : source_(source), remaining_(packedSize) {}
-
-  int64_t Remaining() const { return remaining_; }
-  // Reads the next count bytes (count <= Remaining()); false on a short read.
-  bool ReadNext(uint8_t* into, int64_t count);
-
- private:
-  TStream& source_;
-  int64_t remaining_;
-};
-
 // Decodes the packed data of one item, stored (kMethodStored) or deflated
 // (kMethodDeflated), into the target: the packed range in chunks of
-// kDecodeChunkSize, each deciphered in place when a decipher is given, then
-// copied in pieces or inflated. The tally receives the output's size and
+// kDecodeChunkSize (TPackedChunks), each deciphered when a decipher is given,
+// then copied in pieces or inflated. The tally receives the output's size and
 // CRC-32. False when the data cannot all be read, the inflater cannot be set
 // up or the data is damaged; a cancel ends the loop early and is no failure.
 // A deflated item is inflated by the given inflater, restarted first, or

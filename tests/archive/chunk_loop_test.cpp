@@ -264,11 +264,21 @@ TEST(ChunkLoopTest, CancelAndGivenUpWritesStopEarlyWithoutFailure) {
   const Bytes deflated = RawDeflate(content);
   for (const uint16_t method : {kMethodStored, kMethodDeflated}) {
     const Bytes& packed = method == kMethodStored ? content : deflated;
-    RecordingTarget cancelling;
-    cancelling.cancelAtReport = 2;
-    EXPECT_TRUE(Decode(packed, method, cancelling).ok);
-    EXPECT_EQ(cancelling.progress.size(), 2u) << method;
-    EXPECT_LT(cancelling.output.size(), content.size()) << method;
+    // In the first chunk, and for stored data (reported piece by piece) also
+    // in the middle of the second, read ahead.
+    const std::vector<int> cancelPoints =
+        method == kMethodStored ? std::vector<int>{2, 20} : std::vector<int>{2};
+    for (const int cancelAt : cancelPoints) {
+      RecordingTarget cancelling;
+      cancelling.cancelAtReport = cancelAt;
+      const Decoded d = Decode(packed, method, cancelling);
+      EXPECT_TRUE(d.ok);
+      EXPECT_EQ(cancelling.progress.size(), static_cast<size_t>(cancelAt)) << method;
+      EXPECT_LT(cancelling.output.size(), content.size()) << method;
+      // The tally covers what was counted, also when the chunk was checksummed ahead.
+      const Bytes counted(content.begin(), content.begin() + d.tally.produced);
+      EXPECT_EQ(d.tally.crc.Value(), Crc(counted)) << method << " " << cancelAt;
+    }
 
     RecordingTarget fullDisk;
     fullDisk.giveUpWrites = true;

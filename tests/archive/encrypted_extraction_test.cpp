@@ -99,7 +99,9 @@ TEST(EncryptedToolArchivesTest, RightPasswordGivesWhatSevenZipGivesWrongOneWrite
           EXPECT_FALSE(fs::exists(target / name)) << name;
         }
       }
-      if (right) EXPECT_TRUE(outcome.failures.empty());
+      if (right) {
+        EXPECT_TRUE(outcome.failures.empty());
+      }
       for (int32_t native : outcome.failures) EXPECT_EQ(native, neEntryDataInvalid);
       EXPECT_EQ(outcome.passwordRequests > 0, !right);
     }

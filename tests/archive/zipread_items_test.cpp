@@ -174,7 +174,7 @@ TEST_F(ZipreadItemsTest, UnreadableLocalHeaderFailsTheItemInsteadOfTheProgram) {
   test::PutLE32(layout.bytes, layout.centralHeaders[0] + test::kCentralLocalOffset,
                 static_cast<uint32_t>(layout.bytes.size() - 10));
   test::WriteFileBytes(dir_ / "cut.zip", layout.bytes);
-  for (const std::string command : {"test " + Path("cut.zip"),
+  for (const std::string& command : {"test " + Path("cut.zip"),
                                     "extract " + Path("cut.zip") + " -d " + Path("out")}) {
     const ZipreadRun run = Zipread(command);
     EXPECT_EQ(run.status, 1) << command << ": " << run.out;
