@@ -28,8 +28,11 @@ bool DecodeChunks(TStream& source, int64_t packedSize, uint16_t method, TChunkDe
   }
 
   // Room in front of the data for the synthetic header of the first chunk.
-  // Stored data is checksummed by the thread that reads it ahead.
-  TPackedChunks chunks(source, packedSize, decipher, kHeaderRoom,
+  // Reading ahead pays where reading and deciphering are a fair share of the
+  // work, for stored or enciphered data; inflating dwarfs the reading of
+  // plain deflated data, which a second thread only slows down. Stored data
+  // is checksummed by the thread that reads it.
+  TPackedChunks chunks(source, packedSize, decipher, kHeaderRoom, !deflated || decipher != nullptr,
                        deflated ? std::nullopt : std::optional<TCrc32>(tally.crc));
   int64_t consumed = 0;
   while (chunks.Remaining() > 0) {

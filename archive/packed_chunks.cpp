@@ -5,7 +5,7 @@
 namespace za {
 
 TPackedChunks::TPackedChunks(TStream& source, int64_t packedSize, TChunkDecipher* decipher,
-                             size_t headerRoom, std::optional<TCrc32> crcStart)
+                             size_t headerRoom, bool mayReadAhead, std::optional<TCrc32> crcStart)
     : source_(source),
       decipher_(decipher),
       headerRoom_(headerRoom),
@@ -14,7 +14,7 @@ TPackedChunks::TPackedChunks(TStream& source, int64_t packedSize, TChunkDecipher
       remaining_(packedSize_) {
   // No bigger than the range needs, and never cleared, as small items are many.
   const auto largestChunk = static_cast<size_t>(std::min(kDecodeChunkSize, packedSize_));
-  const bool ahead = packedSize_ > kDecodeChunkSize;
+  const bool ahead = mayReadAhead && packedSize_ > kDecodeChunkSize;
   for (TSlot& slot : slots_) {
     slot.buffer = std::make_unique_for_overwrite<uint8_t[]>(headerRoom_ + largestChunk);
     if (!ahead) break;

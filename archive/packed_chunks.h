@@ -19,15 +19,15 @@ namespace za {
 // out in chunks of kDecodeChunkSize (the last one shorter), each deciphered
 // when a decipher is given.
 //
-// A range of more than one chunk is read and deciphered one chunk ahead on a
-// second thread, so that reading and deciphering overlap with inflating and
+// A range of more than one chunk may be read and deciphered one chunk ahead
+// on a second thread, so that reading and deciphering overlap with inflating and
 // writing on the calling thread; the calling thread alone decodes, writes
 // and reports. Asked to, that thread also keeps the CRC-32 of the bytes
-// handed out, for stored data, whose output is the deciphered range. While chunks are handed out the reading thread alone uses the
-// stream and the decipher. When the object ends, the stream stands just past
-// the chunks handed out, as if they had been read one after the other; a
-// chunk read ahead and not taken is forgotten, but the decipher has seen it,
-// which matters to no one: the item has then failed or been cancelled.
+// handed out, for stored data, whose output is the deciphered range. While chunks are handed out
+// the reading thread alone uses the stream and the decipher. When the object ends, the stream
+// stands just past the chunks handed out, as if they had been read one after the other; a chunk
+// read ahead and not taken is forgotten, but the decipher has seen it, which matters to no one: the
+// item has then failed or been cancelled.
 class TPackedChunks {
  public:
   // One chunk handed out.
@@ -40,10 +40,11 @@ class TPackedChunks {
   };
 
   // headerRoom: bytes in front of every chunk that the caller may write to.
+  // mayReadAhead: a range of more than one chunk is read on a second thread.
   // crcStart: the CRC-32 to continue over the range when read ahead; none
   // keeps no checksum.
   TPackedChunks(TStream& source, int64_t packedSize, TChunkDecipher* decipher, size_t headerRoom,
-                std::optional<TCrc32> crcStart = std::nullopt);
+                bool mayReadAhead, std::optional<TCrc32> crcStart = std::nullopt);
   ~TPackedChunks();
   TPackedChunks(const TPackedChunks&) = delete;
   TPackedChunks& operator=(const TPackedChunks&) = delete;

@@ -52,45 +52,46 @@ class CountingDecipher : public TChunkDecipher {
 // writable, and the stream ends just past the range.
 TEST(PackedChunksTest, ChunksJoinUpToTheRangeAndTheStreamEndsPastIt) {
   const int64_t start = 100;
-  for (const int64_t size : {int64_t{0}, int64_t{1}, kChunk, kChunk + 1, 3 * kChunk + 5}) {
-    const Bytes bytes = Pattern(start + size + 50);
-    TMemoryStream stream(bytes);
-    stream.Seek(start);
-    CountingDecipher decipher;
-    Bytes joined;
-    std::vector<int64_t> lengths;
-    TCrc32 crcStart;
-    crcStart.Update(bytes.data(), 3);
-    {
-      TPackedChunks chunks(stream, size, &decipher, 2, crcStart);
-      while (chunks.Remaining() > 0) {
-        TPackedChunks::TChunk chunk;
-        ASSERT_TRUE(chunks.Next(chunk)) << size;
-        chunk.data[-2] = chunk.data[-1] = 0;
-        lengths.push_back(chunk.length);
-        joined.insert(joined.end(), chunk.data, chunk.data + chunk.length);
-        // Only a range read ahead is checksummed, over the deciphered bytes.
-        ASSERT_EQ(chunk.crcAfter.has_value(), size > kChunk);
-        if (chunk.crcAfter) {
-          TCrc32 expected = crcStart;
-          expected.Update(joined.data(), joined.size());
-          EXPECT_EQ(chunk.crcAfter->Value(), expected.Value());
+  for (const bool ahead : {false, true})
+    for (const int64_t size : {int64_t{0}, int64_t{1}, kChunk, kChunk + 1, 3 * kChunk + 5}) {
+      const Bytes bytes = Pattern(start + size + 50);
+      TMemoryStream stream(bytes);
+      stream.Seek(start);
+      CountingDecipher decipher;
+      Bytes joined;
+      std::vector<int64_t> lengths;
+      TCrc32 crcStart;
+      crcStart.Update(bytes.data(), 3);
+      {
+        TPackedChunks chunks(stream, size, &decipher, 2, ahead, crcStart);
+        while (chunks.Remaining() > 0) {
+          TPackedChunks::TChunk chunk;
+          ASSERT_TRUE(chunks.Next(chunk)) << size;
+          chunk.data[-2] = chunk.data[-1] = 0;
+          lengths.push_back(chunk.length);
+          joined.insert(joined.end(), chunk.data, chunk.data + chunk.length);
+          // Only a range read ahead is checksummed, over the deciphered bytes.
+          ASSERT_EQ(chunk.crcAfter.has_value(), ahead && size > kChunk);
+          if (chunk.crcAfter) {
+            TCrc32 expected = crcStart;
+            expected.Update(joined.data(), joined.size());
+            EXPECT_EQ(chunk.crcAfter->Value(), expected.Value());
+          }
         }
       }
+      for (uint8_t& b : joined) b ^= 0x5A;
+      EXPECT_EQ(joined, Bytes(bytes.begin() + start, bytes.begin() + start + size)) << size;
+      EXPECT_EQ(decipher.seen, size);
+      EXPECT_EQ(stream.Position(), start + size) << size;
+      for (size_t i = 0; i + 1 < lengths.size(); ++i) EXPECT_EQ(lengths[i], kChunk);
     }
-    for (uint8_t& b : joined) b ^= 0x5A;
-    EXPECT_EQ(joined, Bytes(bytes.begin() + start, bytes.begin() + start + size)) << size;
-    EXPECT_EQ(decipher.seen, size);
-    EXPECT_EQ(stream.Position(), start + size) << size;
-    for (size_t i = 0; i + 1 < lengths.size(); ++i) EXPECT_EQ(lengths[i], kChunk);
-  }
 }
 
 // Chunks read ahead and never taken leave the stream where the taken ones end.
 TEST(PackedChunksTest, EndingEarlyLeavesTheStreamPastTheChunksTaken) {
   TMemoryStream stream(Pattern(4 * kChunk));
   {
-    TPackedChunks chunks(stream, 4 * kChunk, nullptr, 0);
+    TPackedChunks chunks(stream, 4 * kChunk, nullptr, 0, true);
     TPackedChunks::TChunk chunk;
     ASSERT_TRUE(chunks.Next(chunk));
     EXPECT_EQ(chunks.Remaining(), 3 * kChunk);
@@ -106,31 +107,32 @@ TEST(PackedChunksTest, ReadFaultsSurfaceAtTheirChunk) {
     int64_t faultAt;
     FaultyStream::TFault fault;
   };
-  for (const Case& c : {Case{kChunk, kChunk / 2, FaultyStream::TFault::Short},
-                        Case{3 * kChunk, 2 * kChunk + 7, FaultyStream::TFault::Short},
-                        Case{kChunk, 10, FaultyStream::TFault::Throw},
-                        Case{3 * kChunk, kChunk + 7, FaultyStream::TFault::Throw}}) {
-    FaultyStream stream(Pattern(c.size), c.faultAt, c.fault);
-    TPackedChunks chunks(stream, c.size, nullptr, 0);
-    int64_t goodChunks = 0;
-    bool failed = false;
-    bool raised = false;
-    while (chunks.Remaining() > 0 && !failed && !raised) {
-      TPackedChunks::TChunk chunk;
-      try {
-        if (chunks.Next(chunk)) {
-          ++goodChunks;
-        } else {
-          failed = true;
+  for (const bool ahead : {false, true})
+    for (const Case& c : {Case{kChunk, kChunk / 2, FaultyStream::TFault::Short},
+                          Case{3 * kChunk, 2 * kChunk + 7, FaultyStream::TFault::Short},
+                          Case{kChunk, 10, FaultyStream::TFault::Throw},
+                          Case{3 * kChunk, kChunk + 7, FaultyStream::TFault::Throw}}) {
+      FaultyStream stream(Pattern(c.size), c.faultAt, c.fault);
+      TPackedChunks chunks(stream, c.size, nullptr, 0, ahead);
+      int64_t goodChunks = 0;
+      bool failed = false;
+      bool raised = false;
+      while (chunks.Remaining() > 0 && !failed && !raised) {
+        TPackedChunks::TChunk chunk;
+        try {
+          if (chunks.Next(chunk)) {
+            ++goodChunks;
+          } else {
+            failed = true;
+          }
+        } catch (const std::runtime_error&) {
+          raised = true;
         }
-      } catch (const std::runtime_error&) {
-        raised = true;
       }
+      EXPECT_EQ(goodChunks, c.faultAt / kChunk) << c.size << " " << c.faultAt << " " << ahead;
+      EXPECT_EQ(failed, c.fault == FaultyStream::TFault::Short);
+      EXPECT_EQ(raised, c.fault == FaultyStream::TFault::Throw);
     }
-    EXPECT_EQ(goodChunks, c.faultAt / kChunk) << c.size << " " << c.faultAt;
-    EXPECT_EQ(failed, c.fault == FaultyStream::TFault::Short);
-    EXPECT_EQ(raised, c.fault == FaultyStream::TFault::Throw);
-  }
 }
 
 }  // namespace
