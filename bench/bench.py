@@ -56,6 +56,26 @@ def _pick(items, setting, key):
     return [i for i in items if not wanted or key(i) in wanted]
 
 
+def _default_extract_dir(cache):
+    """A folder on a memory file system when there is one with room, else in the cache.
+
+    Every run extracts into a folder just emptied. On a disk file system that
+    folder's new files can take longer than the extraction itself: ext4
+    without a journal, as on some virtual machines, passes over every inode
+    freed in the last minute (six while its table is unwritten) each time it
+    makes a file, so 20,000 files made just after 20,000 were removed cost
+    seconds of kernel time, the same for every tool.
+    """
+    shm = "/dev/shm"
+    try:
+        st = os.statvfs(shm)
+        if st.f_bavail * st.f_frsize >= 4 << 30:
+            return os.path.join(shm, "tervane-bench-out")
+    except OSError:
+        pass
+    return os.path.join(cache, "run", "out")
+
+
 def main(argv):
     if len(argv) != 2:
         print(__doc__, file=sys.stderr)
@@ -65,13 +85,15 @@ def main(argv):
     cache = _setting("BENCH_DIR", "/tmp/tervane-bench")
     out_dir = _setting("BENCH_OUT", os.path.join(REPO, "bench", "out"))
     timeout = _setting("BENCH_TIMEOUT", 120.0, float)
+    extract_dir = _setting("BENCH_EXTRACT_DIR", _default_extract_dir(cache))
 
     build = os.path.abspath(argv[1])
     helper = os.path.join(build, "bench")
     corpora = _pick(Corpora(cache, scale).all(), "BENCH_CORPORA", lambda c: c.name)
     peers = _pick(tools(os.path.join(build, "tools", "zipread", "zipread"), os.path.join(helper, "libzip_extract")),
                   "BENCH_TOOLS", lambda t: t.name)
-    comparison = Comparison(os.path.join(helper, "timed_run"), os.path.join(cache, "run"), runs, timeout)
+    comparison = Comparison(os.path.join(helper, "timed_run"), os.path.join(cache, "run"), extract_dir, runs,
+                            timeout)
     results = comparison.all(corpora, peers)
 
     text = report.write(results, out_dir, _header(scale, runs))

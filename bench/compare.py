@@ -45,11 +45,11 @@ def _listing_gap(listing_file, reference):
 
 
 class Comparison:
-    def __init__(self, timed_run, work_dir, runs, timeout):
+    def __init__(self, timed_run, work_dir, out_dir, runs, timeout):
         self.runs = runs
         self.work_dir = work_dir
         os.makedirs(work_dir, exist_ok=True)
-        self.out_dir = os.path.join(work_dir, "out")
+        self.out_dir = out_dir
         self.runner = Runner(timed_run, timeout, os.path.join(work_dir, "stdout.txt"),
                              os.path.join(work_dir, "stderr.txt"))
 
