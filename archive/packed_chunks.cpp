@@ -1,6 +1,7 @@
 #include "archive/packed_chunks.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace za {
 
@@ -21,7 +22,11 @@ TPackedChunks::TPackedChunks(TStream& source, int64_t packedSize, TChunkDecipher
   }
   if (!ahead) return;
   crc_ = crcStart;
-  reader_ = std::thread([this] { ReadAhead(); });
+  try {
+    reader_ = std::thread([this] { ReadAhead(); });
+  } catch (const std::system_error&) {
+    crc_.reset();
+  }
 }
 
 TPackedChunks::~TPackedChunks() {

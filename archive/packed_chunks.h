@@ -20,14 +20,16 @@ namespace za {
 // when a decipher is given.
 //
 // A range of more than one chunk may be read and deciphered one chunk ahead
-// on a second thread, so that reading and deciphering overlap with inflating and
-// writing on the calling thread; the calling thread alone decodes, writes
+// on a second thread, so that reading and deciphering overlap with inflating
+// and writing on the calling thread; the calling thread alone decodes, writes
 // and reports. Asked to, that thread also keeps the CRC-32 of the bytes
-// handed out, for stored data, whose output is the deciphered range. While chunks are handed out
-// the reading thread alone uses the stream and the decipher. When the object ends, the stream
-// stands just past the chunks handed out, as if they had been read one after the other; a chunk
-// read ahead and not taken is forgotten, but the decipher has seen it, which matters to no one: the
-// item has then failed or been cancelled.
+// handed out, for stored data, whose output is the deciphered range. While
+// chunks are handed out the reading thread alone uses the stream and the
+// decipher. When the object ends, the stream stands just past the chunks
+// handed out, as if they had been read one after the other; a chunk read
+// ahead and not taken is forgotten, but the decipher has seen it, which
+// matters to no one: the item has then failed or been cancelled. Where no
+// thread can be started, every chunk is read on the calling thread.
 class TPackedChunks {
  public:
   // One chunk handed out.
