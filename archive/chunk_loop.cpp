@@ -49,9 +49,10 @@ bool DecodeChunks(TStream& source, int64_t packedSize, uint16_t method, TChunkDe
         length += static_cast<int64_t>(kHeaderRoom);
       }
       if (!inflater->DecodeChunk(start, length, target, tally)) return false;
-    } else {
-      DecodeStoredChunk(data, chunk, consumed, target, tally,
-                        next.crcAfter ? &*next.crcAfter : nullptr);
+    } else if (!DecodeStoredChunk(data, chunk, consumed, target, tally,
+                                  next.crcAfter ? &*next.crcAfter : nullptr)) {
+      // Later chunks would follow a gap (and their checksums would skip it).
+      break;
     }
     consumed += chunk;
     if (target.Cancelled()) break;

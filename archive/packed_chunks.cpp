@@ -22,10 +22,19 @@ TPackedChunks::TPackedChunks(TStream& source, int64_t packedSize, TChunkDecipher
   }
   if (!ahead) return;
   crc_ = crcStart;
+  checksummed_ = crc_.has_value();
   try {
-    reader_ = std::thread([this] { ReadAhead(); });
+    reader_ = std::thread([this] {
+      ReadAhead();
+      {
+        std::lock_guard lock(mutex_);
+        readerDone_ = true;
+      }
+      changed_.notify_all();
+    });
   } catch (const std::system_error&) {
     crc_.reset();
+    checksummed_ = false;
   }
 }
 
@@ -92,7 +101,9 @@ bool TPackedChunks::Next(TChunk& chunk) {
     // The chunk before this one is done with: its slot can take the next.
     if (chunksHandedOut_ > 0) slots_[(chunksHandedOut_ - 1) % 2].filled = false;
     changed_.notify_all();
-    changed_.wait(lock, [&] { return slot->filled; });
+    changed_.wait(lock, [&] { return slot->filled || readerDone_; });
+    // Asked for more after a chunk that failed: there is nothing more.
+    if (!slot->filled) return false;
   }
   ++chunksHandedOut_;
   handedOut_ += slot->got;
@@ -100,7 +111,7 @@ bool TPackedChunks::Next(TChunk& chunk) {
   chunk.data = slot->buffer.get() + headerRoom_;
   chunk.length = wanted;
   chunk.crcAfter.reset();
-  if (crc_) chunk.crcAfter = slot->crcAfter;
+  if (checksummed_) chunk.crcAfter = slot->crcAfter;
   return slot->got == wanted;
 }
 

@@ -78,6 +78,7 @@ class TPackedChunks {
   TChunkDecipher* decipher_;
   const size_t headerRoom_;
   std::optional<TCrc32> crc_;  // the reading thread's running checksum
+  bool checksummed_ = false;   // crc_ is kept; fixed before the thread starts
   const int64_t start_;
   const int64_t packedSize_;
   int64_t remaining_;
@@ -88,6 +89,7 @@ class TPackedChunks {
   std::mutex mutex_;
   std::condition_variable changed_;
   bool stop_ = false;
+  bool readerDone_ = false;  // the reading thread has read all it will
   std::thread reader_;
 };
 

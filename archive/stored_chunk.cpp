@@ -4,7 +4,7 @@
 
 namespace za {
 
-void DecodeStoredChunk(const uint8_t* chunk, int64_t count, int64_t consumedBefore,
+bool DecodeStoredChunk(const uint8_t* chunk, int64_t count, int64_t consumedBefore,
                        TDecodeTarget& target, TDecodeTally& tally, const TCrc32* crcAfter) {
   int64_t handled = 0;
   while (handled < count) {
@@ -21,9 +21,10 @@ void DecodeStoredChunk(const uint8_t* chunk, int64_t count, int64_t consumedBefo
     if (target.Cancelled() || !target.WriteDecoded(data, piece)) {
       if (crcAfter != nullptr && handled < count)
         tally.crc.Update(chunk, static_cast<size_t>(handled));
-      return;
+      return false;
     }
   }
+  return true;
 }
 
 }  // namespace za

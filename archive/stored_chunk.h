@@ -14,7 +14,8 @@ namespace za {
 // crcAfter, when given, is the tally's checksum once the whole chunk is in
 // it, computed already: the tally then takes that value with the last piece,
 // or, when the chunk stops early, the checksum of the pieces counted.
-void DecodeStoredChunk(const uint8_t* chunk, int64_t count, int64_t consumedBefore,
+// True when every piece was written.
+bool DecodeStoredChunk(const uint8_t* chunk, int64_t count, int64_t consumedBefore,
                        TDecodeTarget& target, TDecodeTally& tally,
                        const TCrc32* crcAfter = nullptr);
 

@@ -264,10 +264,11 @@ TEST(ChunkLoopTest, CancelAndGivenUpWritesStopEarlyWithoutFailure) {
   const Bytes deflated = RawDeflate(content);
   for (const uint16_t method : {kMethodStored, kMethodDeflated}) {
     const Bytes& packed = method == kMethodStored ? content : deflated;
-    // In the first chunk, and for stored data (reported piece by piece) also
-    // in the middle of the second, read ahead.
+    // In the first chunk, and for stored data (reported piece by piece, 17 a
+    // chunk) also on the first chunk's last piece and in the middle of the
+    // second, read ahead.
     const std::vector<int> cancelPoints =
-        method == kMethodStored ? std::vector<int>{2, 20} : std::vector<int>{2};
+        method == kMethodStored ? std::vector<int>{2, 17, 20} : std::vector<int>{2};
     for (const int cancelAt : cancelPoints) {
       RecordingTarget cancelling;
       cancelling.cancelAtReport = cancelAt;
@@ -282,9 +283,14 @@ TEST(ChunkLoopTest, CancelAndGivenUpWritesStopEarlyWithoutFailure) {
 
     RecordingTarget fullDisk;
     fullDisk.giveUpWrites = true;
-    EXPECT_TRUE(Decode(packed, method, fullDisk).ok);
+    const Decoded d = Decode(packed, method, fullDisk);
+    EXPECT_TRUE(d.ok);
     EXPECT_EQ(fullDisk.progress.size(), 1u) << method;
     EXPECT_TRUE(fullDisk.output.empty()) << method;
+    if (method == kMethodStored) {
+      const Bytes counted(content.begin(), content.begin() + d.tally.produced);
+      EXPECT_EQ(d.tally.crc.Value(), Crc(counted));
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <stdexcept>
 #include <vector>
 
@@ -99,39 +100,64 @@ TEST(PackedChunksTest, EndingEarlyLeavesTheStreamPastTheChunksTaken) {
   EXPECT_EQ(stream.Position(), kChunk);
 }
 
-// A stream that runs short fails the chunk it runs short in, and one that
-// raises an error raises it there, whether the chunk was read ahead or not.
-TEST(PackedChunksTest, ReadFaultsSurfaceAtTheirChunk) {
+// A decipher that raises an error once it has seen a given number of bytes.
+class FailingDecipher : public TChunkDecipher {
+ public:
+  explicit FailingDecipher(int64_t failAt) : failAt_(failAt) {}
+  void DecryptChunk(uint8_t*, size_t count) override {
+    seen_ += static_cast<int64_t>(count);
+    if (seen_ > failAt_) throw std::runtime_error("decipher failed");
+  }
+
+ private:
+  int64_t failAt_;
+  int64_t seen_ = 0;
+};
+
+// A stream that runs short fails the chunk it runs short in, and an error of
+// the stream or the decipher is raised there, whether the chunk was read
+// ahead or not; the stream then stands where reading one chunk after the
+// other would have left it.
+TEST(PackedChunksTest, FaultsSurfaceAtTheirChunk) {
+  enum class TFault { ShortRead, ReadError, DecipherError };
   struct Case {
-    int64_t size;
+    TFault fault;
     int64_t faultAt;
-    FaultyStream::TFault fault;
+    int64_t goodChunks;
+    int64_t position;
   };
   for (const bool ahead : {false, true})
-    for (const Case& c : {Case{kChunk, kChunk / 2, FaultyStream::TFault::Short},
-                          Case{3 * kChunk, 2 * kChunk + 7, FaultyStream::TFault::Short},
-                          Case{kChunk, 10, FaultyStream::TFault::Throw},
-                          Case{3 * kChunk, kChunk + 7, FaultyStream::TFault::Throw}}) {
-      FaultyStream stream(Pattern(c.size), c.faultAt, c.fault);
-      TPackedChunks chunks(stream, c.size, nullptr, 0, ahead);
+    for (const Case& c : {Case{TFault::ShortRead, 2 * kChunk + 7, 2, 2 * kChunk + 7},
+                          Case{TFault::ReadError, kChunk + 7, 1, kChunk},
+                          Case{TFault::DecipherError, kChunk + 7, 1, 2 * kChunk}}) {
+      FaultyStream stream(Pattern(3 * kChunk), c.faultAt,
+                          c.fault == TFault::ShortRead   ? FaultyStream::TFault::Short
+                          : c.fault == TFault::ReadError ? FaultyStream::TFault::Throw
+                                                         : FaultyStream::TFault::None);
+      FailingDecipher decipher(c.fault == TFault::DecipherError ? c.faultAt : INT64_MAX);
       int64_t goodChunks = 0;
       bool failed = false;
       bool raised = false;
-      while (chunks.Remaining() > 0 && !failed && !raised) {
-        TPackedChunks::TChunk chunk;
-        try {
-          if (chunks.Next(chunk)) {
-            ++goodChunks;
-          } else {
-            failed = true;
+      {
+        TPackedChunks chunks(stream, 3 * kChunk, &decipher, 0, ahead);
+        while (chunks.Remaining() > 0 && !failed && !raised) {
+          TPackedChunks::TChunk chunk;
+          try {
+            if (chunks.Next(chunk)) {
+              ++goodChunks;
+            } else {
+              failed = true;
+            }
+          } catch (const std::runtime_error&) {
+            raised = true;
           }
-        } catch (const std::runtime_error&) {
-          raised = true;
         }
       }
-      EXPECT_EQ(goodChunks, c.faultAt / kChunk) << c.size << " " << c.faultAt << " " << ahead;
-      EXPECT_EQ(failed, c.fault == FaultyStream::TFault::Short);
-      EXPECT_EQ(raised, c.fault == FaultyStream::TFault::Throw);
+      const int fault = static_cast<int>(c.fault);
+      EXPECT_EQ(goodChunks, c.goodChunks) << fault << " " << ahead;
+      EXPECT_EQ(failed, c.fault == TFault::ShortRead) << fault << " " << ahead;
+      EXPECT_EQ(raised, c.fault != TFault::ShortRead) << fault << " " << ahead;
+      EXPECT_EQ(stream.Position(), c.position) << fault << " " << ahead;
     }
 }
 
