@@ -22,7 +22,6 @@ TPackedChunks::TPackedChunks(TStream& source, int64_t packedSize, TChunkDecipher
   }
   if (!ahead) return;
   crc_ = crcStart;
-  checksummed_ = crc_.has_value();
   try {
     reader_ = std::thread([this] {
       ReadAhead();
@@ -33,8 +32,7 @@ TPackedChunks::TPackedChunks(TStream& source, int64_t packedSize, TChunkDecipher
       changed_.notify_all();
     });
   } catch (const std::system_error&) {
-    crc_.reset();
-    checksummed_ = false;
+    // Every chunk is then read in Next, without a checksum.
   }
 }
 
@@ -53,6 +51,7 @@ void TPackedChunks::Fill(TSlot& slot, int64_t length) {
   slot.length = length;
   slot.got = 0;
   slot.error = nullptr;
+  slot.crcAfter.reset();
   uint8_t* data = slot.buffer.get() + headerRoom_;
   try {
     slot.got = source_.Read(data, length);
@@ -110,8 +109,7 @@ bool TPackedChunks::Next(TChunk& chunk) {
   if (slot->error) std::rethrow_exception(slot->error);
   chunk.data = slot->buffer.get() + headerRoom_;
   chunk.length = wanted;
-  chunk.crcAfter.reset();
-  if (checksummed_) chunk.crcAfter = slot->crcAfter;
+  chunk.crcAfter = slot->crcAfter;
   return slot->got == wanted;
 }
 

@@ -64,7 +64,7 @@ class TPackedChunks {
     int64_t length = 0;
     int64_t got = 0;
     std::exception_ptr error;
-    TCrc32 crcAfter;
+    std::optional<TCrc32> crcAfter;  // set by the reading thread only
     bool filled = false;
   };
 
@@ -78,7 +78,6 @@ class TPackedChunks {
   TChunkDecipher* decipher_;
   const size_t headerRoom_;
   std::optional<TCrc32> crc_;  // the reading thread's running checksum
-  bool checksummed_ = false;   // crc_ is kept; fixed before the thread starts
   const int64_t start_;
   const int64_t packedSize_;
   int64_t remaining_;
