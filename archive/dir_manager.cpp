@@ -41,6 +41,7 @@ void TZADirManager::ResetDirectory() {
   endRecord_ = TEndRecord{};
   zip64_ = false;
   ArchiveComment.clear();
+  DirectoryRebuilt = false;
 }
 
 bool TZADirManager::FindEndRecord(TEndRecord& target, int64_t& position) {

@@ -51,6 +51,9 @@ class TZADirManager {
   std::string ArchiveComment;   // bytes, unconverted
   uint64_t PrefixLength = 0;    // bytes in front of the first local header
   int64_t CentralDirStart = 0;  // first central header; the file's length after a rebuild
+  // True when the list was rebuilt from local headers rather than read from
+  // the central directory as it stands.
+  bool DirectoryRebuilt = false;
 
  private:
   void ResetDirectory();

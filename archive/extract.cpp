@@ -17,6 +17,7 @@
 #include "archive/os/path_confinement.h"
 #include "archive/os/replacement_file.h"
 #include "archive/os/unicode.h"
+#include "archive/overwrite_rules.h"
 #include "archive/process_lock.h"
 
 namespace za {
@@ -42,30 +43,6 @@ std::u16string FolderPartOf(const std::u16string& name) {
 // True when path names a place below folder (which ends with a separator).
 bool LiesInside(const std::u16string& path, const std::u16string& folder) {
   return path.compare(0, folder.size(), folder) == 0 && IsConfinedPath(path.substr(folder.size()));
-}
-
-// The read-only and overwrite rules for an existing target file: false when
-// the item is to be passed over. The overwrite question may change target.
-bool MayReplaceExistingFile(TZABaseArchiver& archiver, const TDirItem& item,
-                            const std::u16string& name, std::u16string& target) {
-  if (!archiver.Options.ReplaceReadOnly && IsReadOnlyFile(NativePath(target))) return false;
-  const int32_t itemStamp = DosStamp(item.ModDate, item.ModTime);
-  switch (archiver.Options.OverwriteMode) {
-    case omPrompt: {
-      bool confirm = true;
-      archiver.DoConfirmOverwrite(name, target, confirm);
-      return confirm;
-    }
-    case omAlways:
-      return true;
-    case omNever:
-      return false;
-    case omIfNewer:
-      return FileAgeDos(NativePath(target)) < itemStamp;
-    case omIfOlder:
-      return FileAgeDos(NativePath(target)) > itemStamp;
-  }
-  return false;
 }
 
 }  // namespace
@@ -200,7 +177,7 @@ void TZABaseArchiver::ExtractItemToFile(int32_t index, const std::u16string& fil
   // The item is decoded next to the target and takes its place only when it
   // has passed its checks; until then an existing file stays as it was.
   const auto targetState = existing == TEntryKind::None ? TReplacementFile::TTarget::Absent
-                                                         : TReplacementFile::TTarget::Exists;
+                                                        : TReplacementFile::TTarget::Exists;
   auto replacement = TReplacementFile::Create(nativeTarget, targetState);
   if (!replacement && folderRemembered) {
     LastFolderMade.clear();
@@ -208,8 +185,7 @@ void TZABaseArchiver::ExtractItemToFile(int32_t index, const std::u16string& fil
       throw EZAException::CreateByCodeFmt(neCreateOutputDirectory, this, {nativeFolder});
     replacement = TReplacementFile::Create(nativeTarget, targetState);
   }
-  if (!replacement)
-    throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {nativeTarget});
+  if (!replacement) throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {nativeTarget});
   const int fd = replacement->Stream().Handle();
   if (replacing) CarryOverPermissions(fd, nativeTarget);
   ExtractItemToStream(index, replacement->Stream());

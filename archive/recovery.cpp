@@ -82,6 +82,7 @@ int64_t TZADirManager::LocateDataDescriptor(int64_t from, TDataDescriptor& descr
 
 void TZADirManager::RebuildDirectory() {
   items_.ClearItems();
+  DirectoryRebuilt = true;
   if (component_.SpanningMode() != smNone) throw EZAException::CreateByCode(neOpenAborted, nullptr);
   const int64_t length = stream_.Size();
   int64_t p = FindLocalHeader(0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,7 +13,10 @@
 #include "tests/support/local_http_server.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/zip_writer.h"
+#include "tests/updater/e2e/installation_folder.h"
 #include "tests/updater/updater_fixture.h"
+#include "updater/core/installed_release.h"
+#include "updater/core/release_swap.h"
 #include "updater/core/texts.h"
 
 namespace tervane::test {
@@ -23,25 +27,11 @@ using za::test::Bytes;
 using za::test::ReadFileText;
 using za::test::ZipWriter;
 
-void writeFile(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
-
 void writeBytes(const fs::path& path, const Bytes& bytes) {
   fs::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()),
              static_cast<std::streamsize>(bytes.size()));
-}
-
-// Every file below `folder` with its contents, for "left exactly as it was".
-std::map<std::string, std::string> contentsOf(const fs::path& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(folder))
-    if (entry.is_regular_file())
-      files[fs::relative(entry.path(), folder).string()] = ReadFileText(entry.path());
-  return files;
 }
 
 // A release: Tervane's executable and a file in a folder, deflated, dated
@@ -97,30 +87,27 @@ class UpdateFlow : public UpdaterFixture {
     updater().scaricaClick();
   }
 
-  // Nothing was installed: the user was told why, Tervane was started again
-  // and the window closed.
-  // The installation did not go through: the window says so, names the
-  // items, starts Tervane and stays open for the user to close.
-  void expectIncomplete(const std::string& detail) {
-    EXPECT_EQ(updater().outcome(), UpdateOutcome::Incomplete);
-    ASSERT_EQ(window.messages.size(), 1u);
-    EXPECT_NE(window.messages[0].find(detail), std::string::npos) << window.messages[0];
-    EXPECT_EQ(window.text(Element::effettuato), texts::kIncompleto);
-    EXPECT_TRUE(window.visible(Element::effettuato));
-    EXPECT_FALSE(window.visible(Element::installa));
-    EXPECT_EQ(system.started, std::vector<std::string>{(appFolder / "tervane.exe").string()});
-    EXPECT_TRUE(window.windowEnabled);
-    EXPECT_FALSE(window.closed);
-  }
+  // The installation apart from the "download" folder, for "left exactly
+  // as it was".
+  FolderState installationState() const { return stateOf(appFolder, {"download"}); }
 
-  void expectUnchanged(const std::map<std::string, std::string>& before,
+  // Nothing was installed: the user was told why, Tervane was started (it
+  // was never ended) and the window closed.
+  void expectUnchanged(const FolderState& before, UpdateOutcome outcome,
                        const std::string& reason) {
-    EXPECT_EQ(contentsOf(appFolder), before);
+    EXPECT_EQ(updater().outcome(), outcome);
+    EXPECT_EQ(installationState(), before);
     ASSERT_EQ(window.messages.size(), 1u);
     EXPECT_NE(window.messages[0].find(reason), std::string::npos) << window.messages[0];
+    EXPECT_NE(window.messages[0].find(texts::kTervaneUnchanged), std::string::npos);
+    EXPECT_TRUE(system.ended.empty());
     EXPECT_EQ(system.started, std::vector<std::string>{(appFolder / "tervane.exe").string()});
     EXPECT_TRUE(window.closed);
-    EXPECT_FALSE(window.visible(Element::effettuato));
+    EXPECT_EQ(window.text(Element::effettuato), texts::kNonInstallato);
+    EXPECT_FALSE(window.visible(Element::downlhttp));
+    EXPECT_FALSE(window.visible(Element::installa));
+    EXPECT_FALSE(fs::exists(appFolder / kStagingFolder));
+    EXPECT_FALSE(fs::exists(appFolder / kSwapJournalFile));
   }
 
  private:
@@ -143,9 +130,16 @@ TEST_F(UpdateFlow, InstallsTheReleaseAndStartsTervane) {
   localtime_r(&s.st_mtime, &local);
   EXPECT_EQ(local.tm_year + 1900, 2024);
   EXPECT_EQ(local.tm_hour, 12);
-  // Downloaded into the installation's own "download" folder, whatever the
-  // working directory.
-  EXPECT_TRUE(fs::exists(appFolder / "download" / "aggiorna.zip"));
+  // The release installed is recorded; of the swap only the archive stays,
+  // in the installation's own "download" folder, whatever the working
+  // directory.
+  EXPECT_EQ(readInstalledRelease(appFolder.string() + "/"), "1.0.1");
+  std::vector<std::string> left;
+  for (const auto& entry : fs::recursive_directory_iterator(appFolder))
+    left.push_back(fs::relative(entry.path(), appFolder).string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{kInstalledReleaseFile, "doc", "doc/novita.txt",
+                                            "download", "download/aggiorna.zip", "tervane.exe"}));
   EXPECT_FALSE(fs::exists(folder / "elsewhere" / "download"));
 
   EXPECT_EQ(system.ended, std::vector<std::string>{"TERVANE.EXE"});
@@ -153,8 +147,8 @@ TEST_F(UpdateFlow, InstallsTheReleaseAndStartsTervane) {
   EXPECT_EQ(system.started, std::vector<std::string>{(appFolder / "tervane.exe").string()});
   EXPECT_TRUE(window.messages.empty());
   EXPECT_TRUE(window.visible(Element::effettuato));
+  EXPECT_EQ(window.text(Element::effettuato), texts::kEffettuato);
   EXPECT_FALSE(window.visible(Element::installa));
-  EXPECT_TRUE(window.visible(Element::downlhttp));
   EXPECT_FALSE(window.enabled(Element::scarica));
   EXPECT_FALSE(window.windowEnabled);
   EXPECT_TRUE(window.closed);
@@ -163,87 +157,167 @@ TEST_F(UpdateFlow, InstallsTheReleaseAndStartsTervane) {
   EXPECT_NE(requests().find("GET /zel/aggiorna.zip WebCopy"), std::string::npos);
 }
 
-// An earlier run killed in the middle of the installation left the reader's
-// hidden temporary files beside its targets: the next installation removes
-// them from the folders it installs into, and nothing else.
-TEST_F(UpdateFlow, RemovesTemporaryFilesOfAKilledInstallation) {
-  publish(releaseArchive());
-  const char* leftovers[] = {".za-extract-0badc0de-7.tmp", "doc/.za-extract-1234abcd-0.tmp"};
-  for (const char* name : leftovers) writeFile(appFolder / name, "half");
-  const char* kept[] = {"doc/.za-extract-note.txt", "altro/.za-extract-00000000-1.tmp"};
-  for (const char* name : kept) writeFile(appFolder / name, "kept");
-  runUpdate();
-
-  EXPECT_EQ(updater().outcome(), UpdateOutcome::Updated);
-  for (const char* name : leftovers) EXPECT_FALSE(fs::exists(appFolder / name)) << name;
-  for (const char* name : kept) EXPECT_EQ(ReadFileText(appFolder / name), "kept") << name;
+// The recorded release is the current one: a release row that is not newer
+// is left alone.
+TEST_F(UpdateFlow, ARecordedReleaseIsTheCurrentOne) {
+  writeFile(appFolder / kInstalledReleaseFile, "1.2\n");
+  database->execute("UPDATE ultimaversione SET versione = '1.1.9'");
+  start();
+  EXPECT_EQ(window.text(Element::lbrel), "1.2");
+  updater().Timer2Timer();
+  EXPECT_EQ(updater().outcome(), UpdateOutcome::UpToDate);
+  EXPECT_TRUE(window.transfers.empty());
+  EXPECT_TRUE(system.ended.empty());
 }
 
-TEST_F(UpdateFlow, UnreadableArchiveIsReportedAndNothingInstalled) {
-  publish(za::test::BytesOf(std::string(5000, 'x')));
-  const auto before = contentsOf(appFolder);
-  runUpdate();
-  expectIncomplete(texts::kArchiveUnreadable);
-  auto after = contentsOf(appFolder);
-  after.erase("download/aggiorna.zip");
-  auto expected = before;
-  expected.erase("download/aggiorna.zip");
-  EXPECT_EQ(after, expected);
+// A release that fails a check, or one of whose items fails, changes
+// nothing: Tervane is never ended, and the user reads why.
+struct RefusedCase {
+  const char* name;
+  Bytes (*archive)();
+  std::vector<za::TModalResult> answers;  // to the reader's failure question
+  const char* reason;                     // part of the message
+  size_t questions = 0;                   // failure questions asked
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.name; }
+
+Bytes damagedSecondItem() {
+  auto damaged = za::test::StoredEntry("doc/novita.txt", "novità 1.0.1\n");
+  damaged.crc32 = 0x12345678;
+  return ZipWriter()
+      .Add(za::test::StoredEntry("primo.txt", "1\n"))
+      .Add(damaged)
+      .Add(za::test::StoredEntry("tervane.exe", "tervane 1.0.1\n"))
+      .Build()
+      .bytes;
 }
+
+const RefusedCase kRefusedCases[] = {
+    {"NotAnArchive",
+     [] { return za::test::BytesOf(std::string(5000, 'x')); },
+     {},
+     texts::kArchiveUnreadable},
+    {"CutInHalfServedWhole",
+     [] {
+       Bytes bytes = releaseArchive();
+       bytes.resize(bytes.size() / 2);
+       return bytes;
+     },
+     {},
+     texts::kArchiveDamaged},
+    {"Empty", [] { return ZipWriter().Build().bytes; }, {}, texts::kArchiveEmpty},
+    {"OverlappingItems",
+     [] {
+       za::test::ZipLayout layout =
+           ZipWriter()
+               .Add(za::test::StoredEntry("tervane.exe", "tervane 1.0.1\n"))
+               .Add(za::test::StoredEntry("doc/novita.txt", "novità\n"))
+               .Build();
+       za::test::PutLE32(layout.bytes, layout.centralHeaders[1] + za::test::kCentralLocalOffset, 0);
+       return layout.bytes;
+     },
+     {},
+     "tervane.exe, doc/novita.txt"},
+    {"NameOutside",
+     [] {
+       return ZipWriter()
+           .Add(za::test::StoredEntry("tervane.exe", "tervane 1.0.1\n"))
+           .Add(za::test::StoredEntry("../fuori.txt", "fuori\n"))
+           .Build()
+           .bytes;
+     },
+     {},
+     "../fuori.txt"},
+    {"UpdatersOwnName",
+     [] {
+       return ZipWriter()
+           .Add(za::test::StoredEntry("tervane.exe", "tervane 1.0.1\n"))
+           .Add(za::test::StoredEntry(kInstalledReleaseFile, "9.9\n"))
+           .Build()
+           .bytes;
+     },
+     {},
+     kInstalledReleaseFile},
+    {"DamagedItemAbort", damagedSecondItem, {za::TModalResult::Abort}, "doc/novita.txt: ", 1},
+    {"DamagedItemIgnore", damagedSecondItem, {za::TModalResult::Ignore}, "doc/novita.txt: ", 1},
+    {"DamagedItemRetryThenIgnore",
+     damagedSecondItem,
+     {za::TModalResult::Retry, za::TModalResult::Ignore},
+     "doc/novita.txt: ",
+     2},
+};
+
+class RefusedRelease : public UpdateFlow, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedRelease, ChangesNothing) {
+  const RefusedCase& c = GetParam();
+  publish(c.archive());
+  window.prompts.answers.assign(c.answers.begin(), c.answers.end());
+  const FolderState before = installationState();
+  runUpdate();
+  expectUnchanged(before, UpdateOutcome::NotInstalled, c.reason);
+  EXPECT_EQ(window.prompts.questions.size(), c.questions);
+  EXPECT_FALSE(fs::exists(appFolder / kInstalledReleaseFile));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedRelease, ::testing::ValuesIn(kRefusedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Info-ZIP's encryption; with nobody to give the password the item is
-// skipped, and the others are installed.
-TEST_F(UpdateFlow, SkippedEncryptedItemIsNamed) {
+// skipped, so nothing is installed.
+TEST_F(UpdateFlow, EncryptedItemWithoutItsPasswordChangesNothing) {
   writeFile(folder / "release" / "tervane.exe", "tervane 1.0.1\n");
   writeFile(folder / "release" / "segreto.txt", "riservato\n");
   runIn(folder / "release",
         "zip -q -P parola " + (webFolder() / "aggiorna.zip").string() + " tervane.exe segreto.txt");
+  const FolderState before = installationState();
   runUpdate();
-  expectIncomplete("segreto.txt: " + std::string(texts::kItemSkipped));
+  expectUnchanged(before, UpdateOutcome::NotInstalled,
+                  "segreto.txt: " + std::string(texts::kItemSkipped));
   EXPECT_EQ(window.prompts.passwordRequests.size(), 2u);
-  EXPECT_EQ(ReadFileText(appFolder / "tervane.exe"), "tervane 1.0.0.0\n");
 }
 
-// A damaged item and "Abort": the item is named with the reader's message,
-// the items after it as not reached; the items before it are installed.
-TEST_F(UpdateFlow, AbortedInstallationNamesWhatWasNotInstalled) {
-  auto damaged = za::test::StoredEntry("doc/novita.txt", "novità 1.0.1\n");
-  damaged.crc32 = 0x12345678;
-  publish(ZipWriter()
-              .Add(za::test::StoredEntry("primo.txt", "1\n"))
-              .Add(damaged)
-              .Add(za::test::StoredEntry("tervane.exe", "tervane 1.0.1\n"))
-              .Build()
-              .bytes);
-  window.prompts.answers = {za::TModalResult::Abort};
+// An installed file that cannot be renamed (immutable) fails the swap after
+// Tervane was ended: every file is put back and Tervane started again.
+TEST_F(UpdateFlow, ASwapThatFailsIsRolledBack) {
+  for (int i = 0; i < 20; ++i) writeFile(appFolder / "dati" / ("f" + std::to_string(i)), "old");
+  ZipWriter release;
+  release.Add(za::test::StoredEntry("tervane.exe", "tervane 1.0.1\n"));
+  for (int i = 0; i < 20; ++i)
+    release.Add(za::test::StoredEntry("dati/f" + std::to_string(i), "new"));
+  publish(release.Build().bytes);
+  const fs::path locked = appFolder / "dati" / "f10";
+  if (std::system(("chattr +i '" + locked.string() + "' 2>/dev/null").c_str()) != 0)
+    GTEST_SKIP() << "files cannot be made immutable here (needs root on ext4)";
+  const FolderState before = installationState();
   runUpdate();
-  expectIncomplete("doc/novita.txt: ");
-  EXPECT_NE(window.messages[0].find("tervane.exe: " + std::string(texts::kItemNotReached)),
-            std::string::npos);
-  EXPECT_EQ(window.messages[0].find("primo.txt"), std::string::npos);
-  ASSERT_EQ(window.prompts.questions.size(), 1u);
-  EXPECT_EQ(ReadFileText(appFolder / "primo.txt"), "1\n");
+  std::system(("chattr -i '" + locked.string() + "'").c_str());
+
+  EXPECT_EQ(updater().outcome(), UpdateOutcome::RolledBack);
+  EXPECT_EQ(installationState(), before);
+  EXPECT_EQ(system.ended, std::vector<std::string>{"TERVANE.EXE"});
+  EXPECT_EQ(system.started, std::vector<std::string>{(appFolder / "tervane.exe").string()});
+  ASSERT_EQ(window.messages.size(), 1u);
+  EXPECT_NE(window.messages[0].find(texts::kRolledBack), std::string::npos);
+  EXPECT_NE(window.messages[0].find("dati/f10"), std::string::npos) << window.messages[0];
+  EXPECT_FALSE(fs::exists(appFolder / kStagingFolder));
+  EXPECT_FALSE(fs::exists(appFolder / kSwapJournalFile));
+}
+
+// No installation of Tervane was found: the release is not downloaded, let
+// alone installed in the updater's own folder.
+TEST_F(UpdateFlow, NoInstallationIsNeverUpdated) {
+  publish(releaseArchive());
+  fs::remove(appFolder / "tervane.exe");
+  runUpdate();
+  EXPECT_EQ(updater().outcome(), UpdateOutcome::NoInstallation);
+  EXPECT_TRUE(window.transfers.empty());
+  EXPECT_TRUE(system.ended.empty());
+  ASSERT_EQ(window.messages.size(), 1u);
+  EXPECT_EQ(window.messages[0], texts::kNoInstallation);
+  EXPECT_FALSE(fs::exists(appFolder / "tervane.exe"));
   EXPECT_EQ(ReadFileText(appFolder / "doc" / "novita.txt"), "vecchio\n");
-  EXPECT_EQ(ReadFileText(appFolder / "tervane.exe"), "tervane 1.0.0.0\n");
-}
-
-// The reader raises in the middle of the installation (an item's local header
-// cannot be read): the message gives the error and names the items that were
-// not installed, while the ones before it are.
-TEST_F(UpdateFlow, ErrorInTheMiddleNamesWhatWasNotInstalled) {
-  za::test::ZipLayout layout = ZipWriter()
-                                   .Add(za::test::StoredEntry("primo.txt", "1\n"))
-                                   .Add(za::test::StoredEntry("tervane.exe", "tervane 1.0.1\n"))
-                                   .Build();
-  za::test::PutLE32(layout.bytes, layout.centralHeaders[1] + za::test::kCentralLocalOffset,
-                    static_cast<uint32_t>(layout.bytes.size() - 10));
-  publish(layout.bytes);
-  runUpdate();
-  expectIncomplete(texts::kArchiveUnreadable);
-  EXPECT_NE(window.messages[0].find("tervane.exe: "), std::string::npos) << window.messages[0];
-  EXPECT_EQ(window.messages[0].find("primo.txt"), std::string::npos) << window.messages[0];
-  EXPECT_EQ(ReadFileText(appFolder / "primo.txt"), "1\n");
-  EXPECT_EQ(ReadFileText(appFolder / "tervane.exe"), "tervane 1.0.0.0\n");
 }
 
 // Releases signed with the vendor's key: installed only when the signature
@@ -276,26 +350,16 @@ TEST_F(SignedRelease, GoodSignatureIsInstalled) {
 TEST_F(SignedRelease, SignatureOfAnotherKeyInstallsNothing) {
   runIn(folder, "openssl genpkey -algorithm ed25519 -out other.pem");
   sign("other.pem");
-  const auto before = contentsOf(appFolder);
+  const FolderState before = installationState();
   runUpdate();
-  EXPECT_EQ(updater().outcome(), UpdateOutcome::Refused);
-  auto after = contentsOf(appFolder);
-  EXPECT_EQ(after.erase("download/aggiorna.zip") + after.erase("download/aggiorna.zip.sig"), 2u);
-  EXPECT_EQ(after, before);
-  EXPECT_NE(window.messages.at(0).find(texts::kSignatureRefused), std::string::npos);
-  EXPECT_TRUE(window.closed);
+  expectUnchanged(before, UpdateOutcome::Refused, texts::kSignatureRefused);
 }
 
 TEST_F(SignedRelease, MissingSignatureInstallsNothing) {
-  const auto before = contentsOf(appFolder);
+  const FolderState before = installationState();
   runUpdate();
-  EXPECT_EQ(updater().outcome(), UpdateOutcome::DownloadFailed);
-  auto after = contentsOf(appFolder);
-  after.erase("download/aggiorna.zip");
-  EXPECT_EQ(after, before);
-  EXPECT_NE(
-      window.messages.at(0).find("aggiorna.zip.sig: " + std::string(texts::kHttpStatus) + "404"),
-      std::string::npos);
+  expectUnchanged(before, UpdateOutcome::DownloadFailed,
+                  "aggiorna.zip.sig: " + std::string(texts::kHttpStatus) + "404");
 }
 
 // A failed download installs nothing, not even an archive an earlier update
@@ -321,11 +385,10 @@ TEST_P(FailedDownload, LeavesTheInstallationAsItWas) {
   else
     settings.webHost = "127.0.0.1:1";
   if (fault.pressCancella) window.onProgress = [](int64_t received) { return received >= 8192; };
-  const auto before = contentsOf(appFolder);
+  const FolderState before = installationState();
 
   runUpdate();
-  EXPECT_EQ(updater().outcome(), UpdateOutcome::DownloadFailed);
-  expectUnchanged(before, fault.reason);
+  expectUnchanged(before, UpdateOutcome::DownloadFailed, fault.reason);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -2,10 +2,12 @@
 
 #include <utility>
 
+#include "updater/core/installed_release.h"
 #include "updater/core/paths.h"
 #include "updater/core/release.h"
 #include "updater/core/release_download.h"
-#include "updater/core/release_installation.h"
+#include "updater/core/release_staging.h"
+#include "updater/core/release_swap.h"
 #include "updater/core/texts.h"
 #include "updater/core/update_messages.h"
 
@@ -15,6 +17,7 @@ namespace {
 constexpr char kProgramFile[] = "tervane.exe";
 constexpr char kDownloadFolder[] = "download";
 constexpr int kPauseBeforeRestartMs = 3;
+constexpr char kFirstRelease[] = "1.0.0.0";
 
 // Marks a check as running for as long as it lives.
 class RunningCheck {
@@ -34,6 +37,7 @@ Tflive::Tflive(Window& window, UpdateDatabase& database, OperatingSystem& system
     : window_(window), database_(database), system_(system), settings_(std::move(settings)) {}
 
 void Tflive::FormCreate() {
+  finishInterruptedUpdates();
   window_.setPanelGeometry({8, 4, 393, 265});
   state_.cartellainst = folderOf(system_.ownExecutablePath());
   if (database_.isOpen()) database_.close();
@@ -45,8 +49,23 @@ void Tflive::FormCreate() {
   state_.codcliente = "zel";
   state_.codprocedura = "zel";
   state_.codprogramma = "tervane";
-  state_.relattuale = "1.0.0.0";
+  // The release this updater installed last; before its first update the
+  // installation counts as the first release.
+  state_.relattuale = readInstalledRelease(state_.cartellainst);
+  if (state_.relattuale.empty()) state_.relattuale = kFirstRelease;
   state_.percorsoweb = "/" + settings_.webHost + "/zel";
+}
+
+// A swap that an earlier run left in the middle (killed, power lost) is
+// completed or rolled back before anything else, wherever the installation
+// may be found.
+void Tflive::finishInterruptedUpdates() {
+  const std::string candidates[] = {folderOf(system_.ownExecutablePath()),
+                                    withTrailingSeparator(settings_.fallbackFolder)};
+  for (const std::string& installation : candidates) {
+    const std::string message = recoveryMessage(finishInterruptedSwap(installation));
+    if (!message.empty()) window_.showMessage(message);
+  }
 }
 
 // Tervane beside the updater, else in the fallback folder (whether its
@@ -54,6 +73,7 @@ void Tflive::FormCreate() {
 void Tflive::discoverInstallation() {
   if (system_.fileExists(state_.fileprogramma)) {
     system_.createFolderPath(state_.cartellainst + kDownloadFolder);
+    installationFound_ = true;
     return;
   }
   const std::string fallback = withTrailingSeparator(settings_.fallbackFolder);
@@ -62,6 +82,7 @@ void Tflive::discoverInstallation() {
     state_.cartellainst = fallback;
     state_.fileprogramma = fallback + kProgramFile;
     system_.createFolderPath(fallback + kDownloadFolder);
+    installationFound_ = true;
     return;
   }
   window_.setVisible(Element::pn, true);
@@ -133,27 +154,44 @@ void Tflive::endUpToDate() {
   window_.close();
 }
 
-// The update: end Tervane, download the release into the installation's
-// "download" folder, install it over the installation, start Tervane again.
-// Only a complete (and, when releases are signed, verified) download is
-// installed, and only a complete installation is reported as done.
+// The update: download the release into the installation's "download"
+// folder and stage it there, each item checked, while Tervane still runs;
+// only then end Tervane, swap the staged files in, and start Tervane again.
+// A release goes in whole or not at all, and only a complete swap is
+// reported as done.
 void Tflive::scaricaClick() {
   window_.setEnabled(Element::scarica, false);
+  if (!installationFound_)
+    return endUnchanged(UpdateOutcome::NoInstallation, texts::kNoInstallation);
   const std::string downloadFolder = state_.cartellainst + kDownloadFolder;
   system_.createFolderPath(downloadFolder);
-  Termina_Applicazione(upperCaseAscii(fileNameOf(state_.fileprogramma)));
 
   showDownloading();
   const FetchResult fetched = fetchRelease(
       window_, settings_, archiveUrl(settings_.webScheme, state_.percorsoweb), downloadFolder);
-  if (fetched.outcome != FetchOutcome::Fetched) return endUnchanged(fetched);
+  if (fetched.outcome != FetchOutcome::Fetched)
+    return endUnchanged(fetched.outcome == FetchOutcome::Refused ? UpdateOutcome::Refused
+                                                                 : UpdateOutcome::DownloadFailed,
+                        fetchFailureMessage(fetched));
 
   showInstalling();
-  const InstallationReport report =
-      installArchive(withTrailingSeparator(downloadFolder) + kArchiveName,
-                     withoutTrailingSeparator(state_.cartellainst), window_.archivePrompts());
-  if (!report.complete()) return endIncomplete(report);
-  endUpdated();
+  const std::string release = window_.text(Element::lbnewrel);
+  const StagingReport staged = stageRelease(withTrailingSeparator(downloadFolder) + kArchiveName,
+                                            state_.cartellainst, release, window_.archivePrompts());
+  if (!staged.staged())
+    return endUnchanged(UpdateOutcome::NotInstalled, refusedReleaseMessage(staged));
+
+  SwapPlan plan;
+  plan.release = release;
+  plan.staging = kStagingFolder;
+  const std::string problem = planSwap(state_.cartellainst, plan);
+  if (!problem.empty())
+    return endUnchanged(UpdateOutcome::NotInstalled, refusedReleaseMessage({problem, {}, {}}));
+
+  Termina_Applicazione(upperCaseAscii(fileNameOf(state_.fileprogramma)));
+  const SwapResult swapped = swapRelease(state_.cartellainst, plan);
+  if (swapped.outcome != SwapOutcome::Completed) return endSwapFailed(swapped);
+  endUpdated(release);
 }
 
 void Tflive::Termina_Applicazione(const std::string& targetName) {
@@ -172,21 +210,29 @@ void Tflive::showInstalling() {
   window_.pumpEvents();
 }
 
-void Tflive::endUnchanged(const FetchResult& fetched) {
-  outcome_ = fetched.outcome == FetchOutcome::Refused ? UpdateOutcome::Refused
-                                                      : UpdateOutcome::DownloadFailed;
-  failureReason_ = fetchFailureMessage(fetched);
+// Nothing was changed: the user reads why, Tervane is started (it may
+// never have been ended) and the run ends.
+void Tflive::endUnchanged(UpdateOutcome outcome, const std::string& reason) {
+  outcome_ = outcome;
+  failureReason_ = reason;
+  window_.setVisible(Element::downlhttp, false);
+  window_.setVisible(Element::installa, false);
+  window_.setText(Element::effettuato, texts::kNonInstallato);
+  window_.setVisible(Element::effettuato, true);
   window_.showMessage(failureReason_);
   system_.shellOpen(state_.fileprogramma);
   window_.close();
 }
 
-// The installation may be partly done; Tervane is started all the same, and
-// the window stays open, enabled, so that the user reads what happened and
-// closes it.
-void Tflive::endIncomplete(const InstallationReport& report) {
+// Tervane was ended for the swap: it is started again whatever the swap
+// left. After a failed rollback the window stays open, enabled, so that
+// the user reads what happened and closes it.
+void Tflive::endSwapFailed(const SwapResult& swapped) {
+  if (swapped.outcome == SwapOutcome::RolledBack)
+    return endUnchanged(UpdateOutcome::RolledBack, failedSwapMessage(swapped));
   outcome_ = UpdateOutcome::Incomplete;
-  failureReason_ = incompleteMessage(report);
+  failureReason_ = failedSwapMessage(swapped);
+  window_.setVisible(Element::downlhttp, false);
   window_.setVisible(Element::installa, false);
   window_.setText(Element::effettuato, texts::kIncompleto);
   window_.setVisible(Element::effettuato, true);
@@ -195,9 +241,11 @@ void Tflive::endIncomplete(const InstallationReport& report) {
   window_.setWindowEnabled(true);
 }
 
-void Tflive::endUpdated() {
+void Tflive::endUpdated(const std::string& release) {
   outcome_ = UpdateOutcome::Updated;
+  state_.relattuale = release;
   window_.setVisible(Element::installa, false);
+  window_.setText(Element::effettuato, texts::kEffettuato);
   window_.setVisible(Element::effettuato, true);
   system_.sleepMilliseconds(kPauseBeforeRestartMs);
   system_.shellOpen(state_.fileprogramma);

@@ -9,7 +9,8 @@
 namespace tervane {
 
 struct FetchResult;
-struct InstallationReport;
+struct StagingReport;
+struct SwapResult;
 
 // Where a run stands; the unattended mode turns it into its exit status.
 enum class UpdateOutcome {
@@ -18,9 +19,12 @@ enum class UpdateOutcome {
   UpToDate,
   Offered,  // a newer release waits for "Scarica aggiornamenti"
   Updated,
-  DownloadFailed,  // nothing installed; Tervane restarted unchanged
+  DownloadFailed,  // nothing installed; Tervane left as it was
   Refused,         // the signature did not verify; nothing installed
-  Incomplete,      // the installation raised, or items were not written
+  NotInstalled,    // the release failed its checks or an item failed; nothing changed
+  RolledBack,      // the swap failed and the old release was put back
+  Incomplete,      // the swap failed and so did its rollback; finished at the next start
+  NoInstallation,  // no installation of Tervane to update
 };
 
 // The main window's logic: start-up, the update check and its outcomes.
@@ -32,6 +36,8 @@ class Tflive {
   Tflive(Window& window, UpdateDatabase& database, OperatingSystem& system, Settings settings);
 
   const UpdaterState& state() const { return state_; }
+  // Whether window creation found an installation of Tervane.
+  bool installationFound() const { return installationFound_; }
   UpdateOutcome outcome() const { return outcome_; }
   // What went wrong, as told to the user; empty unless the update failed.
   const std::string& failureReason() const { return failureReason_; }
@@ -48,6 +54,7 @@ class Tflive {
   void AdvGlowButton1Click();
 
  private:
+  void finishInterruptedUpdates();
   void discoverInstallation();
   void writeLogRecord();
   void offerUpdate();
@@ -55,9 +62,9 @@ class Tflive {
   void Termina_Applicazione(const std::string& targetName);
   void showDownloading();
   void showInstalling();
-  void endUnchanged(const FetchResult& fetched);
-  void endIncomplete(const InstallationReport& report);
-  void endUpdated();
+  void endUnchanged(UpdateOutcome outcome, const std::string& reason);
+  void endSwapFailed(const SwapResult& swapped);
+  void endUpdated(const std::string& release);
 
   Window& window_;
   UpdateDatabase& database_;
@@ -65,6 +72,7 @@ class Tflive {
   Settings settings_;
   UpdaterState state_;
   bool checkRunning_ = false;
+  bool installationFound_ = false;
   UpdateOutcome outcome_ = UpdateOutcome::Checking;
   std::string failureReason_;
 };

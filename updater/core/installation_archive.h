@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "archive/archiver.h"
-#include "updater/core/release_installation.h"
+#include "updater/core/item_not_installed.h"
 
 namespace tervane {
 

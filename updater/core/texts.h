@@ -24,10 +24,11 @@ inline constexpr char kNoReleaseRow[] = "record non trovato";
 inline constexpr char kUpToDate[] = "Non sono disponibili aggiornamenti più recenti";
 
 // When the update did not go through. Each message says what happened and
-// what became of Tervane.
+// what became of Tervane; the technical detail comes second.
+inline constexpr char kNonInstallato[] = "Aggiornamento non installato";
 inline constexpr char kIncompleto[] = "Aggiornamento incompleto";
 inline constexpr char kDownloadFailed[] = "Download dell'aggiornamento non riuscito: ";
-inline constexpr char kTervaneUnchanged[] = "Tervane non è stato modificato e viene riavviato.";
+inline constexpr char kTervaneUnchanged[] = "Nessun file di Tervane è stato modificato.";
 inline constexpr char kSignatureRefused[] =
     "L'aggiornamento scaricato non ha una firma valida e non viene installato: ";
 inline constexpr char kNoResponse[] = "il server non risponde";
@@ -35,16 +36,48 @@ inline constexpr char kHttpStatus[] = "il server ha risposto con lo stato HTTP "
 inline constexpr char kTruncated[] = "il file è arrivato incompleto";
 inline constexpr char kCancelled[] = "download annullato";
 inline constexpr char kCannotWrite[] = "impossibile scrivere il file nella cartella download";
-inline constexpr char kArchiveUnreadable[] =
-    "Aggiornamento incompleto: l'archivio dell'aggiornamento non può essere installato: ";
-inline constexpr char kItemsNotInstalled[] =
-    "Aggiornamento incompleto: questi elementi non sono stati installati:";
+
+// Why a downloaded release is not installed.
+inline constexpr char kReleaseRefused[] = "L'aggiornamento non è stato installato: ";
+inline constexpr char kArchiveMissing[] = "l'archivio scaricato non c'è: ";
+inline constexpr char kArchiveUnreadable[] = "l'archivio non può essere letto: ";
+inline constexpr char kArchiveDamaged[] =
+    "l'archivio è danneggiato (il suo indice centrale è illeggibile o incompleto)";
+inline constexpr char kArchiveEmpty[] = "l'archivio non contiene alcun file";
+inline constexpr char kOverlappingItems[] =
+    "l'archivio è danneggiato (due elementi occupano gli stessi byte): ";
+inline constexpr char kNameRefused[] = "l'archivio contiene un nome non ammesso: ";
+inline constexpr char kItemNotSelected[] = "un elemento dell'archivio non verrebbe installato: ";
+inline constexpr char kNoRoom[] = "spazio su disco insufficiente: servono ";
+inline constexpr char kRoomAvailable[] = "disponibili ";
+inline constexpr char kCannotStage[] = "impossibile preparare i file nella cartella ";
+inline constexpr char kItemsFailed[] = "questi elementi non hanno superato i controlli:";
 inline constexpr char kMoreItems[] = "... e altri ";
 inline constexpr char kItemSkipped[] = "saltato (password non data)";
 inline constexpr char kItemNotOverwritten[] = "file esistente non sostituito";
 inline constexpr char kItemDiskFull[] = "spazio su disco esaurito";
 inline constexpr char kItemNotReached[] = "non elaborato (installazione interrotta)";
-inline constexpr char kTervaneRestarted[] = "Tervane viene riavviato.";
+inline constexpr char kNoInstallation[] =
+    "Installazione di Tervane non trovata: l'aggiornamento non viene installato.";
+
+// When the swap of the staged release fails.
+inline constexpr char kRolledBack[] =
+    "L'aggiornamento non è stato installato: la sostituzione dei file non è riuscita ed è "
+    "stata ripristinata la versione precedente di Tervane.";
+inline constexpr char kSwapBroken[] =
+    "Aggiornamento incompleto: la sostituzione dei file non è riuscita e la versione "
+    "precedente non è stata ripristinata del tutto. Il ripristino verrà ritentato al "
+    "prossimo avvio di TervaneUpdater.";
+inline constexpr char kDetail[] = "Dettaglio: ";
+
+// After an update that was interrupted in the middle of the swap.
+inline constexpr char kRecoveredCompleted[] =
+    "Un aggiornamento interrotto è stato completato: installata la release ";
+inline constexpr char kRecoveredRolledBack[] =
+    "Un aggiornamento interrotto è stato annullato: è stata ripristinata la versione "
+    "precedente di Tervane.";
+inline constexpr char kRecoveryFailed[] =
+    "Un aggiornamento interrotto non ha potuto essere né completato né annullato: ";
 
 // The `cliente` of every log row, whatever the client code.
 inline constexpr char kLogCliente[] = "zel tervaneupdater1";

@@ -17,6 +17,8 @@ int statusOf(UpdateOutcome outcome) {
       return kUpToDateOrUpdated;
     case UpdateOutcome::NoReleaseRow:
       return kNoReleaseRow;
+    case UpdateOutcome::NoInstallation:
+      return kNoInstallation;
     default:
       return kUpdateFailed;
   }
@@ -41,7 +43,7 @@ int runUnattended(const Settings& settings, OperatingSystem& system, std::ostrea
     return kUpdateFailed;
   }
   const int status = statusOf(flive.outcome());
-  if (status == kUpdateFailed) {
+  if (status == kUpdateFailed || status == kNoInstallation) {
     const std::string& reason = flive.failureReason();
     err << (reason.empty() ? std::string("the update did not run") : reason) << std::endl;
   }

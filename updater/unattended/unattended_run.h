@@ -11,7 +11,8 @@ namespace tervane {
 enum UnattendedStatus {
   kUpToDateOrUpdated = 0,
   kNoReleaseRow = 1,
-  kUpdateFailed = 2,
+  kUpdateFailed = 2,    // nothing installed, or the installation rolled back
+  kNoInstallation = 3,  // a newer release, but no installation of Tervane to update
 };
 
 // The whole run with nobody there and no window: the check and, when a

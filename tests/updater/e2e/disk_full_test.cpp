@@ -1,6 +1,6 @@
-// The installation folder on a small disk that fills up during the download
-// or during the extraction: the failure is reported, never success, and
-// every file of the installation is whole, in its old or its new version.
+// The installation folder on a small disk that fills up during the download,
+// or has no room for the release beside the installed files: the failure is
+// reported, never success, and the installation is exactly as it was.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -26,7 +26,7 @@ std::string incompressible(size_t size, unsigned seed) {
 struct DiskCase {
   const char* name;
   // The tmpfs's size: the old installation holds 4 MiB of data and the
-  // archive 4 MiB more; replacing the data takes another 4 MiB.
+  // archive 4 MiB more; staging the release takes another 4 MiB.
   const char* size;
 };
 
@@ -63,42 +63,27 @@ class FullDisk : public Unattended, public ::testing::WithParamInterface<DiskCas
 TEST_P(FullDisk, ReportsTheFailureAndKeepsEveryFileWhole) {
   database->addRelease("1.0.1");
   const FolderState old = stateOf(installation, kNotCompared);
-  const FolderState release = stateOf(folder / "release");
 
   EXPECT_EQ(runOnSmallDisk(GetParam().size), 2) << out << err;
   EXPECT_EQ(out.find("Aggiornamento effettuato"), std::string::npos) << out;
   EXPECT_EQ(database->value("SELECT COUNT(*) FROM newversiontest"), "1");
   EXPECT_NE(column("controllato"), "NULL");
 
-  // No temporary file is left behind, in the download folder or beside
-  // the installed files.
-  const FolderState now = stateOf(after, {"avvii.log"});
-  for (const auto& [name, state] : now) {
-    if (name.rfind("download/", 0) == 0) continue;
-    EXPECT_TRUE(old.count(name) > 0 || release.count(name) > 0) << "stray file " << name;
-    const bool asBefore = old.count(name) > 0 && old.at(name) == state;
-    const bool asReleased = release.count(name) > 0 && release.at(name) == state;
-    EXPECT_TRUE(asBefore || asReleased) << name << " is neither its old nor its new version";
-  }
-  for (const auto& [name, state] : old) EXPECT_TRUE(now.count(name) > 0) << name << " lost";
-  EXPECT_EQ(now.at("dati/archivio.bin"), old.at("dati/archivio.bin"));
-
+  // Nothing is left behind but the archive, when it arrived whole.
+  EXPECT_EQ(stateOf(after, kNotCompared), old);
   if (std::string(GetParam().name) == "Download") {
     EXPECT_NE(err.find("Download dell'aggiornamento non riuscito"), std::string::npos) << err;
     EXPECT_NE(err.find("No space left on device"), std::string::npos) << err;
-    EXPECT_EQ(stateOf(after, kNotCompared), old);
     EXPECT_TRUE(fs::is_empty(after / "download")) << "a partial archive is left";
   } else {
-    EXPECT_NE(err.find("dati/archivio.bin: spazio su disco esaurito"), std::string::npos) << err;
-    for (const char* name : {"doc/leggimi.txt", "bin/strumento.sh", "tervane.exe"})
-      EXPECT_EQ(now.at(name), release.at(name)) << name;
+    EXPECT_NE(err.find("spazio su disco insufficiente"), std::string::npos) << err;
     EXPECT_EQ(ReadFileText(after / "download" / "aggiorna.zip"), ReadFileText(archive()));
+    EXPECT_EQ(stateOf(after / "download").size(), 1u) << "the staging is left";
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(During, FullDisk,
-                         ::testing::Values(DiskCase{"Download", "6m"},
-                                           DiskCase{"Extraction", "10m"}),
+                         ::testing::Values(DiskCase{"Download", "6m"}, DiskCase{"Staging", "10m"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

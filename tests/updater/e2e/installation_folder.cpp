@@ -39,7 +39,8 @@ FolderState stateOf(const fs::path& folder, const std::set<std::string>& skipped
     if (!it->is_regular_file()) continue;
     struct stat s;
     ::stat(it->path().c_str(), &s);
-    state[name] = {ReadFileText(it->path()), static_cast<long long>(s.st_mtime), s.st_mode & 07777u};
+    state[name] = {ReadFileText(it->path()), static_cast<long long>(s.st_mtime),
+                   s.st_mode & 07777u};
   }
   return state;
 }

@@ -1,6 +1,6 @@
-// The updater killed with SIGKILL in the middle of the extraction: every
-// file of the installation is whole, in its old or its new version, and the
-// next run completes the update.
+// The updater killed with SIGKILL while it stages a release, and at every
+// step of the swap: afterwards every file of the installation is the old
+// release's or every file is the new release's, never a mix.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "tests/updater/e2e/unattended_fixture.h"
+#include "updater/core/installed_release.h"
+#include "updater/core/release_swap.h"
+#include "updater/core/texts.h"
 
 namespace tervane::test {
 namespace {
@@ -24,7 +27,7 @@ namespace fs = std::filesystem;
 // so that a busy machine slows it rather than the test.
 constexpr int kItems = 500;
 constexpr size_t kItemSize = 4 << 10;
-constexpr int kReplacedBeforeTheKill = 10;
+constexpr int kStagedBeforeTheKill = 10;
 
 std::string itemName(int index) {
   char name[32];
@@ -55,60 +58,85 @@ class KilledUpdate : public Unattended {
                     archive().string() + "'");
   }
 
-  // Waits until the first `count` items are in place (they are extracted
-  // in name order); false after a minute.
-  bool itemsReplaced(int count) {
-    const std::string last = ReadFileText(folder / "release" / itemName(count - 1));
+  // Waits until the first `count` items are staged (they are extracted in
+  // name order); false after a minute.
+  bool itemsStaged(int count) {
+    const fs::path last = installation / kStagingFolder / itemName(count - 1);
     const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
     while (std::chrono::steady_clock::now() < until) {
-      if (ReadFileText(installation / itemName(count - 1)) == last) return true;
+      if (fs::exists(last)) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
   }
 };
 
-TEST_F(KilledUpdate, LeavesWholeFilesAndTheNextRunCompletesTheUpdate) {
+TEST_F(KilledUpdate, WhileStagingLeavesTheInstallationAsItWas) {
   database->addRelease("1.0.1");
   const FolderState old = stateOf(installation, kNotCompared);
-  const FolderState release = stateOf(folder / "release");
+  FolderState release = stateOf(folder / "release");
 
   auto updater = start("", {"nice", "-n", "19"});
-  ASSERT_TRUE(itemsReplaced(kReplacedBeforeTheKill)) << ReadFileText(folder / "out.txt");
+  ASSERT_TRUE(itemsStaged(kStagedBeforeTheKill)) << ReadFileText(folder / "out.txt");
   updater->sendSignal(SIGKILL);
   EXPECT_EQ(finish(*updater), 128 + SIGKILL);
-
-  // Each file is whole; an item being written when the kill came leaves
-  // its hidden temporary file beside its target.
-  const FolderState now = stateOf(installation, kNotCompared);
-  int keptOld = 0;
-  int replaced = 0;
-  std::vector<std::string> leftovers;
-  for (const auto& [name, state] : now) {
-    const bool isOld = old.count(name) > 0 && old.at(name) == state;
-    const bool isNew = release.count(name) > 0 && release.at(name) == state;
-    if (old.count(name) == 0 && release.count(name) == 0) {
-      leftovers.push_back(name);
-      continue;
-    }
-    EXPECT_TRUE(isOld || isNew) << name << " is neither its old nor its new version";
-    keptOld += isOld;
-    replaced += isNew;
-  }
-  for (const auto& [name, state] : old) EXPECT_TRUE(now.count(name) > 0) << name << " lost";
-  EXPECT_GE(replaced, kReplacedBeforeTheKill);
-  ASSERT_GT(keptOld, 0) << "the extraction ended before the kill came";
-  EXPECT_LE(leftovers.size(), 1u);
-  for (const std::string& name : leftovers)
-    EXPECT_EQ(fs::path(name).filename().string().rfind(".za-extract-", 0), 0u) << name;
+  EXPECT_EQ(stateOf(installation, kNotCompared), old);
   EXPECT_EQ(ReadFileText(installation / "avvii.log"), "");
 
-  // The release row is still newer than what the updater knows as current,
-  // so the next run offers, downloads and installs it again, whole.
+  // The next run clears the staging folder, and installs the release whole.
   EXPECT_EQ(run(), 0) << out << err;
+  release[kInstalledReleaseFile] = stateOf(installation).at(kInstalledReleaseFile);
   EXPECT_EQ(stateOf(installation, kNotCompared), release);
+  EXPECT_EQ(stateOf(installation / "download").size(), 1u) << "more than the archive is left";
   EXPECT_TRUE(started("1.0.1"));
-  EXPECT_EQ(database->value("SELECT COUNT(*) FROM newversiontest"), "2");
+}
+
+// The release of the fixture: new and replaced files, and a new folder.
+class KilledSwap : public Unattended {};
+
+TEST_F(KilledSwap, AtEveryStepEndsAllOldOrAllNew) {
+  database->addRelease("1.0.1");
+  const fs::path pristine = folder / "pristine";
+  runIn(folder, "cp -a tervane pristine");
+  const FolderState old = stateOf(installation, kNotCompared);
+  FolderState release = stateOf(folder / "release");
+  release[kInstalledReleaseFile] = {"1.0.1\n", 0, 0};
+  const fs::path published = archive().string() + ".published";
+
+  int rolledBackSwaps = 0;
+  int completedSwaps = 0;
+  int step = 1;
+  for (;; ++step) {
+    SCOPED_TRACE("killed after step " + std::to_string(step));
+    runIn(folder, "rm -rf tervane && cp -a pristine tervane");
+    if (fs::exists(published)) fs::rename(published, archive());
+    auto updater =
+        start("", {"env", "TERVANE_UPDATER_KILL_AFTER_SWAP_STEP=" + std::to_string(step)});
+    const int status = finish(*updater);
+    if (status == 0) break;  // every step was taken
+    ASSERT_EQ(status, 128 + SIGKILL) << out << err;
+
+    // The next start finishes the swap before anything else; with no
+    // archive to download it changes nothing after that.
+    fs::rename(archive(), published);
+    run();
+    FolderState now = stateOf(installation, kNotCompared);
+    if (const auto record = now.find(kInstalledReleaseFile); record != now.end())
+      record->second.modified = record->second.mode = 0;
+    const bool completed = out.find(texts::kRecoveredCompleted) != std::string::npos;
+    const bool rolledBack = out.find(texts::kRecoveredRolledBack) != std::string::npos;
+    // Killed after its last step, the swap has nothing left to finish.
+    ASSERT_FALSE(completed && rolledBack) << out;
+    EXPECT_EQ(now, rolledBack ? old : release) << out;
+    rolledBackSwaps += rolledBack;
+    completedSwaps += completed;
+    FolderState download = stateOf(installation / "download");
+    download.erase("aggiorna.zip");
+    EXPECT_TRUE(download.empty()) << "the swap left " << download.begin()->first;
+  }
+  EXPECT_GE(step, 10) << "fewer steps than the release has files";
+  EXPECT_GT(rolledBackSwaps, 0);
+  EXPECT_GT(completedSwaps, 0);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include "tests/updater/e2e/silent_listener.h"
 #include "tests/updater/e2e/unattended_fixture.h"
+#include "updater/core/installed_release.h"
+#include "updater/core/texts.h"
 
 namespace tervane::test {
 namespace {
@@ -26,7 +28,9 @@ TEST_F(Unattended, UpdatesTheInstallationAndRestartsTervane) {
   EXPECT_FALSE(updaterLike.endsWithin(0.5));
 
   const FolderState release = stateOf(folder / "release");
-  const FolderState after = stateOf(installation, kNotCompared);
+  FolderState after = stateOf(installation, kNotCompared);
+  EXPECT_EQ(ReadFileText(installation / kInstalledReleaseFile), "1.0.1\n");
+  after.erase(kInstalledReleaseFile);
   EXPECT_EQ(after, release);
   EXPECT_EQ(after.at("doc/leggimi.txt").mode, 0640u);
   EXPECT_EQ(after.at("bin/strumento.sh").mode, 0750u);
@@ -40,6 +44,33 @@ TEST_F(Unattended, UpdatesTheInstallationAndRestartsTervane) {
   EXPECT_NE(out.find("Avanzamento : "), std::string::npos) << out;
   EXPECT_NE(out.find("Aggiornamento effettuato"), std::string::npos) << out;
   EXPECT_EQ(err, "");
+}
+
+// The second run after an update finds the installed release current: it
+// downloads nothing and ends nothing.
+TEST_F(Unattended, ASecondRunAfterTheUpdateLeavesItAlone) {
+  database->addRelease("1.0.1");
+  ASSERT_EQ(run(), 0) << out << err;
+  const FolderState updated = stateOf(installation, {"avvii.log"});
+  ChildProcess tervane("sleep", {"tervane.exe", "600"});
+
+  ASSERT_EQ(run(), 0) << out << err;
+  EXPECT_NE(out.find("Release Attuale: 1.0.1"), std::string::npos) << out;
+  EXPECT_NE(out.find(texts::kUpToDate), std::string::npos) << out;
+  EXPECT_FALSE(tervane.endsWithin(0.5));
+  EXPECT_EQ(stateOf(installation, {"avvii.log"}), updated);
+  EXPECT_EQ(server->RequestLog(), "GET /zel/aggiorna.zip WebCopy\n");
+}
+
+// Nowhere to install: the release is neither downloaded nor unpacked into
+// the updater's own folder, and the run ends with its own status.
+TEST_F(Unattended, NoInstallationEndsWithStatusThree) {
+  database->addRelease("1.0.1");
+  EXPECT_EQ(run("[install]\nfallback_folder = " + (folder / "nowhere").string() + "\n"), 3)
+      << out << err;
+  EXPECT_NE(err.find(texts::kNoInstallation), std::string::npos) << err;
+  EXPECT_EQ(server->RequestLog(), "");
+  EXPECT_FALSE(fs::exists(fs::path(TERVANE_UPDATER_PATH).parent_path() / "tervane.exe"));
 }
 
 TEST_F(Unattended, UpToDateStartsTervaneAndDownloadsNothing) {
@@ -145,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Failure{"NotFound", "stato HTTP 404"},
                       Failure{"Refused", "il server non risponde"},
                       Failure{"Truncated", "il file è arrivato incompleto"},
-                      Failure{"Damaged", "l'archivio dell'aggiornamento non può essere installato"},
+                      Failure{"Damaged", "l'archivio non può essere letto"},
                       Failure{"Encrypted", "tervane.exe: saltato (password non data)"},
                       Failure{"BadSignature", "non ha una firma valida"},
                       Failure{"GoodSignatureOfOtherArchive", "non ha una firma valida"}),

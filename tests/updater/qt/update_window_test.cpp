@@ -169,7 +169,7 @@ TEST_F(UpdateWindow, DownloadsWithItsProgressWindowInstallsAndCloses) {
 }
 
 // "Cancella" stops the transfer: nothing is installed, the user is told,
-// Tervane is started again and the window closes.
+// Tervane is started and the window closes.
 TEST_F(UpdateWindow, CancellaInstallsNothing) {
   publish();
   settings.webHost += "/fault/slow";
@@ -181,7 +181,8 @@ TEST_F(UpdateWindow, CancellaInstallsNothing) {
   EXPECT_TRUE(fs::is_empty(folder_ / "download"));
   ASSERT_EQ(boxes.seen.size(), 1u);
   EXPECT_TRUE(boxes.seen[0].text.contains(QString::fromUtf8(texts::kCancelled)));
-  EXPECT_FALSE(visible(Element::effettuato));
+  EXPECT_EQ(text(Element::effettuato), QString::fromUtf8(texts::kNonInstallato));
+  EXPECT_FALSE(visible(Element::downlhttp));
   EXPECT_TRUE(closed());
   EXPECT_EQ(system_->started, std::vector<std::string>{installed("tervane.exe").string()});
 }
@@ -209,10 +210,9 @@ TEST_F(UpdateWindow, PasswordDialogAnswersForEncryptedItems) {
   EXPECT_TRUE(closed());
 }
 
-// A damaged item answered with "Ignore" leaves the update incomplete: the
-// window says so, names the item, starts Tervane and is left enabled for the
-// user to close.
-TEST_F(UpdateWindow, IncompleteInstallationLetsTheUserCloseTheWindow) {
+// A damaged item answered with "Ignore": the release is not installed, and
+// the window says so and names the item before it closes.
+TEST_F(UpdateWindow, DamagedItemIgnoredInstallsNothing) {
   publish();
   // Damage the stored data of dati.bin (its CRC-32 no longer fits).
   const fs::path archive = folder_ / "web" / "zel" / "aggiorna.zip";
@@ -228,15 +228,16 @@ TEST_F(UpdateWindow, IncompleteInstallationLetsTheUserCloseTheWindow) {
   poll_.start(10);
   pressScarica();
 
-  EXPECT_EQ(text(Element::effettuato), QString::fromUtf8(texts::kIncompleto));
+  EXPECT_EQ(text(Element::effettuato), QString::fromUtf8(texts::kNonInstallato));
   EXPECT_TRUE(visible(Element::effettuato));
   EXPECT_FALSE(visible(Element::installa));
+  EXPECT_FALSE(visible(Element::downlhttp));
   ASSERT_FALSE(boxes.seen.empty());
   EXPECT_TRUE(boxes.seen.back().text.contains("dati.bin: "))
       << boxes.seen.back().text.toStdString();
+  EXPECT_EQ(ReadFileText(installed("tervane.exe")), "tervane 1.0.0.0\n");
   EXPECT_EQ(system_->started, std::vector<std::string>{installed("tervane.exe").string()});
-  EXPECT_FALSE(closed());
-  EXPECT_TRUE(windowEnabled());
+  EXPECT_TRUE(closed());
 }
 
 }  // namespace

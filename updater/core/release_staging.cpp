@@ -1,0 +1,133 @@
+#include "updater/core/release_staging.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <exception>
+#include <filesystem>
+#include <system_error>
+
+#include "archive/dir_manager.h"
+#include "archive/item_filter.h"
+#include "archive/os/file_attributes.h"
+#include "archive/os/files.h"
+#include "archive/os/folders.h"
+#include "archive/os/unicode.h"
+#include "archive/overwrite_rules.h"
+#include "archive/types.h"
+#include "updater/core/durable_files.h"
+#include "updater/core/installation_archive.h"
+#include "updater/core/installed_release.h"
+#include "updater/core/release_check.h"
+#include "updater/core/release_swap.h"
+#include "updater/core/texts.h"
+
+namespace tervane {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char16_t kEveryFile[] = u"*.*";
+constexpr int32_t kSearchAttributes = 10431;  // 0x28BF, the component's default set
+
+bool isFolderItem(const za::TDirItem& item) {
+  return (item.ExternalAttributes & za::faDirectory) != 0 ||
+         (!item.Name.empty() && item.Name.back() == u'/');
+}
+
+std::string installedPathOf(const std::string& installation, const za::TDirItem& item) {
+  return installation + za::NativePath(za::WithBackslashes(item.Name));
+}
+
+// Selects every item; the overwrite rules, decided against the installed
+// file, deselect the items whose installed file is kept. Answers the
+// problem of an item the selection leaves out.
+std::string selectItems(InstallationArchive& za, const std::string& installation,
+                        std::vector<std::string>& kept) {
+  za.SelectByMask(kEveryFile, kSearchAttributes, u"");
+  za::TZADirArray& items = za.DirManager->Items();
+  for (int32_t i = 0; i < items.Count(); ++i) {
+    za::TDirItem& item = items.ItemAt(i);
+    if (!item.Selected) return texts::kItemNotSelected + za::Utf8FromUtf16(item.Name);
+    if (isFolderItem(item)) continue;
+    std::u16string target = za::Utf16FromUtf8(installedPathOf(installation, item));
+    if (za::EntryKindAt(za::NativePath(target)) != za::TEntryKind::FileEntry) continue;
+    if (!za::MayReplaceExistingFile(za, item, za::WithBackslashes(item.Name), target)) {
+      item.Selected = false;
+      kept.push_back(za::Utf8FromUtf16(item.Name));
+    }
+  }
+  return {};
+}
+
+// A staged file that replaces an installed one, from an item that carries
+// no permission bits of its own, keeps the installed file's bits, so that
+// an executable stays executable.
+void carryOverPermissions(const InstallationArchive& za, const std::string& installation,
+                          const std::string& staging) {
+  const za::TZADirArray& items = za.DirManager->Items();
+  for (int32_t i = 0; i < items.Count(); ++i) {
+    const za::TDirItem& item = items.ItemAt(i);
+    if (!item.Selected || isFolderItem(item) ||
+        za::UnixPermissionsOf(item.VersionMadeBy, item.ExternalAttributes) != -1)
+      continue;
+    const std::string installed = installedPathOf(installation, item);
+    if (za::EntryKindAt(installed) != za::TEntryKind::FileEntry) continue;
+    const std::string staged = staging + za::NativePath(za::WithBackslashes(item.Name));
+    const int fd = ::open(staged.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
+    if (za::CarryOverPermissions(fd, installed) && za.Options.SetAttributes)
+      za::ApplyAttributes(fd, item.ExternalAttributes, -1);
+    ::close(fd);
+  }
+}
+
+void extractInto(InstallationArchive& za, const std::string& installation,
+                 const std::string& staging, const std::string& release, StagingReport& report) {
+  report.refused = releaseArchiveProblem(za, installation);
+  if (!report.refused.empty()) return;
+  report.refused = selectItems(za, installation, report.kept);
+  if (!report.refused.empty()) return;
+  za.BaseDir = za::Utf16FromUtf8(staging);
+  za.ProcessSelectedItems(za::poExtract);
+  report.notInstalled = za.ItemsNotInstalled();
+  if (!report.notInstalled.empty()) return;
+  carryOverPermissions(za, installation, staging);
+  if (!writeFileDurably(staging + kInstalledReleaseFile, installedReleaseText(release)) ||
+      !syncFileSystemOf(staging))
+    report.refused = texts::kCannotStage + staging;
+}
+
+}  // namespace
+
+StagingReport stageRelease(const std::string& archivePath, const std::string& installation,
+                           const std::string& release, za::TZAPrompt& prompts) {
+  StagingReport report;
+  const std::string staging = installation + kStagingFolder + "/";
+  std::error_code error;
+  fs::remove_all(staging, error);
+  if (error || !fs::create_directories(staging, error)) {
+    report.refused = texts::kCannotStage + staging;
+    return report;
+  }
+  // Open would create an empty archive in place of a missing one.
+  if (!za::FileExists(za::Utf16FromUtf8(archivePath))) {
+    report.refused = texts::kArchiveMissing + archivePath;
+  } else {
+    InstallationArchive za;
+    za.SetPrompt(&prompts);
+    try {
+      za.FileName = za::Utf16FromUtf8(archivePath);
+      za.Open();
+      extractInto(za, installation, staging, release, report);
+    } catch (const std::exception& error) {
+      report.refused = texts::kArchiveUnreadable + std::string(error.what());
+      report.notInstalled = za.ItemsNotInstalled();
+    }
+    za.Close();
+  }
+  if (!report.staged()) fs::remove_all(staging, error);
+  return report;
+}
+
+}  // namespace tervane

@@ -1,0 +1,253 @@
+#include "updater/core/release_swap.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <system_error>
+
+#include "updater/core/durable_files.h"
+#include "updater/core/paths.h"
+
+namespace tervane {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kBackupSuffix[] = ".tervane-old";
+constexpr std::streamsize kLargestJournal = 256 << 20;
+
+// For the tests that kill the updater in the middle of a swap: with
+// TERVANE_UPDATER_KILL_AFTER_SWAP_STEP=N the process kills itself with
+// SIGKILL once step N (1 = the journal written) is done.
+class SwapSteps {
+ public:
+  SwapSteps() {
+    if (const char* value = std::getenv("TERVANE_UPDATER_KILL_AFTER_SWAP_STEP"))
+      killAfter_ = std::atoi(value);
+  }
+  void done() {
+    if (++count_ == killAfter_) ::raise(SIGKILL);
+  }
+
+ private:
+  int count_ = 0;
+  int killAfter_ = -1;
+};
+
+enum class Kind { None, Folder, File, Link, Other };
+
+Kind kindAt(const std::string& path) {
+  struct stat s;
+  if (::lstat(path.c_str(), &s) != 0) return errno == ENOENT ? Kind::None : Kind::Other;
+  if (S_ISDIR(s.st_mode)) return Kind::Folder;
+  if (S_ISREG(s.st_mode)) return Kind::File;
+  if (S_ISLNK(s.st_mode)) return Kind::Link;
+  return Kind::Other;
+}
+
+bool exists(const std::string& path) { return kindAt(path) != Kind::None; }
+
+std::string lastError() { return std::strerror(errno); }
+
+std::string renameFailure(const std::string& from, const std::string& to) {
+  return "impossibile rinominare " + from + " in " + to + " (" + lastError() + ")";
+}
+
+// A name beside `path` that is neither in the installation nor taken by
+// the release itself.
+std::string backupFor(const std::string& installation, const std::string& path,
+                      const std::set<std::string>& taken) {
+  const auto slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string base = folder + "." + path.substr(folder.size()) + kBackupSuffix;
+  std::string backup = base;
+  for (int n = 1; exists(installation + backup) || taken.count(backup) > 0; ++n)
+    backup = base + "-" + std::to_string(n);
+  return backup;
+}
+
+// Puts back what a swap changed: each backup returns to its place, each
+// new file that had none goes, each folder made goes when empty. Steps not
+// yet taken are recognised by the files that are still where they were.
+bool rollBack(const std::string& installation, const SwapPlan& plan, std::string& detail) {
+  bool whole = true;
+  for (auto file = plan.files.rbegin(); file != plan.files.rend(); ++file) {
+    const std::string target = installation + file->path;
+    if (!file->backup.empty()) {
+      const std::string backup = installation + file->backup;
+      if (exists(backup) && std::rename(backup.c_str(), target.c_str()) != 0) {
+        whole = false;
+        detail = renameFailure(backup, target);
+      }
+    } else if (!exists(installation + plan.staging + "/" + file->path) && exists(target)) {
+      if (::unlink(target.c_str()) != 0) {
+        whole = false;
+        detail = "impossibile rimuovere " + target + " (" + lastError() + ")";
+      }
+    }
+  }
+  for (auto folder = plan.folders.rbegin(); folder != plan.folders.rend(); ++folder)
+    ::rmdir((installation + *folder).c_str());
+  return whole;
+}
+
+// Removes the staging folder and the journal, the journal last.
+void removeSwapFiles(const std::string& installation, const SwapPlan& plan) {
+  std::error_code ignored;
+  fs::remove_all(installation + plan.staging, ignored);
+  syncFileSystemOf(installation);
+  ::unlink((installation + kSwapJournalFile).c_str());
+}
+
+void removeBackups(const std::string& installation, const SwapPlan& plan) {
+  for (const SwapPlan::File& file : plan.files)
+    if (!file.backup.empty()) ::unlink((installation + file.backup).c_str());
+}
+
+std::string readJournal(const std::string& path, bool& readable) {
+  std::ifstream in(path, std::ios::binary);
+  std::string text;
+  text.resize(static_cast<size_t>(kLargestJournal) + 1);
+  in.read(text.data(), kLargestJournal + 1);
+  text.resize(static_cast<size_t>(in.gcount()));
+  readable = !in.bad() && text.size() <= static_cast<size_t>(kLargestJournal);
+  return text;
+}
+
+}  // namespace
+
+std::string planSwap(const std::string& installation, SwapPlan& plan) {
+  plan.folders.clear();
+  plan.files.clear();
+  const fs::path staging = installation + plan.staging;
+  std::set<std::string> targets;
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(staging, error), end; !error && it != end;
+       it.increment(error)) {
+    const std::string path = it->path().lexically_relative(staging).generic_string();
+    const Kind staged = kindAt(it->path().string());
+    const Kind installed = kindAt(installation + path);
+    if (staged == Kind::Folder) {
+      if (installed == Kind::None)
+        plan.folders.push_back(path);
+      else if (installed != Kind::Folder)
+        return path + ": nell'installazione non è una cartella";
+    } else if (staged == Kind::File) {
+      if (installed == Kind::Folder || installed == Kind::Other)
+        return path + ": nell'installazione non è un file";
+      plan.files.push_back({path, {}});
+      targets.insert(path);
+    } else {
+      return path + ": elemento inatteso nella cartella di preparazione";
+    }
+  }
+  if (error) return "impossibile leggere la cartella di preparazione (" + error.message() + ")";
+  for (SwapPlan::File& file : plan.files)
+    if (exists(installation + file.path)) {
+      file.backup = backupFor(installation, file.path, targets);
+      targets.insert(file.backup);
+    }
+  return {};
+}
+
+SwapResult swapRelease(const std::string& installation, const SwapPlan& plan) {
+  SwapSteps steps;
+  const std::string journal = installation + kSwapJournalFile;
+  if (!writeFileDurably(journal, journalText(plan)))
+    return {SwapOutcome::RolledBack, "impossibile scrivere il giornale " + journal};
+  steps.done();
+
+  std::string failure;
+  for (const std::string& folder : plan.folders) {
+    struct stat staged;
+    const std::string target = installation + folder;
+    if (::stat((installation + plan.staging + "/" + folder).c_str(), &staged) != 0 ||
+        ::mkdir(target.c_str(), staged.st_mode & 07777) != 0) {
+      failure = "impossibile creare la cartella " + target + " (" + lastError() + ")";
+      break;
+    }
+    steps.done();
+  }
+  for (size_t i = 0; failure.empty() && i < plan.files.size(); ++i) {
+    const SwapPlan::File& file = plan.files[i];
+    const std::string target = installation + file.path;
+    if (!file.backup.empty()) {
+      const std::string backup = installation + file.backup;
+      if (std::rename(target.c_str(), backup.c_str()) != 0) {
+        failure = renameFailure(target, backup);
+        break;
+      }
+      steps.done();
+    }
+    const std::string staged = installation + plan.staging + "/" + file.path;
+    if (std::rename(staged.c_str(), target.c_str()) != 0) {
+      failure = renameFailure(staged, target);
+      break;
+    }
+    steps.done();
+  }
+  if (failure.empty() &&
+      !(syncFileSystemOf(installation) && appendDurably(journal, kJournalCommitLine)))
+    failure = "impossibile completare il giornale " + journal;
+
+  if (!failure.empty()) {
+    std::string rollbackFailure;
+    if (!rollBack(installation, plan, rollbackFailure))
+      return {SwapOutcome::Broken, failure + "; " + rollbackFailure};
+    removeSwapFiles(installation, plan);
+    return {SwapOutcome::RolledBack, failure};
+  }
+  steps.done();
+  removeBackups(installation, plan);
+  steps.done();
+  removeSwapFiles(installation, plan);
+  steps.done();
+  return {};
+}
+
+Recovery finishInterruptedSwap(const std::string& installation) {
+  Recovery recovery;
+  const std::string journal = installation + kSwapJournalFile;
+  const Kind found = kindAt(journal);
+  if (found == Kind::None) {
+    // An update killed while it was staging leaves its staging folder.
+    std::error_code ignored;
+    if (kindAt(installation + kStagingFolder) == Kind::Folder)
+      fs::remove_all(installation + kStagingFolder, ignored);
+    return recovery;
+  }
+  SwapPlan plan;
+  bool committed = false;
+  bool readable = false;
+  const std::string text = found == Kind::File ? readJournal(journal, readable) : std::string();
+  if (!readable || !parseJournal(text, plan, committed)) {
+    recovery.outcome = RecoveryOutcome::Failed;
+    recovery.detail = "giornale illeggibile: " + journal;
+    return recovery;
+  }
+  recovery.release = plan.release;
+  if (committed) {
+    removeBackups(installation, plan);
+    removeSwapFiles(installation, plan);
+    recovery.outcome = RecoveryOutcome::Completed;
+    return recovery;
+  }
+  if (!rollBack(installation, plan, recovery.detail)) {
+    recovery.outcome = RecoveryOutcome::Failed;
+    return recovery;
+  }
+  removeSwapFiles(installation, plan);
+  recovery.outcome = RecoveryOutcome::RolledBack;
+  return recovery;
+}
+
+}  // namespace tervane

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <string>
+
+#include "updater/core/swap_plan.h"
+
+namespace tervane {
+
+// The installation's "download" folder holds the journal of a running swap
+// and the staging folder.
+inline constexpr char kSwapJournalFile[] = "download/aggiornamento.journal";
+inline constexpr char kStagingFolder[] = "download/staging";
+
+// Plans the swap of the release staged in `plan.staging` into
+// `installation` (a native folder ending in a separator): the folders to
+// make, the files to put in place and the backups of the installed ones.
+// Answers why it cannot be done (in Italian), or empty when planned.
+std::string planSwap(const std::string& installation, SwapPlan& plan);
+
+enum class SwapOutcome {
+  Completed,   // every file is the new release's
+  RolledBack,  // every file is the old release's again
+  Broken,      // the rollback failed too; the journal is kept for the next start
+};
+
+struct SwapResult {
+  SwapOutcome outcome = SwapOutcome::Completed;
+  std::string detail;  // what failed, for the user; empty when completed
+};
+
+// Runs the planned swap: the journal is written and flushed, then each
+// installed file is renamed to its backup and the staged file renamed in.
+// A failure rolls every step back. When complete, the backups, the staging
+// folder and the journal are removed.
+SwapResult swapRelease(const std::string& installation, const SwapPlan& plan);
+
+enum class RecoveryOutcome {
+  NothingToDo,
+  Completed,   // the interrupted swap was finished
+  RolledBack,  // the interrupted swap was undone
+  Failed,      // the journal could not be read or followed; it is kept
+};
+
+struct Recovery {
+  RecoveryOutcome outcome = RecoveryOutcome::NothingToDo;
+  std::string release;  // the release the swap was installing
+  std::string detail;
+};
+
+// Finishes a swap that was interrupted (the updater was killed, the
+// machine lost power): completed when its journal says every file was in
+// place, else rolled back. Removes a staging folder left without a journal.
+Recovery finishInterruptedSwap(const std::string& installation);
+
+}  // namespace tervane
