@@ -94,8 +94,7 @@ class Corpora:
         out = [
             self._from_tree("deflated", f"4 × {150 * s:g} MiB deflated ({{out}} out)", *big,
                             lambda r, a: packing.info_zip(r, a, ["-6"])),
-            self._from_tree("program", "{files}-file program update, {out}", "program", trees.program_tree,
-                            lambda r, a: packing.info_zip(r, a, ["-6"])),
+            self.program(),
             self._from_tree("small", "{files} files of 1–16 KiB", "small", trees.small_tree,
                             lambda r, a: packing.info_zip(r, a, ["-6"])),
             self._from_tree("stored", "{out} stored", *big, lambda r, a: packing.info_zip(r, a, ["-0"])),
@@ -108,6 +107,12 @@ class Corpora:
         ]
         shutil.rmtree(self._path("work"))  # the trees are only needed to pack the archives
         return out
+
+    def program(self):
+        """The program update; alone, for the updater's benchmark, or as one of all()."""
+        os.makedirs(self._path("work"), exist_ok=True)
+        return self._from_tree("program", "{files}-file program update, {out}", "program", trees.program_tree,
+                               lambda r, a: packing.info_zip(r, a, ["-6"]))
 
     def _list_corpus(self):
         corpus = self._load("list")

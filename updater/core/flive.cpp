@@ -186,12 +186,13 @@ void Tflive::scaricaClick() {
   plan.staging = kStagingFolder;
   const std::string problem = planSwap(state_.cartellainst, plan);
   if (!problem.empty())
-    return endUnchanged(UpdateOutcome::NotInstalled, refusedReleaseMessage({problem, {}, {}}));
+    return endUnchanged(UpdateOutcome::NotInstalled, refusedReleaseMessage({problem, {}}));
 
   Termina_Applicazione(upperCaseAscii(fileNameOf(state_.fileprogramma)));
   const SwapResult swapped = swapRelease(state_.cartellainst, plan);
   if (swapped.outcome != SwapOutcome::Completed) return endSwapFailed(swapped);
   endUpdated(release);
+  removeSwapLeftovers(state_.cartellainst, plan);
 }
 
 void Tflive::Termina_Applicazione(const std::string& targetName) {

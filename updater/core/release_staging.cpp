@@ -40,10 +40,9 @@ std::string installedPathOf(const std::string& installation, const za::TDirItem&
 }
 
 // Selects every item; the overwrite rules, decided against the installed
-// file, deselect the items whose installed file is kept. Answers the
+// file, deselect the items whose installed file is to be kept. Answers the
 // problem of an item the selection leaves out.
-std::string selectItems(InstallationArchive& za, const std::string& installation,
-                        std::vector<std::string>& kept) {
+std::string selectItems(InstallationArchive& za, const std::string& installation) {
   za.SelectByMask(kEveryFile, kSearchAttributes, u"");
   za::TZADirArray& items = za.DirManager->Items();
   for (int32_t i = 0; i < items.Count(); ++i) {
@@ -52,10 +51,8 @@ std::string selectItems(InstallationArchive& za, const std::string& installation
     if (isFolderItem(item)) continue;
     std::u16string target = za::Utf16FromUtf8(installedPathOf(installation, item));
     if (za::EntryKindAt(za::NativePath(target)) != za::TEntryKind::FileEntry) continue;
-    if (!za::MayReplaceExistingFile(za, item, za::WithBackslashes(item.Name), target)) {
+    if (!za::MayReplaceExistingFile(za, item, za::WithBackslashes(item.Name), target))
       item.Selected = false;
-      kept.push_back(za::Utf8FromUtf16(item.Name));
-    }
   }
   return {};
 }
@@ -86,7 +83,7 @@ void extractInto(InstallationArchive& za, const std::string& installation,
                  const std::string& staging, const std::string& release, StagingReport& report) {
   report.refused = releaseArchiveProblem(za, installation);
   if (!report.refused.empty()) return;
-  report.refused = selectItems(za, installation, report.kept);
+  report.refused = selectItems(za, installation);
   if (!report.refused.empty()) return;
   za.BaseDir = za::Utf16FromUtf8(staging);
   za.ProcessSelectedItems(za::poExtract);

@@ -23,25 +23,16 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kBackupSuffix[] = ".tervane-old";
-constexpr std::streamsize kLargestJournal = 256 << 20;
+constexpr off_t kLargestJournal = 256 << 20;
 
 // For the tests that kill the updater in the middle of a swap: with
 // TERVANE_UPDATER_KILL_AFTER_SWAP_STEP=N the process kills itself with
-// SIGKILL once step N (1 = the journal written) is done.
-class SwapSteps {
- public:
-  SwapSteps() {
-    if (const char* value = std::getenv("TERVANE_UPDATER_KILL_AFTER_SWAP_STEP"))
-      killAfter_ = std::atoi(value);
-  }
-  void done() {
-    if (++count_ == killAfter_) ::raise(SIGKILL);
-  }
-
- private:
-  int count_ = 0;
-  int killAfter_ = -1;
-};
+// SIGKILL once step N of its swap (1 = the journal written) is done.
+void swapStepDone() {
+  static const char* const killAfter = std::getenv("TERVANE_UPDATER_KILL_AFTER_SWAP_STEP");
+  static int done = 0;
+  if (killAfter != nullptr && ++done == std::atoi(killAfter)) ::raise(SIGKILL);
+}
 
 enum class Kind { None, Folder, File, Link, Other };
 
@@ -113,14 +104,16 @@ void removeBackups(const std::string& installation, const SwapPlan& plan) {
     if (!file.backup.empty()) ::unlink((installation + file.backup).c_str());
 }
 
-std::string readJournal(const std::string& path, bool& readable) {
+// The journal's text; false when it is not a regular file of a sensible size
+// or cannot be read.
+bool readJournal(const std::string& path, std::string& text) {
+  struct stat s;
+  if (::lstat(path.c_str(), &s) != 0 || !S_ISREG(s.st_mode) || s.st_size > kLargestJournal)
+    return false;
   std::ifstream in(path, std::ios::binary);
-  std::string text;
-  text.resize(static_cast<size_t>(kLargestJournal) + 1);
-  in.read(text.data(), kLargestJournal + 1);
-  text.resize(static_cast<size_t>(in.gcount()));
-  readable = !in.bad() && text.size() <= static_cast<size_t>(kLargestJournal);
-  return text;
+  text.assign(static_cast<size_t>(s.st_size), '\0');
+  in.read(text.data(), s.st_size);
+  return in.gcount() == s.st_size;
 }
 
 }  // namespace
@@ -129,6 +122,13 @@ std::string planSwap(const std::string& installation, SwapPlan& plan) {
   plan.folders.clear();
   plan.files.clear();
   const fs::path staging = installation + plan.staging;
+  // Renames do not cross file systems.
+  struct stat stagingFolder, installationFolder;
+  if (::stat(staging.c_str(), &stagingFolder) != 0 ||
+      ::stat(installation.c_str(), &installationFolder) != 0 ||
+      stagingFolder.st_dev != installationFolder.st_dev)
+    return "la cartella di preparazione " + staging.string() +
+           " non è sullo stesso disco dell'installazione";
   std::set<std::string> targets;
   std::error_code error;
   for (fs::recursive_directory_iterator it(staging, error), end; !error && it != end;
@@ -160,11 +160,12 @@ std::string planSwap(const std::string& installation, SwapPlan& plan) {
 }
 
 SwapResult swapRelease(const std::string& installation, const SwapPlan& plan) {
-  SwapSteps steps;
   const std::string journal = installation + kSwapJournalFile;
-  if (!writeFileDurably(journal, journalText(plan)))
+  if (!writeFileDurably(journal, journalText(plan))) {
+    removeSwapFiles(installation, plan);
     return {SwapOutcome::RolledBack, "impossibile scrivere il giornale " + journal};
-  steps.done();
+  }
+  swapStepDone();
 
   std::string failure;
   for (const std::string& folder : plan.folders) {
@@ -175,7 +176,7 @@ SwapResult swapRelease(const std::string& installation, const SwapPlan& plan) {
       failure = "impossibile creare la cartella " + target + " (" + lastError() + ")";
       break;
     }
-    steps.done();
+    swapStepDone();
   }
   for (size_t i = 0; failure.empty() && i < plan.files.size(); ++i) {
     const SwapPlan::File& file = plan.files[i];
@@ -186,14 +187,14 @@ SwapResult swapRelease(const std::string& installation, const SwapPlan& plan) {
         failure = renameFailure(target, backup);
         break;
       }
-      steps.done();
+      swapStepDone();
     }
     const std::string staged = installation + plan.staging + "/" + file.path;
     if (std::rename(staged.c_str(), target.c_str()) != 0) {
       failure = renameFailure(staged, target);
       break;
     }
-    steps.done();
+    swapStepDone();
   }
   if (failure.empty() &&
       !(syncFileSystemOf(installation) && appendDurably(journal, kJournalCommitLine)))
@@ -206,12 +207,14 @@ SwapResult swapRelease(const std::string& installation, const SwapPlan& plan) {
     removeSwapFiles(installation, plan);
     return {SwapOutcome::RolledBack, failure};
   }
-  steps.done();
-  removeBackups(installation, plan);
-  steps.done();
-  removeSwapFiles(installation, plan);
-  steps.done();
+  swapStepDone();
   return {};
+}
+
+void removeSwapLeftovers(const std::string& installation, const SwapPlan& plan) {
+  removeBackups(installation, plan);
+  swapStepDone();
+  removeSwapFiles(installation, plan);
 }
 
 Recovery finishInterruptedSwap(const std::string& installation) {
@@ -227,17 +230,15 @@ Recovery finishInterruptedSwap(const std::string& installation) {
   }
   SwapPlan plan;
   bool committed = false;
-  bool readable = false;
-  const std::string text = found == Kind::File ? readJournal(journal, readable) : std::string();
-  if (!readable || !parseJournal(text, plan, committed)) {
+  std::string text;
+  if (!readJournal(journal, text) || !parseJournal(text, plan, committed)) {
     recovery.outcome = RecoveryOutcome::Failed;
     recovery.detail = "giornale illeggibile: " + journal;
     return recovery;
   }
   recovery.release = plan.release;
   if (committed) {
-    removeBackups(installation, plan);
-    removeSwapFiles(installation, plan);
+    removeSwapLeftovers(installation, plan);
     recovery.outcome = RecoveryOutcome::Completed;
     return recovery;
   }

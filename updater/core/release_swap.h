@@ -29,10 +29,13 @@ struct SwapResult {
 };
 
 // Runs the planned swap: the journal is written and flushed, then each
-// installed file is renamed to its backup and the staged file renamed in.
-// A failure rolls every step back. When complete, the backups, the staging
-// folder and the journal are removed.
+// installed file is renamed to its backup and the staged file renamed in,
+// and the journal gets its last line. A failure rolls every step back.
 SwapResult swapRelease(const std::string& installation, const SwapPlan& plan);
+
+// After a complete swap: removes the backups, the staging folder and, last,
+// the journal. Tervane may already run again meanwhile.
+void removeSwapLeftovers(const std::string& installation, const SwapPlan& plan);
 
 enum class RecoveryOutcome {
   NothingToDo,
