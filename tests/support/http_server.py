@@ -8,6 +8,8 @@ Serves the files below ROOT. A request path may start with a fault prefix:
   /fault/slow/...        sends the body in 4096-byte pieces, 50 ms apart
   /fault/redirect-loop/  redirects to itself forever
   /fault/redirect/...    redirects once to the same path without the prefix
+  /fault/endless/...     a body without a length that never ends (until the client
+                         goes, or after 256 MiB or 30 seconds)
 Every request is appended to ROOT/../requests.log as "METHOD PATH USER-AGENT".
 
 Usage: http_server.py ROOT PORTFILE   (writes the chosen port to PORTFILE)
@@ -43,6 +45,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.answer(302, b"", {"Location": path})
         if fault in ("404", "500"):
             return self.answer(int(fault), b"error\n")
+        if fault == "endless":
+            return self.endless()
         local = os.path.normpath(os.path.join(ROOT, path.lstrip("/")))
         if not local.startswith(ROOT + os.sep) or not os.path.isfile(local):
             return self.answer(404, b"not found\n")
@@ -64,6 +68,21 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 time.sleep(0.05)
             return
         self.wfile.write(body)
+
+    def endless(self):
+        self.send_response(200)
+        self.send_header("Connection", "close")
+        self.end_headers()
+        self.close_connection = True
+        piece = b"\0" * 65536
+        until = time.monotonic() + 30
+        try:
+            for _ in range(4096):
+                if time.monotonic() > until:
+                    break
+                self.wfile.write(piece)
+        except (BrokenPipeError, ConnectionResetError):
+            pass
 
     def answer(self, status, body, headers=None):
         self.send_response(status)

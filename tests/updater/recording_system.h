@@ -14,7 +14,10 @@ class RecordingSystem : public PosixSystem {
  public:
   std::string ownExecutablePath() const override { return executablePath; }
   void shellOpen(const std::string& path) override { started.push_back(path); }
-  void endProcessesNamed(const std::string& name) override { ended.push_back(name); }
+  std::vector<std::string> endProcessesNamed(const std::string& name) override {
+    ended.push_back(name);
+    return othersLeft;
+  }
   void sleepMilliseconds(int milliseconds) override { pauses.push_back(milliseconds); }
   std::string localUserName() const override {
     return userName.empty() ? PosixSystem::localUserName() : userName;
@@ -25,6 +28,7 @@ class RecordingSystem : public PosixSystem {
   std::vector<std::string> started;
   std::vector<std::string> ended;
   std::vector<int> pauses;
+  std::vector<std::string> othersLeft;  // what ending processes answers
 };
 
 }  // namespace tervane::test

@@ -34,6 +34,8 @@ TEST(Settings, FileOverridesWhatItNames) {
                     "unknown = kept out\n"
                     "[web]\n"
                     "host = www.example:8080\r\n"
+                    "max_download_mb = 300\n"
+                    "timeout_seconds = 600\n"
                     "[install]\n"
                     "fallback_folder = /srv/tervane\n",
                     "test.ini");
@@ -43,6 +45,8 @@ TEST(Settings, FileOverridesWhatItNames) {
   EXPECT_EQ(s.database.connectTimeoutSeconds, 5u);
   EXPECT_EQ(s.database.user, "zel");
   EXPECT_EQ(s.webHost, "www.example:8080");
+  EXPECT_EQ(s.maxDownloadMegabytes, 300u);
+  EXPECT_EQ(s.downloadTimeoutSeconds, 600u);
   EXPECT_EQ(s.fallbackFolder, "/srv/tervane");
 }
 
@@ -73,7 +77,9 @@ INSTANTIATE_TEST_SUITE_P(
                               "t.ini, line 2: expected a whole number from 1 to 65535"},
                       BadLine{"[database]\nconnect_timeout = -1\n",
                               "t.ini, line 2: expected a whole number from 1 to 3600"},
-                      BadLine{"[web]\nscheme = ftp\n", "t.ini, line 2: expected http or https"}));
+                      BadLine{"[web]\nscheme = ftp\n", "t.ini, line 2: expected http or https"},
+                      BadLine{"[web]\nmax_download_mb = 0\n",
+                              "t.ini, line 2: expected a whole number from 1 to 1048576"}));
 
 // The download's security: the scheme, and the vendor's key on one line,
 // with or without its PEM armour.

@@ -157,6 +157,17 @@ TEST_F(UpdateFlow, InstallsTheReleaseAndStartsTervane) {
   EXPECT_NE(requests().find("GET /zel/aggiorna.zip WebCopy"), std::string::npos);
 }
 
+// Copies of Tervane of other users are left running, and the user is told.
+TEST_F(UpdateFlow, OtherUsersCopiesOfTervaneAreNamedAfterTheUpdate) {
+  publish(releaseArchive());
+  system.othersLeft = {"tervane.exe (pid 4242, uid 1001)"};
+  runUpdate();
+  EXPECT_EQ(updater().outcome(), UpdateOutcome::Updated);
+  ASSERT_EQ(window.messages.size(), 1u);
+  EXPECT_EQ(window.messages[0],
+            std::string(texts::kOthersLeft) + "\ntervane.exe (pid 4242, uid 1001)");
+}
+
 // The recorded release is the current one: a release row that is not newer
 // is left alone.
 TEST_F(UpdateFlow, ARecordedReleaseIsTheCurrentOne) {
@@ -320,8 +331,8 @@ TEST_F(UpdateFlow, NoInstallationIsNeverUpdated) {
   EXPECT_EQ(ReadFileText(appFolder / "doc" / "novita.txt"), "vecchio\n");
 }
 
-// Releases signed with the vendor's key: installed only when the signature
-// beside the archive verifies it.
+// Releases signed with the vendor's key: installed only as the signed
+// manifest beside the archive describes them.
 class SignedRelease : public UpdateFlow {
  protected:
   void SetUp() override {
@@ -329,37 +340,108 @@ class SignedRelease : public UpdateFlow {
     if (IsSkipped() || HasFatalFailure()) return;
     publish(releaseArchive());
     runIn(folder, "openssl genpkey -algorithm ed25519 -out vendor.pem");
+    runIn(folder, "openssl genpkey -algorithm ed25519 -out other.pem");
     runIn(folder, "openssl pkey -in vendor.pem -pubout -out vendor.pub.pem");
     settings.releasePublicKey = ReadFileText(folder / "vendor.pub.pem");
   }
-  void sign(const std::string& key) {
-    runIn(folder, "openssl pkeyutl -sign -rawin -inkey " + key + " -in " +
-                      (webFolder() / "aggiorna.zip").string() + " -out " +
-                      (webFolder() / "aggiorna.zip.sig").string());
+
+ public:
+  // Writes and signs the manifest as the vendor's script does.
+  void sign(const std::string& versione = "1.0.1", const std::string& key = "vendor.pem",
+            const std::string& codes = "") {
+    runIn(folder, std::string(TERVANE_SIGN_RELEASE) + " " +
+                      (webFolder() / "aggiorna.zip").string() + " '" + versione + "' " + key + " " +
+                      codes);
   }
 };
 
-TEST_F(SignedRelease, GoodSignatureIsInstalled) {
-  sign("vendor.pem");
+TEST_F(SignedRelease, AManifestOfTheVendorIsInstalled) {
+  sign();
   runUpdate();
   EXPECT_EQ(updater().outcome(), UpdateOutcome::Updated);
   EXPECT_EQ(ReadFileText(appFolder / "tervane.exe"), "tervane 1.0.1\n");
-  EXPECT_NE(requests().find("GET /zel/aggiorna.zip.sig WebCopy"), std::string::npos);
+  EXPECT_NE(requests().find("GET /zel/aggiorna.manifest WebCopy"), std::string::npos);
+  EXPECT_NE(requests().find("GET /zel/aggiorna.manifest.sig WebCopy"), std::string::npos);
 }
 
-TEST_F(SignedRelease, SignatureOfAnotherKeyInstallsNothing) {
-  runIn(folder, "openssl genpkey -algorithm ed25519 -out other.pem");
-  sign("other.pem");
+// Every way a release can differ from what the vendor signed for this
+// program: nothing is installed, Tervane is never ended, the reason is given.
+struct ManifestCase {
+  const char* name;
+  void (*arrange)(SignedRelease&, const fs::path& web);
+  UpdateOutcome outcome;
+  const char* reason;
+};
+
+void PrintTo(const ManifestCase& c, std::ostream* out) { *out << c.name; }
+
+class RefusedManifest : public SignedRelease, public ::testing::WithParamInterface<ManifestCase> {};
+
+const ManifestCase kManifestCases[] = {
+    {"NoManifest", [](SignedRelease&, const fs::path&) {}, UpdateOutcome::DownloadFailed,
+     "aggiorna.manifest: il server ha risposto con lo stato HTTP 404"},
+    {"OtherKey", [](SignedRelease& t, const fs::path&) { t.sign("1.0.1", "other.pem"); },
+     UpdateOutcome::Refused, "the signature does not match the manifest"},
+    // An older release the vendor once signed, replayed for the new one.
+    {"OlderRelease",
+     [](SignedRelease& t, const fs::path& web) {
+       writeBytes(web / "aggiorna.zip", releaseArchive("0.9"));
+       t.sign("0.9");
+     },
+     UpdateOutcome::Refused, texts::kManifestOtherRelease},
+    {"AnotherProgram",
+     [](SignedRelease& t, const fs::path&) { t.sign("1.0.1", "vendor.pem", "zel altro"); },
+     UpdateOutcome::Refused, texts::kManifestOtherProgram},
+    {"ArchiveChangedAfterSigning",
+     [](SignedRelease& t, const fs::path& web) {
+       t.sign();
+       Bytes bytes = za::test::ReadFileBytes(web / "aggiorna.zip");
+       bytes[bytes.size() / 2] ^= 1;
+       writeBytes(web / "aggiorna.zip", bytes);
+     },
+     UpdateOutcome::Refused, texts::kArchiveNotTheManifests},
+    {"ArchiveLongerThanSigned",
+     [](SignedRelease& t, const fs::path& web) {
+       t.sign();
+       writeFile(web / "aggiorna.zip", ReadFileText(web / "aggiorna.zip") + "x");
+     },
+     UpdateOutcome::DownloadFailed, texts::kTooLarge},
+    {"HugeManifest",
+     [](SignedRelease& t, const fs::path& web) {
+       t.sign();
+       writeFile(web / "aggiorna.manifest", std::string(1 << 20, 'x'));
+     },
+     UpdateOutcome::DownloadFailed, texts::kTooLarge},
+};
+
+TEST_P(RefusedManifest, InstallsNothing) {
+  const ManifestCase& c = GetParam();
+  c.arrange(*this, webFolder());
   const FolderState before = installationState();
   runUpdate();
-  expectUnchanged(before, UpdateOutcome::Refused, texts::kSignatureRefused);
+  expectUnchanged(before, c.outcome, c.reason);
+  EXPECT_FALSE(fs::exists(appFolder / kInstalledReleaseFile));
 }
 
-TEST_F(SignedRelease, MissingSignatureInstallsNothing) {
-  const FolderState before = installationState();
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedManifest, ::testing::ValuesIn(kManifestCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Another process of the user swaps an unsigned archive in once the signed
+// one was checked: what is installed is what was checked.
+TEST_F(SignedRelease, AnArchiveSwappedAfterTheCheckIsNotWhatIsInstalled) {
+  sign();
+  const fs::path downloaded = appFolder / "download" / "aggiorna.zip";
+  bool swapped = false;
+  window.onPump = [&] {
+    if (swapped || !window.visible(Element::installa)) return;
+    writeBytes(downloaded.string() + ".swap", releaseArchive("6.6.6"));
+    fs::rename(downloaded.string() + ".swap", downloaded);
+    swapped = true;
+  };
   runUpdate();
-  expectUnchanged(before, UpdateOutcome::DownloadFailed,
-                  "aggiorna.zip.sig: " + std::string(texts::kHttpStatus) + "404");
+  ASSERT_TRUE(swapped);
+  EXPECT_EQ(updater().outcome(), UpdateOutcome::Updated);
+  EXPECT_EQ(ReadFileText(appFolder / "tervane.exe"), "tervane 1.0.1\n");
 }
 
 // A failed download installs nothing, not even an archive an earlier update

@@ -13,6 +13,7 @@ enum class DownloadOutcome {
   Truncated,    // the body ended before the announced length
   Cancelled,    // "Cancella" was pressed
   CannotWrite,  // the target folder or file could not be made or written
+  TooLarge,     // announced or sent more than the item's bound
 };
 
 struct DownloadResult {
@@ -41,6 +42,8 @@ struct WebCopyItem {
   std::string URL;
   std::string TargetDir;
   std::string TargetFilename;
+  int64_t MaxBytes = -1;    // the largest body taken; -1: no bound
+  long TimeoutSeconds = 0;  // of the whole transfer; 0: the component's own
 };
 
 }  // namespace tervane

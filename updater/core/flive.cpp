@@ -1,5 +1,7 @@
 #include "updater/core/flive.h"
 
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "updater/core/installed_release.h"
@@ -165,19 +167,23 @@ void Tflive::scaricaClick() {
     return endUnchanged(UpdateOutcome::NoInstallation, texts::kNoInstallation);
   const std::string downloadFolder = state_.cartellainst + kDownloadFolder;
   system_.createFolderPath(downloadFolder);
+  // Only the user running the updater may put files where it downloads.
+  std::error_code ignored;
+  std::filesystem::permissions(downloadFolder, std::filesystem::perms::owner_all, ignored);
 
   showDownloading();
+  const std::string release = window_.text(Element::lbnewrel);
   const FetchResult fetched = fetchRelease(
-      window_, settings_, archiveUrl(settings_.webScheme, state_.percorsoweb), downloadFolder);
+      window_, settings_, archiveUrl(settings_.webScheme, state_.percorsoweb), downloadFolder,
+      {release, window_.text(Element::lbrel), state_.codcliente, state_.codprogramma});
   if (fetched.outcome != FetchOutcome::Fetched)
     return endUnchanged(fetched.outcome == FetchOutcome::Refused ? UpdateOutcome::Refused
                                                                  : UpdateOutcome::DownloadFailed,
                         fetchFailureMessage(fetched));
 
   showInstalling();
-  const std::string release = window_.text(Element::lbnewrel);
-  const StagingReport staged = stageRelease(withTrailingSeparator(downloadFolder) + kArchiveName,
-                                            state_.cartellainst, release, window_.archivePrompts());
+  const StagingReport staged =
+      stageRelease(fetched.archive->path(), state_.cartellainst, release, window_.archivePrompts());
   if (!staged.staged())
     return endUnchanged(UpdateOutcome::NotInstalled, refusedReleaseMessage(staged));
 
@@ -196,7 +202,7 @@ void Tflive::scaricaClick() {
 }
 
 void Tflive::Termina_Applicazione(const std::string& targetName) {
-  system_.endProcessesNamed(targetName);
+  othersLeft_ = system_.endProcessesNamed(targetName);
 }
 
 void Tflive::showDownloading() {
@@ -250,6 +256,11 @@ void Tflive::endUpdated(const std::string& release) {
   window_.setVisible(Element::effettuato, true);
   system_.sleepMilliseconds(kPauseBeforeRestartMs);
   system_.shellOpen(state_.fileprogramma);
+  if (!othersLeft_.empty()) {
+    std::string note = texts::kOthersLeft;
+    for (const std::string& process : othersLeft_) note += "\n" + process;
+    window_.showMessage(note);
+  }
   window_.close();
 }
 

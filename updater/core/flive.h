@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "updater/core/operating_system.h"
 #include "updater/core/settings.h"
 #include "updater/core/update_database.h"
@@ -73,6 +76,8 @@ class Tflive {
   UpdaterState state_;
   bool checkRunning_ = false;
   bool installationFound_ = false;
+  // Copies of Tervane of other users that the update left running.
+  std::vector<std::string> othersLeft_;
   UpdateOutcome outcome_ = UpdateOutcome::Checking;
   std::string failureReason_;
 };

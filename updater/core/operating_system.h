@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "updater/core/local_date_time.h"
 
@@ -26,9 +27,11 @@ class OperatingSystem {
   virtual LocalDateTime localDateTime() const = 0;
   // Starts the file; the outcome is not examined.
   virtual void shellOpen(const std::string& path) = 0;
-  // Ends every running process whose upper-cased image name contains
-  // `targetName`; failures are not examined.
-  virtual void endProcessesNamed(const std::string& targetName) = 0;
+  // Ends every running process of the user running the updater whose
+  // upper-cased image name contains `targetName`; failures are not
+  // examined. Answers the matching processes of other users, which are left
+  // running, one description each.
+  virtual std::vector<std::string> endProcessesNamed(const std::string& targetName) = 0;
   virtual void sleepMilliseconds(int milliseconds) = 0;
 };
 

@@ -1,7 +1,19 @@
 #include "updater/core/release_download.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <utility>
+
 #include "updater/core/paths.h"
+#include "updater/core/release.h"
+#include "updater/core/release_manifest.h"
 #include "updater/core/texts.h"
+#include "updater/net/file_digest.h"
 #include "updater/net/release_signature.h"
 
 namespace tervane {
@@ -14,6 +26,8 @@ std::string withDetail(std::string reason, const std::string& detail) {
 std::string failedTransfer(const std::string& fileName, const DownloadResult& result) {
   return fileName + ": " + describeDownloadFailure(result);
 }
+
+std::string failedOpen() { return std::strerror(errno); }
 
 }  // namespace
 
@@ -38,26 +52,90 @@ std::string describeDownloadFailure(const DownloadResult& result) {
       return texts::kCancelled;
     case DownloadOutcome::CannotWrite:
       return withDetail(texts::kCannotWrite, result.detail);
+    case DownloadOutcome::TooLarge:
+      return withDetail(texts::kTooLarge, result.detail);
   }
   return {};
 }
 
-FetchResult fetchRelease(Window& window, const Settings& settings, const std::string& url,
-                         const std::string& folder) {
-  const DownloadResult archive = window.transfer({url, folder, kArchiveName});
-  if (archive.outcome != DownloadOutcome::Completed)
-    return {FetchOutcome::Failed, failedTransfer(kArchiveName, archive)};
-  if (settings.releasePublicKey.empty()) return {FetchOutcome::Fetched, {}};
+FetchedArchive::FetchedArchive(int fd) : fd_(fd), path_("/proc/self/fd/" + std::to_string(fd)) {}
 
-  const DownloadResult signature = window.transfer({url + ".sig", folder, kSignatureName});
-  if (signature.outcome != DownloadOutcome::Completed)
-    return {FetchOutcome::Failed, failedTransfer(kSignatureName, signature)};
-  const std::string base = withTrailingSeparator(folder);
-  std::string reason;
-  if (!VerifyReleaseSignature(base + kArchiveName, base + kSignatureName, settings.releasePublicKey,
-                              reason))
-    return {FetchOutcome::Refused, reason};
-  return {FetchOutcome::Fetched, {}};
+FetchedArchive::~FetchedArchive() { ::close(fd_); }
+
+namespace {
+
+// A small downloaded file, read whole; false when it is larger than `limit`.
+bool readSmallFile(const std::string& path, int64_t limit, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  text.assign(static_cast<size_t>(limit) + 1, '\0');
+  in.read(text.data(), limit + 1);
+  text.resize(static_cast<size_t>(in.gcount()));
+  return static_cast<int64_t>(text.size()) <= limit;
+}
+
+FetchResult refused(const std::string& reason) { return {FetchOutcome::Refused, reason, nullptr}; }
+
+// The vendor's manifest of the offered release, or why there is none.
+FetchResult fetchManifest(Window& window, const Settings& settings, const std::string& url,
+                          const std::string& folder, const OfferedRelease& offered,
+                          ReleaseManifest& manifest) {
+  const std::string base = url.substr(0, url.size() - std::string(kArchiveName).size());
+  for (const auto& [name, limit] : {std::pair{kManifestName, kLargestManifest},
+                                    std::pair{kManifestSignatureName, kLargestSignature}}) {
+    WebCopyItem item{base + name, folder, name, limit,
+                     static_cast<long>(settings.downloadTimeoutSeconds)};
+    const DownloadResult result = window.transfer(item);
+    if (result.outcome != DownloadOutcome::Completed)
+      return {FetchOutcome::Failed, failedTransfer(name, result), nullptr};
+  }
+  const std::string folderPath = withTrailingSeparator(folder);
+  std::string text, signature, reason;
+  if (!readSmallFile(folderPath + kManifestName, kLargestManifest, text) ||
+      !readSmallFile(folderPath + kManifestSignatureName, kLargestSignature, signature))
+    return refused(texts::kManifestUnreadable);
+  if (!VerifySignature(text, signature, settings.releasePublicKey, reason)) return refused(reason);
+  const auto parsed = parseManifest(text, reason);
+  if (!parsed) return refused(texts::kManifestMalformed + reason);
+  manifest = *parsed;
+  if (manifest.versione != offered.versione)
+    return refused(texts::kManifestOtherRelease + manifest.versione + " / " + offered.versione);
+  if (!isNewerRelease(manifest.versione, offered.installed))
+    return refused(texts::kManifestNotNewer + manifest.versione + " / " + offered.installed);
+  if (manifest.cliente != offered.cliente || manifest.programma != offered.programma)
+    return refused(texts::kManifestOtherProgram + manifest.cliente + " " + manifest.programma);
+  return {FetchOutcome::Fetched, {}, nullptr};
+}
+
+}  // namespace
+
+FetchResult fetchRelease(Window& window, const Settings& settings, const std::string& url,
+                         const std::string& folder, const OfferedRelease& offered) {
+  const bool signedReleases = !settings.releasePublicKey.empty();
+  ReleaseManifest manifest;
+  if (signedReleases) {
+    FetchResult vouched = fetchManifest(window, settings, url, folder, offered, manifest);
+    if (vouched.outcome != FetchOutcome::Fetched) return vouched;
+  }
+  const int64_t bound =
+      signedReleases ? manifest.size : int64_t{settings.maxDownloadMegabytes} << 20;
+  const DownloadResult archive = window.transfer(
+      {url, folder, kArchiveName, bound, static_cast<long>(settings.downloadTimeoutSeconds)});
+  if (archive.outcome != DownloadOutcome::Completed)
+    return {FetchOutcome::Failed, failedTransfer(kArchiveName, archive), nullptr};
+
+  // What is checked is what the reader reads: the file stays open, and the
+  // reader opens it through its descriptor, whatever happens to its name.
+  const std::string path = withTrailingSeparator(folder) + kArchiveName;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return {FetchOutcome::Failed, kArchiveName + (": " + failedOpen()), nullptr};
+  auto opened = std::make_shared<FetchedArchive>(fd);
+  if (signedReleases) {
+    struct stat s;
+    if (::fstat(fd, &s) != 0 || !S_ISREG(s.st_mode) || s.st_size != manifest.size)
+      return refused(texts::kArchiveNotTheManifests);
+    if (Sha256OfOpenFile(fd) != manifest.sha256) return refused(texts::kArchiveNotTheManifests);
+  }
+  return {FetchOutcome::Fetched, {}, opened};
 }
 
 }  // namespace tervane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "updater/core/settings.h"
@@ -8,29 +9,54 @@
 namespace tervane {
 
 inline constexpr char kArchiveName[] = "aggiorna.zip";
-inline constexpr char kSignatureName[] = "aggiorna.zip.sig";
 
 // The archive URL: the scheme, ":/", `percorsoweb` ("/host/zel") and
 // "/aggiorna.zip".
 std::string archiveUrl(const std::string& scheme, const std::string& percorsoweb);
 
 enum class FetchOutcome {
-  Fetched,  // the archive is complete (and, when releases are signed, verified)
-  Failed,   // the archive or its signature did not arrive
-  Refused,  // the signature does not verify the archive
+  Fetched,  // the archive is complete (and, when releases are signed, as its manifest says)
+  Failed,   // the archive or its manifest did not arrive
+  Refused,  // the manifest is not the vendor's, or not for this release, or the archive not its
+};
+
+// The release that the check offered: what a signed manifest must vouch for.
+struct OfferedRelease {
+  std::string versione;   // the release row's
+  std::string installed;  // the current release
+  std::string cliente;
+  std::string programma;
+};
+
+// The downloaded archive, held open: `path` names the very file that was
+// checked for as long as this lives, whatever happens to its name.
+class FetchedArchive {
+ public:
+  explicit FetchedArchive(int fd);
+  ~FetchedArchive();
+  FetchedArchive(const FetchedArchive&) = delete;
+  FetchedArchive& operator=(const FetchedArchive&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  int fd_;
+  std::string path_;
 };
 
 struct FetchResult {
   FetchOutcome outcome = FetchOutcome::Failed;
-  std::string reason;  // in Italian, for the user; empty when fetched
+  std::string reason;                       // in Italian, for the user; empty when fetched
+  std::shared_ptr<FetchedArchive> archive;  // when fetched
 };
 
 // Downloads `url` into `folder` as "aggiorna.zip" through the window's
-// download component. When `settings` hold the vendor's public key, the
-// signature "aggiorna.zip.sig" from beside the archive is downloaded too and
-// must verify the archive.
+// download component, within the settings' bounds. When `settings` hold the
+// vendor's public key, the manifest and its signature are downloaded first
+// from beside the archive: the signature must verify, the manifest must name
+// the offered release, newer than the installed one, for this customer's
+// program, and the archive must have exactly its size and SHA-256.
 FetchResult fetchRelease(Window& window, const Settings& settings, const std::string& url,
-                         const std::string& folder);
+                         const std::string& folder, const OfferedRelease& offered);
 
 // Why a transfer did not complete, in Italian.
 std::string describeDownloadFailure(const DownloadResult& result);

@@ -12,7 +12,6 @@ namespace tervane {
 struct StagingReport {
   std::string refused;  // why the release is not installed, in Italian; empty when staged
   std::vector<ItemNotInstalled> notInstalled;  // the items that failed or were passed over
-  std::vector<std::string> kept;               // installed files the overwrite rules keep
   bool staged() const { return refused.empty() && notInstalled.empty(); }
 };
 

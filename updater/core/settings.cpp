@@ -72,6 +72,10 @@ void applyValue(Settings& s, const std::string& section, const std::string& key,
       s.webHost = value;
     else if (key == "scheme")
       s.webScheme = parseScheme(value, where);
+    else if (key == "max_download_mb")
+      s.maxDownloadMegabytes = parseNumber(value, 1, 1u << 20, where);
+    else if (key == "timeout_seconds")
+      s.downloadTimeoutSeconds = parseNumber(value, 1, 7 * 24 * 3600, where);
   } else if (section == "install") {
     if (key == "fallback_folder") s.fallbackFolder = value;
   } else if (section == "security") {

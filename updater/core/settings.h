@@ -21,8 +21,11 @@ struct Settings {
   DatabaseSettings database;
   std::string webHost = "localhost";  // the web server's host, optionally "host:port"
   std::string webScheme = "http";     // "http" or "https"
+  // Bounds of the archive's download when no signed manifest gives its size.
+  unsigned maxDownloadMegabytes = 2048;
+  unsigned downloadTimeoutSeconds = 3600;  // the whole of each transfer
   // The vendor's Ed25519 public key (PEM); when set, a release is installed
-  // only with a valid signature beside its archive.
+  // only as its signed manifest describes it.
   std::string releasePublicKey;
 #ifdef _WIN32
   std::string fallbackFolder = "c:\\mysql\\tervane";

@@ -31,11 +31,22 @@ inline constexpr char kDownloadFailed[] = "Download dell'aggiornamento non riusc
 inline constexpr char kTervaneUnchanged[] = "Nessun file di Tervane è stato modificato.";
 inline constexpr char kSignatureRefused[] =
     "L'aggiornamento scaricato non ha una firma valida e non viene installato: ";
+inline constexpr char kManifestUnreadable[] = "il manifesto firmato non può essere letto";
+inline constexpr char kManifestMalformed[] = "il manifesto firmato non è valido: ";
+inline constexpr char kManifestOtherRelease[] =
+    "il manifesto firmato è di un'altra release di quella offerta: ";
+inline constexpr char kManifestNotNewer[] =
+    "la release firmata non è più recente di quella installata: ";
+inline constexpr char kManifestOtherProgram[] =
+    "il manifesto firmato è per un altro cliente o programma: ";
+inline constexpr char kArchiveNotTheManifests[] =
+    "l'archivio scaricato non ha la dimensione e lo SHA-256 del manifesto firmato";
 inline constexpr char kNoResponse[] = "il server non risponde";
 inline constexpr char kHttpStatus[] = "il server ha risposto con lo stato HTTP ";
 inline constexpr char kTruncated[] = "il file è arrivato incompleto";
 inline constexpr char kCancelled[] = "download annullato";
 inline constexpr char kCannotWrite[] = "impossibile scrivere il file nella cartella download";
+inline constexpr char kTooLarge[] = "il file supera la dimensione massima ammessa";
 
 // Why a downloaded release is not installed.
 inline constexpr char kReleaseRefused[] = "L'aggiornamento non è stato installato: ";
@@ -57,6 +68,9 @@ inline constexpr char kItemSkipped[] = "saltato (password non data)";
 inline constexpr char kItemNotOverwritten[] = "file esistente non sostituito";
 inline constexpr char kItemDiskFull[] = "spazio su disco esaurito";
 inline constexpr char kItemNotReached[] = "non elaborato (installazione interrotta)";
+inline constexpr char kOthersLeft[] =
+    "Aggiornamento effettuato, ma copie di Tervane di altri utenti sono ancora in esecuzione e "
+    "non sono state chiuse:";
 inline constexpr char kNoInstallation[] =
     "Installazione di Tervane non trovata: l'aggiornamento non viene installato.";
 

@@ -4,11 +4,11 @@
 
 namespace tervane {
 
-// Checks a release archive against the vendor's detached Ed25519 signature
-// (the raw 64-byte signature over the whole file, as `openssl pkeyutl -sign
-// -rawin` writes it). Answers true only when the public key (PEM) is an
-// Ed25519 key and the signature verifies; otherwise false with the reason.
-bool VerifyReleaseSignature(const std::string& archivePath, const std::string& signaturePath,
-                            const std::string& publicKeyPem, std::string& reason);
+// Checks a message (a release manifest) against the vendor's detached
+// Ed25519 signature (the raw 64 bytes, as `openssl pkeyutl -sign -rawin`
+// writes them). Answers true only when the public key (PEM) is an Ed25519
+// key and the signature verifies; otherwise false with the reason.
+bool VerifySignature(const std::string& message, const std::string& signature,
+                     const std::string& publicKeyPem, std::string& reason);
 
 }  // namespace tervane

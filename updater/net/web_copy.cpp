@@ -87,7 +87,9 @@ class PartialFile {
 struct Transfer {
   PartialFile* file;
   DownloadObserver* observer;
+  int64_t maxBytes = -1;
   int64_t received = 0;
+  bool tooLarge = false;
   bool writeFailed = false;
   int writeErrno = 0;
   bool cancelled = false;
@@ -98,6 +100,10 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const size_t length = size * count;
   if (t->cancelled) return 0;
+  if (t->maxBytes >= 0 && static_cast<int64_t>(length) > t->maxBytes - t->received) {
+    t->tooLarge = true;
+    return 0;
+  }
   if (!t->file->Write(data, length)) {
     t->writeFailed = true;
     t->writeErrno = errno;
@@ -151,6 +157,18 @@ CURLcode Perform(CURL* c, Transfer& t) {
   return code;
 }
 
+// Partial files of the same target that an earlier, killed run left.
+void RemoveLeftoverPartialFiles(const std::filesystem::path& target) {
+  const std::string prefix = target.filename().string() + ".part-";
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(target.parent_path(), error), end;
+       !error && it != end; it.increment(error)) {
+    if (it->path().filename().string().rfind(prefix, 0) == 0 &&
+        it->symlink_status(error).type() == std::filesystem::file_type::regular)
+      std::filesystem::remove(it->path(), error);
+  }
+}
+
 }  // namespace
 
 DownloadResult WebCopy::Execute(const WebCopyItem& item, DownloadObserver* observer) const {
@@ -167,6 +185,7 @@ DownloadResult WebCopy::Execute(const WebCopyItem& item, DownloadObserver* obser
   std::error_code error;
   std::filesystem::create_directories(item.TargetDir, error);
   const std::filesystem::path target = std::filesystem::path(item.TargetDir) / item.TargetFilename;
+  RemoveLeftoverPartialFiles(target);
   PartialFile file(target);
   if (!file.IsOpen()) {
     result.outcome = DownloadOutcome::CannotWrite;
@@ -177,7 +196,7 @@ DownloadResult WebCopy::Execute(const WebCopyItem& item, DownloadObserver* obser
   std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
   std::unique_ptr<curl_slist, HeaderListDeleter> headers(
       curl_slist_append(curl_slist_append(nullptr, "Cache-Control: no-cache"), "Pragma: no-cache"));
-  Transfer transfer{&file, observer};
+  Transfer transfer{&file, observer, item.MaxBytes};
   CURL* c = curl.get();
   curl_easy_setopt(c, CURLOPT_URL, item.URL.c_str());
   curl_easy_setopt(c, CURLOPT_USERAGENT, Agent.c_str());
@@ -190,11 +209,15 @@ DownloadResult WebCopy::Execute(const WebCopyItem& item, DownloadObserver* obser
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(c, CURLOPT_BUFFERSIZE, kPieceSize);
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_TIMEOUT, TimeoutSeconds);
+  curl_easy_setopt(c, CURLOPT_TIMEOUT,
+                   item.TimeoutSeconds > 0 ? item.TimeoutSeconds : TimeoutSeconds);
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, ConnectTimeoutSeconds);
   // Give up on a server that sends nothing for a minute.
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
+  // A Content-Length above the bound is refused before anything is written;
+  // a body that runs past it is cut where it does.
+  if (item.MaxBytes >= 0) curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t{item.MaxBytes});
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnBody);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
   // The observer is called from the wait loop only, never from inside the
@@ -213,6 +236,9 @@ DownloadResult WebCopy::Execute(const WebCopyItem& item, DownloadObserver* obser
 
   if (transfer.cancelled) {
     result.outcome = DownloadOutcome::Cancelled;
+  } else if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+    result.outcome = DownloadOutcome::TooLarge;
+    result.detail = std::to_string(item.MaxBytes) + " byte";
   } else if (transfer.writeFailed) {
     result.outcome = DownloadOutcome::CannotWrite;
     result.detail = std::strerror(transfer.writeErrno);

@@ -106,8 +106,14 @@ void PosixSystem::shellOpen(const std::string& path) {
     startDetached({"xdg-open", path});
 }
 
-void PosixSystem::endProcessesNamed(const std::string& targetName) {
-  EndProcessesNamed(targetName);
+std::vector<std::string> PosixSystem::endProcessesNamed(const std::string& targetName) {
+  std::vector<ProcessEntry> othersLeft;
+  EndProcessesNamed(targetName, &othersLeft);
+  std::vector<std::string> left;
+  for (const ProcessEntry& process : othersLeft)
+    left.push_back(process.imageName + " (pid " + std::to_string(process.pid) + ", uid " +
+                   std::to_string(process.realUid) + ")");
+  return left;
 }
 
 void PosixSystem::sleepMilliseconds(int milliseconds) {

@@ -18,7 +18,7 @@ class PosixSystem : public OperatingSystem {
   std::string computerName() const override;
   LocalDateTime localDateTime() const override;
   void shellOpen(const std::string& path) override;
-  void endProcessesNamed(const std::string& targetName) override;
+  std::vector<std::string> endProcessesNamed(const std::string& targetName) override;
   void sleepMilliseconds(int milliseconds) override;
 };
 

@@ -26,6 +26,20 @@ std::string ProgramOf(pid_t pid) {
   return slash == std::string::npos ? argv0 : argv0.substr(slash + 1);
 }
 
+// The real user id from /proc/<pid>/status; false when it cannot be read.
+bool RealUidOf(pid_t pid, uid_t& uid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("Uid:", 0) != 0) continue;
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(line.c_str() + 4, &end, 10);
+    if (end == line.c_str() + 4) return false;
+    uid = static_cast<uid_t>(value);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::vector<ProcessEntry> ListProcesses() {
@@ -37,18 +51,24 @@ std::vector<ProcessEntry> ListProcesses() {
     const long pid = std::strtol(entry->d_name, &end, 10);
     if (end == entry->d_name || *end != '\0' || pid <= 0) continue;
     std::string image = ProgramOf(static_cast<pid_t>(pid));
-    if (!image.empty()) processes.push_back({static_cast<pid_t>(pid), std::move(image)});
+    uid_t uid = 0;
+    if (!image.empty() && RealUidOf(static_cast<pid_t>(pid), uid))
+      processes.push_back({static_cast<pid_t>(pid), std::move(image), uid});
   }
   return processes;
 }
 
-int EndProcessesNamed(const std::string& targetName) {
+int EndProcessesNamed(const std::string& targetName, std::vector<ProcessEntry>* othersLeft) {
   if (targetName.empty()) return 0;
   const std::string target = upperCaseAscii(targetName);
   int ended = 0;
   for (const ProcessEntry& process : ListProcesses()) {
     if (process.pid == ::getpid()) continue;
     if (upperCaseAscii(process.imageName).find(target) == std::string::npos) continue;
+    if (process.realUid != ::getuid()) {
+      if (othersLeft) othersLeft->push_back(process);
+      continue;
+    }
     ::kill(process.pid, SIGKILL);
     ++ended;
   }

@@ -145,10 +145,13 @@ class FailedUpdate : public Unattended, public ::testing::WithParamInterface<Fai
       runIn(folder, "openssl genpkey -algorithm ed25519 -out other.pem");
       runIn(folder, "openssl pkey -in vendor.pem -pubout -out vendor.pub.pem");
       const bool otherKey = name == "BadSignature";
-      runIn(folder, std::string("openssl pkeyutl -sign -rawin -inkey ") +
-                        (otherKey ? "other.pem" : "vendor.pem") + " -in '" + archive().string() +
-                        "' -out '" + archive().string() + ".sig'");
-      if (!otherKey) writeFile(archive(), ReadFileText(archive()) + "x");
+      runIn(folder, std::string(TERVANE_SIGN_RELEASE) + " '" + archive().string() + "' 1.0.1 " +
+                        (otherKey ? "other.pem" : "vendor.pem"));
+      if (!otherKey) {
+        std::string bytes = ReadFileText(archive());
+        bytes[bytes.size() / 2] ^= 1;
+        writeFile(archive(), bytes);
+      }
       std::string key = ReadFileText(folder / "vendor.pub.pem");
       for (char& c : key)
         if (c == '\n') c = ' ';

@@ -15,7 +15,7 @@ namespace {
 using za::test::TempDir;
 
 std::string ReadText(const std::filesystem::path& path) {
-  std::ifstream in(path);
+  std::ifstream in(path, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
@@ -35,13 +35,14 @@ class ReleaseSignatureTest : public ::testing::Test {
     za::test::WriteFileBytes(dir_ / "aggiorna.zip", std::vector<uint8_t>(100000, 0x5A));
     RunIn(dir_, "openssl genpkey -algorithm ed25519 -out vendor.pem");
     RunIn(dir_, "openssl pkey -in vendor.pem -pubout -out vendor.pub.pem");
-    RunIn(dir_, "openssl pkeyutl -sign -rawin -inkey vendor.pem -in aggiorna.zip -out aggiorna.zip.sig");
+    RunIn(dir_,
+          "openssl pkeyutl -sign -rawin -inkey vendor.pem -in aggiorna.zip -out aggiorna.zip.sig");
     publicKey_ = ReadText(dir_ / "vendor.pub.pem");
   }
 
   bool Verify(const std::string& key, std::string& reason) const {
-    return VerifyReleaseSignature((dir_ / "aggiorna.zip").string(),
-                                  (dir_ / "aggiorna.zip.sig").string(), key, reason);
+    return VerifySignature(ReadText(dir_ / "aggiorna.zip"), ReadText(dir_ / "aggiorna.zip.sig"),
+                           key, reason);
   }
 
   TempDir dir_;

@@ -86,6 +86,29 @@ TEST_F(WebCopyTest, FailedTransfersLeaveTheTargetAsItWas) {
   }
 }
 
+// A body beyond the item's bound is never taken: a Content-Length above it
+// is refused before anything is written, an endless body is cut at it. A
+// partial file an earlier, killed run left is removed.
+TEST_F(WebCopyTest, BodiesBeyondTheBoundAreRefused) {
+  constexpr int64_t kBound = 1 << 20;
+  fs::create_directories(dir_ / "download");
+  const std::vector<uint8_t> old = {'o', 'l', 'd'};
+  for (const std::string path : {"/zel/aggiorna.zip", "/fault/endless/zel/aggiorna.zip"}) {
+    za::test::WriteFileBytes(dir_ / "download/aggiorna.zip", old);
+    za::test::WriteFileBytes(dir_ / "download/aggiorna.zip.part-Ab12Cd", old);
+    WebCopyItem item = ItemFor(path);
+    item.MaxBytes = path == "/zel/aggiorna.zip" ? static_cast<int64_t>(body_.size()) - 1 : kBound;
+    const DownloadResult result = WebCopy().Execute(item, nullptr);
+    EXPECT_EQ(result.outcome, DownloadOutcome::TooLarge) << path << " " << result.detail;
+    EXPECT_LE(result.received, item.MaxBytes) << path;
+    if (path == "/zel/aggiorna.zip") {
+      EXPECT_EQ(result.received, 0) << path;
+    }
+    EXPECT_EQ(za::test::ReadFileBytes(dir_ / "download/aggiorna.zip"), old) << path;
+    EXPECT_EQ(DownloadFolder(), std::vector<std::string>{"aggiorna.zip"}) << path;
+  }
+}
+
 TEST_F(WebCopyTest, RefusedConnectionIsNoResponse) {
   const int port = server_->Port();
   server_.reset();

@@ -1,12 +1,9 @@
 #include "updater/os/process_list.h"
 
-#include "updater/core/paths.h"
-
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
@@ -14,18 +11,22 @@
 #include <thread>
 
 #include "tests/support/temp_dir.h"
+#include "updater/core/paths.h"
 
 namespace tervane {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Runs a copy of sleep under the given program name.
-pid_t StartStandIn(const fs::path& dir, const std::string& name) {
+// Runs a copy of sleep under the given program name, as another user when
+// `user` is given.
+pid_t StartStandIn(const fs::path& dir, const std::string& name, uid_t user = ::getuid()) {
   const fs::path program = dir / name;
   fs::copy_file("/bin/sleep", program, fs::copy_options::overwrite_existing);
+  fs::permissions(dir, fs::perms::owner_all | fs::perms::others_exec | fs::perms::group_exec);
   const pid_t pid = ::fork();
   if (pid == 0) {
+    if (user != ::getuid() && ::setuid(user) != 0) ::_exit(126);
     ::execl(program.c_str(), program.c_str(), "30", nullptr);
     ::_exit(127);
   }
@@ -35,8 +36,10 @@ pid_t StartStandIn(const fs::path& dir, const std::string& name) {
 // Whether the child ended by SIGKILL within a few seconds; kills it otherwise.
 bool EndedByKill(pid_t pid, std::chrono::milliseconds wait) {
   int status = 0;
-  for (auto end = std::chrono::steady_clock::now() + wait; std::chrono::steady_clock::now() < end;) {
-    if (::waitpid(pid, &status, WNOHANG) == pid) return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+  for (auto end = std::chrono::steady_clock::now() + wait;
+       std::chrono::steady_clock::now() < end;) {
+    if (::waitpid(pid, &status, WNOHANG) == pid)
+      return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   ::kill(pid, SIGTERM);
@@ -46,9 +49,11 @@ bool EndedByKill(pid_t pid, std::chrono::milliseconds wait) {
 
 TEST(ProcessListTest, EndsEveryProcessWhoseNameContainsTheTarget) {
   za::test::TempDir dir;
-  const std::map<std::string, bool> expectEnded = {
-      {"tervane.exe", true}, {"OLDTERVANE.EXE", true}, {"TERVANE.EXE.bak", true},
-      {"tervaneupdater.exe", false}, {"tervane", false}};
+  const std::map<std::string, bool> expectEnded = {{"tervane.exe", true},
+                                                   {"OLDTERVANE.EXE", true},
+                                                   {"TERVANE.EXE.bak", true},
+                                                   {"tervaneupdater.exe", false},
+                                                   {"tervane", false}};
   std::map<std::string, pid_t> pids;
   for (const auto& [name, ended] : expectEnded) pids[name] = StartStandIn(dir.Path(), name);
   // The children show their own program name once exec has happened.
@@ -64,6 +69,23 @@ TEST(ProcessListTest, EndsEveryProcessWhoseNameContainsTheTarget) {
     const auto wait = ended ? std::chrono::milliseconds(5000) : std::chrono::milliseconds(200);
     EXPECT_EQ(EndedByKill(pids[name], wait), ended) << name;
   }
+}
+
+// Running as root, the update must not end the copies of other users.
+TEST(ProcessListTest, ProcessesOfOtherUsersAreLeftAndNamed) {
+  if (::getuid() != 0) GTEST_SKIP() << "starting a process of another user needs root";
+  constexpr uid_t kNobody = 65534;
+  za::test::TempDir dir;
+  const pid_t theirs = StartStandIn(dir.Path(), "tervane.exe", kNobody);
+  std::vector<ProcessEntry> left;
+  for (int i = 0; i < 200 && left.empty(); ++i) {
+    EndProcessesNamed("TERVANE.EXE", &left);
+    if (left.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].pid, theirs);
+  EXPECT_EQ(left[0].realUid, kNobody);
+  EXPECT_FALSE(EndedByKill(theirs, std::chrono::milliseconds(200)));
 }
 
 TEST(ProcessListTest, EmptyTargetMatchesNothing) { EXPECT_EQ(EndProcessesNamed(""), 0); }
