@@ -2,20 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include "updater/core/texts.h"
+
 namespace tervane {
 namespace {
 
-TEST(MaskedMessageTest, EveryOccurrenceOfTheSecretIsMasked) {
+// A message that holds the password is never shown, in part or masked; one
+// that does not is shown as it is.
+TEST(MaskedMessageTest, AMessageHoldingTheSecretIsNotShown) {
   const struct {
-    std::string message, secret, masked;
+    std::string message, secret, shown;
   } cases[] = {
-      {"Access denied for zel (password: s3cret)", "s3cret",
-       "Access denied for zel (password: ********)"},
-      {"s3cret s3crets3cret", "s3cret", "******** ****************"},
-      {"a * b ** c", "*", "a ******** b **************** c"},  // the mask holds the secret
+      {"Access denied for zel (password: s3cret)", "s3cret", texts::kMessageWithSecret},
+      {"Can't connect to server on '127.0.0.1' (115)", "1", texts::kMessageWithSecret},
+      {"Can't connect to server on '127.0.0.1' (115)", "quilbet",
+       "Can't connect to server on '127.0.0.1' (115)"},
       {"nothing to hide", "", "nothing to hide"},
   };
-  for (const auto& c : cases) EXPECT_EQ(maskedMessage(c.message, c.secret), c.masked) << c.secret;
+  for (const auto& c : cases) EXPECT_EQ(maskedMessage(c.message, c.secret), c.shown) << c.secret;
 }
 
 }  // namespace

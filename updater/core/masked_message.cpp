@@ -1,15 +1,12 @@
 #include "updater/core/masked_message.h"
 
+#include "updater/core/texts.h"
+
 namespace tervane {
 
 std::string maskedMessage(std::string message, const std::string& secret) {
-  if (secret.empty()) return message;
-  static const std::string kMask = "********";
-  // The search goes on behind each mask, which may itself hold the secret.
-  for (auto at = message.find(secret); at != std::string::npos;
-       at = message.find(secret, at + kMask.size()))
-    message.replace(at, secret.size(), kMask);
-  return message;
+  if (secret.empty() || message.find(secret) == std::string::npos) return message;
+  return texts::kMessageWithSecret;
 }
 
 }  // namespace tervane

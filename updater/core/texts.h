@@ -93,6 +93,11 @@ inline constexpr char kRecoveredRolledBack[] =
 inline constexpr char kRecoveryFailed[] =
     "Un aggiornamento interrotto non ha potuto essere né completato né annullato: ";
 
+// In place of a server's message that holds the database password.
+inline constexpr char kMessageWithSecret[] =
+    "errore del server (il messaggio non viene mostrato perché contiene la password del "
+    "database)";
+
 // The `cliente` of every log row, whatever the client code.
 inline constexpr char kLogCliente[] = "zel tervaneupdater1";
 

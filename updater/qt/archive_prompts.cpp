@@ -64,6 +64,7 @@ struct DialogUnits {
 za::TModalResult QtArchivePrompts::Confirm(const std::string& text,
                                            const std::vector<za::TMsgButton>& buttons) {
   QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), QString::fromStdString(text));
+  box.setTextFormat(Qt::PlainText);  // the text names an item of the archive
   QMessageBox::StandardButtons standard;
   for (za::TMsgButton button : buttons) standard |= ToQt(button);
   box.setStandardButtons(standard);

@@ -9,6 +9,8 @@ namespace {
 
 void showBox(QMessageBox::Icon icon, const QString& text) {
   QMessageBox box(icon, QString::fromUtf8(texts::kApplicationTitle), text, QMessageBox::Ok);
+  // Texts carry item names, server messages and rows: never markup.
+  box.setTextFormat(Qt::PlainText);
   box.setWindowFlag(Qt::WindowStaysOnTopHint);
   box.setWindowModality(Qt::ApplicationModal);
   box.exec();

@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
-
 #include <functional>
 
 namespace tervane {
@@ -35,22 +34,26 @@ TEST(QtArchivePromptsTest, ConfirmShowsTheTextWithTheAskedButtons) {
     QString press;
     za::TModalResult result;
   } cases[] = {
-      {{za::TMsgButton::Abort, za::TMsgButton::Retry, za::TMsgButton::Ignore}, "Retry",
+      {{za::TMsgButton::Abort, za::TMsgButton::Retry, za::TMsgButton::Ignore},
+       "Retry",
        za::TModalResult::Retry},
       {{za::TMsgButton::Abort, za::TMsgButton::Ignore}, "Abort", za::TModalResult::Abort},
       {{za::TMsgButton::Yes, za::TMsgButton::No, za::TMsgButton::NoToAll, za::TMsgButton::YesToAll},
-       "No to All", za::TModalResult::NoToAll},
+       "No to All",
+       za::TModalResult::NoToAll},
   };
   for (const auto& c : cases) {
     QStringList shown;
     WhenModalShows([&](QWidget* box) {
-      for (QAbstractButton* b : box->findChildren<QAbstractButton*>()) shown << b->text().remove('&');
+      for (QAbstractButton* b : box->findChildren<QAbstractButton*>())
+        shown << b->text().remove('&');
       EXPECT_EQ(static_cast<QMessageBox*>(box)->text(), "Overwrite file \"a\" with \"b\"");
       ASSERT_NE(ButtonTexted(box, c.press), nullptr) << c.press.toStdString();
       ButtonTexted(box, c.press)->click();
     });
     EXPECT_EQ(QtArchivePrompts().Confirm("Overwrite file \"a\" with \"b\"", c.buttons), c.result);
-    EXPECT_EQ(shown.size(), static_cast<qsizetype>(c.buttons.size())) << shown.join(",").toStdString();
+    EXPECT_EQ(shown.size(), static_cast<qsizetype>(c.buttons.size()))
+        << shown.join(",").toStdString();
   }
 }
 

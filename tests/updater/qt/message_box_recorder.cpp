@@ -12,8 +12,8 @@ MessageBoxRecorder::MessageBoxRecorder() {
   connect(&poll_, &QTimer::timeout, this, [this] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (!box || !box->isVisible()) return;
-    seen.push_back(
-        {box->windowTitle(), box->text(), box->icon(), static_cast<int>(box->buttons().size())});
+    seen.push_back({box->windowTitle(), box->text(), box->icon(),
+                    static_cast<int>(box->buttons().size()), box->textFormat()});
     if (QAbstractButton* ok = box->button(QMessageBox::Ok)) ok->click();
   });
   poll_.start();

@@ -18,6 +18,7 @@ class MessageBoxRecorder : public QObject {
     QString text;
     QMessageBox::Icon icon;
     int buttons;
+    Qt::TextFormat format;
   };
 
   MessageBoxRecorder();

@@ -235,6 +235,7 @@ TEST_F(UpdateWindow, DamagedItemIgnoredInstallsNothing) {
   ASSERT_FALSE(boxes.seen.empty());
   EXPECT_TRUE(boxes.seen.back().text.contains("dati.bin: "))
       << boxes.seen.back().text.toStdString();
+  EXPECT_EQ(boxes.seen.back().format, Qt::PlainText);  // item names are never markup
   EXPECT_EQ(ReadFileText(installed("tervane.exe")), "tervane 1.0.0.0\n");
   EXPECT_EQ(system_->started, std::vector<std::string>{installed("tervane.exe").string()});
   EXPECT_TRUE(closed());
