@@ -10,13 +10,16 @@ Serves the files below ROOT. A request path may start with a fault prefix:
   /fault/redirect/...    redirects once to the same path without the prefix
   /fault/endless/...     a body without a length that never ends (until the client
                          goes, or after 256 MiB or 30 seconds)
+  /fault/redirect-to/SCHEME/HOST:PORT/...  redirects to SCHEME://HOST:PORT/...
 Every request is appended to ROOT/../requests.log as "METHOD PATH USER-AGENT".
 
-Usage: http_server.py ROOT PORTFILE   (writes the chosen port to PORTFILE)
+Usage: http_server.py ROOT PORTFILE [CERT KEY]   (writes the chosen port to PORTFILE;
+with a certificate and its key, in PEM files, it speaks https)
 """
 import http.server
 import os
 import socketserver
+import ssl
 import sys
 import time
 
@@ -43,6 +46,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.answer(302, b"", {"Location": self.path})
         if fault == "redirect":
             return self.answer(302, b"", {"Location": path})
+        if fault == "redirect-to":
+            scheme, hostport, rest = path.lstrip("/").split("/", 2)
+            return self.answer(302, b"", {"Location": "%s://%s/%s" % (scheme, hostport, rest)})
         if fault in ("404", "500"):
             return self.answer(int(fault), b"error\n")
         if fault == "endless":
@@ -99,6 +105,10 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
 
 
 with Server(("127.0.0.1", 0), Handler) as server:
+    if len(sys.argv) == 5:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(sys.argv[3], sys.argv[4])
+        server.socket = context.wrap_socket(server.socket, server_side=True)
     with open(PORTFILE + ".tmp", "w") as f:
         f.write(str(server.server_address[1]))
     os.rename(PORTFILE + ".tmp", PORTFILE)

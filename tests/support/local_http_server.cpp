@@ -16,13 +16,20 @@
 
 namespace za::test {
 
-LocalHttpServer::LocalHttpServer(const std::filesystem::path& root) : root_(root) {
+LocalHttpServer::LocalHttpServer(const std::filesystem::path& root,
+                                 const std::filesystem::path& certificate,
+                                 const std::filesystem::path& key)
+    : root_(root), https_(!certificate.empty()) {
   const std::filesystem::path portFile = root.parent_path() / "http.port";
   std::filesystem::remove(portFile);
   const std::string script = std::string(TERVANE_SOURCE_DIR) + "/tests/support/http_server.py";
   pid_ = ::fork();
   if (pid_ == 0) {
-    ::execlp("python3", "python3", script.c_str(), root.c_str(), portFile.c_str(), nullptr);
+    if (https_)
+      ::execlp("python3", "python3", script.c_str(), root.c_str(), portFile.c_str(),
+               certificate.c_str(), key.c_str(), nullptr);
+    else
+      ::execlp("python3", "python3", script.c_str(), root.c_str(), portFile.c_str(), nullptr);
     ::_exit(127);
   }
   if (pid_ < 0) throw std::runtime_error("cannot start the HTTP server");

@@ -2,18 +2,21 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tervane {
 
 // What became of one download. Only Completed leaves a file at the target.
 enum class DownloadOutcome {
   Completed,
-  NoResponse,   // no connection, unknown host, refused, time-out, redirect loop
-  HttpError,    // a final status of 300 or above
-  Truncated,    // the body ended before the announced length
-  Cancelled,    // "Cancella" was pressed
-  CannotWrite,  // the target folder or file could not be made or written
-  TooLarge,     // announced or sent more than the item's bound
+  NoResponse,       // no connection, unknown host, refused, time-out, redirect loop
+  HttpError,        // a final status of 300 or above
+  Truncated,        // the body ended before the announced length
+  Cancelled,        // "Cancella" was pressed
+  CannotWrite,      // the target folder or file could not be made or written
+  TooLarge,         // announced or sent more than the item's bound
+  TimedOut,         // the transfer took longer than allowed, or stalled
+  RedirectRefused,  // a redirect to another host, or from https to http
 };
 
 struct DownloadResult {
@@ -44,6 +47,12 @@ struct WebCopyItem {
   std::string TargetFilename;
   int64_t MaxBytes = -1;    // the largest body taken; -1: no bound
   long TimeoutSeconds = 0;  // of the whole transfer; 0: the component's own
+  // Hosts other than the URL's own that a redirect may lead to. A redirect
+  // from https always stays on https.
+  std::vector<std::string> RedirectHosts = {};
+  // Certificates of the authorities that https servers are checked
+  // against; empty: the system's.
+  std::string CaFile = {};
 };
 
 }  // namespace tervane

@@ -54,6 +54,10 @@ std::string describeDownloadFailure(const DownloadResult& result) {
       return withDetail(texts::kCannotWrite, result.detail);
     case DownloadOutcome::TooLarge:
       return withDetail(texts::kTooLarge, result.detail);
+    case DownloadOutcome::TimedOut:
+      return withDetail(texts::kTimedOut, result.detail);
+    case DownloadOutcome::RedirectRefused:
+      return withDetail(texts::kRedirectRefused, result.detail);
   }
   return {};
 }
@@ -73,6 +77,20 @@ bool readSmallFile(const std::string& path, int64_t limit, std::string& text) {
   return static_cast<int64_t>(text.size()) <= limit;
 }
 
+// One transfer of `name` into `folder` within the settings' bounds.
+WebCopyItem itemFor(const Settings& settings, const std::string& url, const std::string& folder,
+                    const std::string& name, int64_t maxBytes) {
+  WebCopyItem item;
+  item.URL = url;
+  item.TargetDir = folder;
+  item.TargetFilename = name;
+  item.MaxBytes = maxBytes;
+  item.TimeoutSeconds = static_cast<long>(settings.downloadTimeoutSeconds);
+  item.RedirectHosts = settings.redirectHosts;
+  item.CaFile = settings.caFile;
+  return item;
+}
+
 FetchResult refused(const std::string& reason) { return {FetchOutcome::Refused, reason, nullptr}; }
 
 // The vendor's manifest of the offered release, or why there is none.
@@ -82,9 +100,8 @@ FetchResult fetchManifest(Window& window, const Settings& settings, const std::s
   const std::string base = url.substr(0, url.size() - std::string(kArchiveName).size());
   for (const auto& [name, limit] : {std::pair{kManifestName, kLargestManifest},
                                     std::pair{kManifestSignatureName, kLargestSignature}}) {
-    WebCopyItem item{base + name, folder, name, limit,
-                     static_cast<long>(settings.downloadTimeoutSeconds)};
-    const DownloadResult result = window.transfer(item);
+    const DownloadResult result =
+        window.transfer(itemFor(settings, base + name, folder, name, limit));
     if (result.outcome != DownloadOutcome::Completed)
       return {FetchOutcome::Failed, failedTransfer(name, result), nullptr};
   }
@@ -118,8 +135,8 @@ FetchResult fetchRelease(Window& window, const Settings& settings, const std::st
   }
   const int64_t bound =
       signedReleases ? manifest.size : int64_t{settings.maxDownloadMegabytes} << 20;
-  const DownloadResult archive = window.transfer(
-      {url, folder, kArchiveName, bound, static_cast<long>(settings.downloadTimeoutSeconds)});
+  const DownloadResult archive =
+      window.transfer(itemFor(settings, url, folder, kArchiveName, bound));
   if (archive.outcome != DownloadOutcome::Completed)
     return {FetchOutcome::Failed, failedTransfer(kArchiveName, archive), nullptr};
 

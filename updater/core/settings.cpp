@@ -20,6 +20,21 @@ std::string lowered(std::string s) {
   return s;
 }
 
+// Host names separated by commas or blanks.
+std::vector<std::string> hostList(const std::string& value) {
+  std::vector<std::string> hosts;
+  std::string host;
+  for (char c : value + ",") {
+    if (c == ',' || c == ' ' || c == '\t') {
+      if (!host.empty()) hosts.push_back(host);
+      host.clear();
+    } else {
+      host += c;
+    }
+  }
+  return hosts;
+}
+
 unsigned parseNumber(const std::string& value, unsigned low, unsigned high,
                      const std::string& where) {
   unsigned long n = 0;
@@ -74,6 +89,10 @@ void applyValue(Settings& s, const std::string& section, const std::string& key,
       s.webScheme = parseScheme(value, where);
     else if (key == "max_download_mb")
       s.maxDownloadMegabytes = parseNumber(value, 1, 1u << 20, where);
+    else if (key == "ca_file")
+      s.caFile = value;
+    else if (key == "redirect_hosts")
+      s.redirectHosts = hostList(value);
     else if (key == "timeout_seconds")
       s.downloadTimeoutSeconds = parseNumber(value, 1, 7 * 24 * 3600, where);
   } else if (section == "install") {

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace tervane {
 
@@ -24,6 +25,9 @@ struct Settings {
   // Bounds of the archive's download when no signed manifest gives its size.
   unsigned maxDownloadMegabytes = 2048;
   unsigned downloadTimeoutSeconds = 3600;  // the whole of each transfer
+  // Hosts other than the web server a redirect may lead to.
+  std::vector<std::string> redirectHosts;
+  std::string caFile;  // authorities for https; empty: the system's
   // The vendor's Ed25519 public key (PEM); when set, a release is installed
   // only as its signed manifest describes it.
   std::string releasePublicKey;

@@ -47,6 +47,9 @@ inline constexpr char kTruncated[] = "il file è arrivato incompleto";
 inline constexpr char kCancelled[] = "download annullato";
 inline constexpr char kCannotWrite[] = "impossibile scrivere il file nella cartella download";
 inline constexpr char kTooLarge[] = "il file supera la dimensione massima ammessa";
+inline constexpr char kTimedOut[] =
+    "il download ha superato il tempo massimo, o si è fermato senza ricevere dati";
+inline constexpr char kRedirectRefused[] = "il server ha rinviato a un indirizzo non ammesso";
 
 // Why a downloaded release is not installed.
 inline constexpr char kReleaseRefused[] = "L'aggiornamento non è stato installato: ";

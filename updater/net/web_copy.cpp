@@ -2,9 +2,11 @@
 
 #include <curl/curl.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -84,10 +86,39 @@ class PartialFile {
   int fd_ = -1;
 };
 
+struct UrlDeleter {
+  void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+
+// The scheme and host of `location` read relative to `base`; false when it
+// is not a URL.
+bool SchemeAndHost(const std::string& base, const std::string& location, std::string& scheme,
+                   std::string& host) {
+  std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
+  if (!url || curl_url_set(url.get(), CURLUPART_URL, base.c_str(), 0) != CURLUE_OK ||
+      curl_url_set(url.get(), CURLUPART_URL, location.c_str(), 0) != CURLUE_OK)
+    return false;
+  char* part = nullptr;
+  if (curl_url_get(url.get(), CURLUPART_SCHEME, &part, 0) != CURLUE_OK) return false;
+  scheme = part;
+  curl_free(part);
+  if (curl_url_get(url.get(), CURLUPART_HOST, &part, 0) != CURLUE_OK) return false;
+  host = part;
+  curl_free(part);
+  for (std::string* text : {&scheme, &host})
+    for (char& c : *text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return true;
+}
+
 struct Transfer {
-  PartialFile* file;
-  DownloadObserver* observer;
+  CURL* curl = nullptr;
+  const WebCopyItem* item = nullptr;
+  PartialFile* file = nullptr;
+  DownloadObserver* observer = nullptr;
   int64_t maxBytes = -1;
+  std::string location;  // of the response whose headers are coming
+  std::string refusedRedirect;
+  bool noRoom = false;
   int64_t received = 0;
   bool tooLarge = false;
   bool writeFailed = false;
@@ -95,6 +126,60 @@ struct Transfer {
   bool cancelled = false;
   std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
 };
+
+// Whether a redirect from the item's URL to `target` may be followed: to
+// the same host or one the item names, and from https only to https.
+bool RedirectAllowed(const WebCopyItem& item, const std::string& current,
+                     const std::string& target) {
+  std::string fromScheme, fromHost, toScheme, toHost;
+  if (!SchemeAndHost(item.URL, item.URL, fromScheme, fromHost) ||
+      !SchemeAndHost(current, target, toScheme, toHost))
+    return false;
+  if (fromScheme == "https" && toScheme != "https") return false;
+  if (toHost == fromHost) return true;
+  for (std::string allowed : item.RedirectHosts) {
+    for (char& c : allowed) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (toHost == allowed) return true;
+  }
+  return false;
+}
+
+// Looks at each response's headers as they end: a redirect must be allowed,
+// and a body announced larger than the target's disk can take is refused
+// before any of it is written.
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const size_t length = size * count;
+  std::string line(data, length);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  if (line.rfind("HTTP/", 0) == 0) {
+    t->location.clear();
+  } else if (line.size() > 9 && strncasecmp(line.c_str(), "location:", 9) == 0) {
+    t->location = line.substr(line.find_first_not_of(" \t", 9) == std::string::npos
+                                  ? line.size()
+                                  : line.find_first_not_of(" \t", 9));
+  } else if (line.empty()) {
+    long status = 0;
+    curl_easy_getinfo(t->curl, CURLINFO_RESPONSE_CODE, &status);
+    char* current = nullptr;
+    curl_easy_getinfo(t->curl, CURLINFO_EFFECTIVE_URL, &current);
+    if (status >= 300 && status < 400 && !t->location.empty() &&
+        !RedirectAllowed(*t->item, current ? current : "", t->location)) {
+      t->refusedRedirect = t->location;
+      return 0;
+    }
+    curl_off_t announced = -1;
+    curl_easy_getinfo(t->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    std::error_code error;
+    const auto space = std::filesystem::space(t->item->TargetDir, error);
+    if (status >= 200 && status < 300 && announced > 0 && !error &&
+        static_cast<uintmax_t>(announced) > space.available) {
+      t->noRoom = true;
+      return 0;
+    }
+  }
+  return length;
+}
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
@@ -196,17 +281,26 @@ DownloadResult WebCopy::Execute(const WebCopyItem& item, DownloadObserver* obser
   std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
   std::unique_ptr<curl_slist, HeaderListDeleter> headers(
       curl_slist_append(curl_slist_append(nullptr, "Cache-Control: no-cache"), "Pragma: no-cache"));
-  Transfer transfer{&file, observer, item.MaxBytes};
   CURL* c = curl.get();
+  Transfer transfer;
+  transfer.curl = c;
+  transfer.item = &item;
+  transfer.file = &file;
+  transfer.observer = observer;
+  transfer.maxBytes = item.MaxBytes;
   curl_easy_setopt(c, CURLOPT_URL, item.URL.c_str());
   curl_easy_setopt(c, CURLOPT_USERAGENT, Agent.c_str());
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
   curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(c, CURLOPT_MAXREDIRS, kMaxRedirects);
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  const bool secure = item.URL.rfind("https:", 0) == 0;
+  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+  curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, OnHeader);
+  curl_easy_setopt(c, CURLOPT_HEADERDATA, &transfer);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!item.CaFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, item.CaFile.c_str());
   curl_easy_setopt(c, CURLOPT_BUFFERSIZE, kPieceSize);
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(c, CURLOPT_TIMEOUT,
@@ -236,6 +330,15 @@ DownloadResult WebCopy::Execute(const WebCopyItem& item, DownloadObserver* obser
 
   if (transfer.cancelled) {
     result.outcome = DownloadOutcome::Cancelled;
+  } else if (!transfer.refusedRedirect.empty() || code == CURLE_UNSUPPORTED_PROTOCOL) {
+    result.outcome = DownloadOutcome::RedirectRefused;
+    result.detail = transfer.refusedRedirect;
+  } else if (transfer.noRoom) {
+    result.outcome = DownloadOutcome::CannotWrite;
+    result.detail = std::strerror(ENOSPC);
+  } else if (code == CURLE_OPERATION_TIMEDOUT) {
+    result.outcome = DownloadOutcome::TimedOut;
+    result.detail = curl_easy_strerror(code);
   } else if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
     result.outcome = DownloadOutcome::TooLarge;
     result.detail = std::to_string(item.MaxBytes) + " byte";

@@ -109,6 +109,60 @@ TEST_F(WebCopyTest, BodiesBeyondTheBoundAreRefused) {
   }
 }
 
+// A body that takes longer than the item allows ends as timed out.
+TEST_F(WebCopyTest, ASlowBodyEndsAtTheTimeLimit) {
+  WebCopyItem item = ItemFor("/fault/slow/zel/aggiorna.zip");  // 3.6 s for the whole body
+  item.TimeoutSeconds = 1;
+  const DownloadResult result = WebCopy().Execute(item, nullptr);
+  EXPECT_EQ(result.outcome, DownloadOutcome::TimedOut) << result.detail;
+  EXPECT_EQ(DownloadFolder(), std::vector<std::string>{});
+}
+
+// A redirect stays on the URL's host unless the item names another, and a
+// download over https never continues over http.
+TEST_F(WebCopyTest, RedirectsStayWhereTheyAreAllowed) {
+  const std::string plainHostPort = "127.0.0.1:" + std::to_string(server_->Port());
+  const std::string otherHost =
+      "/fault/redirect-to/http/localhost:" + std::to_string(server_->Port()) + "/zel/aggiorna.zip";
+  WebCopyItem item = ItemFor(otherHost);
+  DownloadResult result = WebCopy().Execute(item, nullptr);
+  EXPECT_EQ(result.outcome, DownloadOutcome::RedirectRefused) << result.detail;
+  EXPECT_NE(result.detail.find("localhost"), std::string::npos) << result.detail;
+  item.RedirectHosts = {"LocalHost"};
+  result = WebCopy().Execute(item, nullptr);
+  EXPECT_EQ(result.outcome, DownloadOutcome::Completed) << result.detail;
+
+  // A test authority and a certificate for 127.0.0.1 that it signed.
+  const std::string tls = (dir_ / "tls").string();
+  fs::create_directories(tls);
+  const std::string make =
+      "cd '" + tls +
+      "' && openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 2 "
+      "-subj /CN=test-ca -keyout ca.key -out ca.pem && openssl req -newkey ec -pkeyopt "
+      "ec_paramgen_curve:P-256 -nodes -subj /CN=127.0.0.1 -keyout server.key -out server.csr && "
+      "printf 'subjectAltName=IP:127.0.0.1\\n' > san.ext && openssl x509 -req -in server.csr "
+      "-CA ca.pem -CAkey ca.key -CAcreateserial -days 2 -extfile san.ext -out server.pem";
+  ASSERT_EQ(std::system((make + " >/dev/null 2>&1").c_str()), 0);
+  LocalHttpServer secure(dir_ / "www", tls + "/server.pem", tls + "/server.key");
+  for (const auto& [path, outcome] :
+       {std::pair{std::string("/fault/redirect/zel/aggiorna.zip"), DownloadOutcome::Completed},
+        std::pair{"/fault/redirect-to/http/" + plainHostPort + "/zel/aggiorna.zip",
+                  DownloadOutcome::RedirectRefused}}) {
+    WebCopyItem overHttps{secure.BaseUrl() + path, (dir_ / "download").string(), "aggiorna.zip"};
+    overHttps.CaFile = tls + "/ca.pem";
+    overHttps.RedirectHosts = {"127.0.0.1"};
+    result = WebCopy().Execute(overHttps, nullptr);
+    EXPECT_EQ(result.outcome, outcome) << path << " " << result.detail;
+  }
+  // Both servers log to one file: the refused redirect asked nobody.
+  const std::string log = server_->RequestLog();
+  size_t direct = 0;
+  for (size_t at = log.find("GET /zel/aggiorna.zip "); at != std::string::npos;
+       at = log.find("GET /zel/aggiorna.zip ", at + 1))
+    ++direct;
+  EXPECT_EQ(direct, 2u) << log;
+}
+
 TEST_F(WebCopyTest, RefusedConnectionIsNoResponse) {
   const int port = server_->Port();
   server_.reset();
