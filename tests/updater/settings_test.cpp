@@ -31,6 +31,8 @@ TEST(Settings, FileOverridesWhatItNames) {
                     "Port=3307\n"
                     "password = a=b\n"
                     "connect_timeout = 5\n"
+                    "tls = Required\n"
+                    "ca_file = /etc/tervane/ca.pem\n"
                     "unknown = kept out\n"
                     "[web]\n"
                     "host = www.example:8080\r\n"
@@ -43,6 +45,8 @@ TEST(Settings, FileOverridesWhatItNames) {
   EXPECT_EQ(s.database.port, 3307u);
   EXPECT_EQ(s.database.password, "a=b");
   EXPECT_EQ(s.database.connectTimeoutSeconds, 5u);
+  EXPECT_TRUE(s.database.tlsRequired);
+  EXPECT_EQ(s.database.tlsCaFile, "/etc/tervane/ca.pem");
   EXPECT_EQ(s.database.user, "zel");
   EXPECT_EQ(s.webHost, "www.example:8080");
   EXPECT_EQ(s.maxDownloadMegabytes, 300u);
@@ -69,17 +73,18 @@ TEST_P(MalformedSettings, NameFileAndLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, MalformedSettings,
-    ::testing::Values(BadLine{"[database\n", "t.ini, line 1: section name without ']'"},
-                      BadLine{"[database]\nhost\n", "t.ini, line 2: expected key = value"},
-                      BadLine{"[database]\nport = 0\n",
-                              "t.ini, line 2: expected a whole number from 1 to 65535"},
-                      BadLine{"[database]\nport = 33o6\n",
-                              "t.ini, line 2: expected a whole number from 1 to 65535"},
-                      BadLine{"[database]\nconnect_timeout = -1\n",
-                              "t.ini, line 2: expected a whole number from 1 to 3600"},
-                      BadLine{"[web]\nscheme = ftp\n", "t.ini, line 2: expected http or https"},
-                      BadLine{"[web]\nmax_download_mb = 0\n",
-                              "t.ini, line 2: expected a whole number from 1 to 1048576"}));
+    ::testing::Values(
+        BadLine{"[database\n", "t.ini, line 1: section name without ']'"},
+        BadLine{"[database]\nhost\n", "t.ini, line 2: expected key = value"},
+        BadLine{"[database]\nport = 0\n", "t.ini, line 2: expected a whole number from 1 to 65535"},
+        BadLine{"[database]\nport = 33o6\n",
+                "t.ini, line 2: expected a whole number from 1 to 65535"},
+        BadLine{"[database]\nconnect_timeout = -1\n",
+                "t.ini, line 2: expected a whole number from 1 to 3600"},
+        BadLine{"[web]\nscheme = ftp\n", "t.ini, line 2: expected http or https"},
+        BadLine{"[database]\ntls = maybe\n", "t.ini, line 2: expected required or off"},
+        BadLine{"[web]\nmax_download_mb = 0\n",
+                "t.ini, line 2: expected a whole number from 1 to 1048576"}));
 
 // The download's security: the scheme, and the vendor's key on one line,
 // with or without its PEM armour.

@@ -20,6 +20,7 @@ std::optional<TestServer> testServer() {
   server.password = variable("TERVANE_TEST_DB_PASSWORD");
   server.adminUser = variable("TERVANE_TEST_DB_ADMIN_USER");
   server.adminPassword = variable("TERVANE_TEST_DB_ADMIN_PASSWORD");
+  server.caFile = variable("TERVANE_TEST_DB_CA");
   if (server.host.empty() || port.empty() || server.user.empty() || server.adminUser.empty())
     return std::nullopt;
   server.port = static_cast<unsigned>(std::stoul(port));

@@ -16,6 +16,7 @@ struct TestServer {
   std::string password;
   std::string adminUser;
   std::string adminPassword;
+  std::string caFile;  // the authority of the server's certificate
 };
 
 std::optional<TestServer> testServer();

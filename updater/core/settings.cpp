@@ -54,6 +54,13 @@ std::string parseScheme(const std::string& value, const std::string& where) {
   return scheme;
 }
 
+bool parseTls(const std::string& value, const std::string& where) {
+  const std::string mode = lowered(value);
+  if (mode != "required" && mode != "off")
+    throw SettingsError(where + ": expected required or off");
+  return mode == "required";
+}
+
 // An INI value holds one line: the key's base64 body, with or without the
 // PEM armour lines, becomes the PEM text again.
 std::string publicKeyPem(const std::string& value) {
@@ -82,6 +89,10 @@ void applyValue(Settings& s, const std::string& section, const std::string& key,
       s.database.password = value;
     else if (key == "connect_timeout")
       s.database.connectTimeoutSeconds = parseNumber(value, 1, 3600, where);
+    else if (key == "tls")
+      s.database.tlsRequired = parseTls(value, where);
+    else if (key == "ca_file")
+      s.database.tlsCaFile = value;
   } else if (section == "web") {
     if (key == "host")
       s.webHost = value;

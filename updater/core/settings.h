@@ -14,6 +14,11 @@ struct DatabaseSettings {
   std::string user = "zel";
   std::string password = "quilbet";  // never shown in a message or a report
   unsigned connectTimeoutSeconds = 15;
+  // Off by default, as the update server speaks plain MySQL: when set, the
+  // connection is encrypted and the server's certificate verified against
+  // `tlsCaFile` (empty: the system's authorities), or it fails.
+  bool tlsRequired = false;
+  std::string tlsCaFile;
 };
 
 // Everything the updater can be told from outside; the defaults are its

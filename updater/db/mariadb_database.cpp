@@ -33,6 +33,14 @@ void MariaDbDatabase::open() {
   mysql_options(connection.get(), MYSQL_OPT_READ_TIMEOUT, &timeout);
   mysql_options(connection.get(), MYSQL_OPT_WRITE_TIMEOUT, &timeout);
   mysql_options(connection.get(), MYSQL_SET_CHARSET_NAME, "utf8mb4");
+  if (settings_.tlsRequired) {
+    // Encrypted or not at all, with the server's certificate verified.
+    const my_bool yes = 1;
+    mysql_options(connection.get(), MYSQL_OPT_SSL_ENFORCE, &yes);
+    mysql_options(connection.get(), MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &yes);
+    if (!settings_.tlsCaFile.empty())
+      mysql_options(connection.get(), MYSQL_OPT_SSL_CA, settings_.tlsCaFile.c_str());
+  }
   // Matched rows, not changed rows: the stamp must find exactly one row.
   const unsigned long flags = CLIENT_FOUND_ROWS;
   if (!mysql_real_connect(connection.get(), settings_.host.c_str(), settings_.user.c_str(),
