@@ -9,6 +9,7 @@
 #include "archive/component.h"
 #include "archive/events.h"
 #include "archive/options.h"
+#include "archive/os/folder_below.h"
 #include "archive/prompt.h"
 #include "archive/stream.h"
 #include "archive/types.h"
@@ -177,6 +178,7 @@ class TZABaseArchiver : public TComponent {
   bool ItemSkipped = false;      // the password request chose to skip the item
   int32_t WrittenCount = 0;      // files and folders the last extraction wrote
   std::string LastFolderMade;    // native; known to exist unless creating in it fails
+  TFolderBelow LastFolder;       // LastFolderMade, open, reached without following links
   int64_t ItemBytesDone = 0;     // progress of the item being decoded
   int64_t ItemBytesTotal = 0;
   // Inflates every deflated item of the open archive, restarted for each:

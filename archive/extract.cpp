@@ -61,6 +61,7 @@ void TZABaseArchiver::ProcessSelectedItems(TZAProcessOperation operation) {
   SelectedCount = 0;
   WrittenCount = 0;
   LastFolderMade.clear();
+  LastFolder = TFolderBelow();
   OperationCancelled = false;
   TZADirArray* items = DirManager ? &DirManager->Items() : nullptr;
   const int32_t itemCount = items ? items->Count() : 0;
@@ -136,20 +137,31 @@ void TZABaseArchiver::ExtractItemToFile(int32_t index, const std::u16string& fil
                                         {NativePath(targetFolder + name)});
   // Items come folder by folder, so the folder of the previous file is not
   // looked up again; should it have gone meanwhile, creating the file fails
-  // and the folder is made again below.
+  // and the folder is opened again below. Folders below the target are
+  // reached without following links: a link planted there fails the item.
   std::string nativeFolder;
+  std::string folderPath;  // where the file is made: the opened folder itself
   bool folderRemembered = false;
+  const auto openFolder = [&](const std::u16string& folderPart) {
+    LastFolderMade.clear();
+    std::string refusal;
+    LastFolder = TFolderBelow::Open(NativePath(targetFolder), NativePath(folderPart), refusal);
+    if (!LastFolder.IsOpen())
+      throw EZAException::CreateByCodeFmt(neCreateOutputDirectory, this,
+                                          {nativeFolder + " (" + refusal + ")"});
+    LastFolderMade = nativeFolder;
+    folderPath = LastFolder.Path();
+  };
   if (Options.CreateDirs) {
     nativeFolder = NativePath(targetFolder + FolderPartOf(name));
-    folderRemembered = !LastFolderMade.empty() && nativeFolder == LastFolderMade;
-    if (!folderRemembered) {
-      LastFolderMade.clear();
-      if (!ForceDirectories(nativeFolder))
-        throw EZAException::CreateByCodeFmt(neCreateOutputDirectory, this, {nativeFolder});
-      LastFolderMade = nativeFolder;
-    }
+    folderRemembered = LastFolder.IsOpen() && nativeFolder == LastFolderMade;
+    if (folderRemembered)
+      folderPath = LastFolder.Path();
+    else
+      openFolder(FolderPartOf(name));
   } else {
     name = NamePartOf(name);
+    folderPath = NativePath(targetFolder);
   }
   const bool folderEntry = (item.ExternalAttributes & faDirectory) != 0 ||
                            (!item.Name.empty() && item.Name.back() == u'/');
@@ -161,18 +173,24 @@ void TZABaseArchiver::ExtractItemToFile(int32_t index, const std::u16string& fil
   std::u16string target = targetFolder + name;
   // Most targets do not exist yet; one lookup tells so. The handler asked
   // about an existing file may change the target, so it is looked at again.
-  std::string nativeTarget = NativePath(target);
+  std::string nativeTarget = folderPath + NativePath(NamePartOf(name));
   const TEntryKind existing = EntryKindAt(nativeTarget);
   const bool replacing = existing == TEntryKind::FileEntry;
   if (replacing) {
+    const std::u16string asked = target;
     if (!MayReplaceExistingFile(*this, item, name, target)) return;
-    nativeTarget = NativePath(target);
     if (!LiesInside(target, targetFolder))
-      throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {nativeTarget});
+      throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {NativePath(target)});
+    if (target != asked) {
+      const std::u16string renamed = target.substr(targetFolder.size());
+      nativeFolder = NativePath(targetFolder + FolderPartOf(renamed));
+      openFolder(FolderPartOf(renamed));
+      nativeTarget = folderPath + NativePath(NamePartOf(renamed));
+    }
   }
   if (existing == TEntryKind::Folder ||
       (existing == TEntryKind::FileEntry && FolderExists(nativeTarget)))
-    throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {nativeTarget});
+    throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {NativePath(target)});
 
   // The item is decoded next to the target and takes its place only when it
   // has passed its checks; until then an existing file stays as it was.
@@ -180,12 +198,13 @@ void TZABaseArchiver::ExtractItemToFile(int32_t index, const std::u16string& fil
                                                         : TReplacementFile::TTarget::Exists;
   auto replacement = TReplacementFile::Create(nativeTarget, targetState);
   if (!replacement && folderRemembered) {
-    LastFolderMade.clear();
-    if (!ForceDirectories(nativeFolder))
-      throw EZAException::CreateByCodeFmt(neCreateOutputDirectory, this, {nativeFolder});
+    openFolder(FolderPartOf(name));
+    nativeTarget = folderPath + NativePath(NamePartOf(name));
     replacement = TReplacementFile::Create(nativeTarget, targetState);
   }
-  if (!replacement) throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {nativeTarget});
+  // Messages name the target as the user knows it, not the opened folder.
+  const std::string shownTarget = NativePath(target);
+  if (!replacement) throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {shownTarget});
   const int fd = replacement->Stream().Handle();
   if (replacing) CarryOverPermissions(fd, nativeTarget);
   ExtractItemToStream(index, replacement->Stream());
@@ -202,7 +221,7 @@ void TZABaseArchiver::ExtractItemToFile(int32_t index, const std::u16string& fil
   if (Options.SetAttributes)
     ApplyAttributes(fd, attributes, UnixPermissionsOf(item.VersionMadeBy, attributes));
   if (!replacement->Commit())
-    throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {nativeTarget});
+    throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {shownTarget});
   ++WrittenCount;
 }
 

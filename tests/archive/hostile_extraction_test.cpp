@@ -6,11 +6,13 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "archive/archiver.h"
 #include "archive/errors.h"
+#include "archive/os/unicode.h"
 #include "archive/stream.h"
 #include "tests/support/open_archive.h"
 #include "tests/support/temp_dir.h"
@@ -116,6 +118,54 @@ ZipEntry LyingBomb(const std::string& name) {
   entry.crc32 = Crc32Of(zeros);
   entry.uncompressedSize = kBombDeclaredSize;
   return entry;
+}
+
+// Links planted in the target folder, to a folder outside it or inside it,
+// are never followed: an item whose path crosses one fails and nothing
+// outside the target changes. A link that is the item's own name is
+// replaced, not written through.
+TEST(HostileExtractionTest, LinksInTheTargetAreNeverFollowed) {
+  TempDir dir;
+  const std::filesystem::path target = dir.Path() / "target";
+  const std::filesystem::path outside = dir.Path() / "outside";
+  std::filesystem::create_directories(target / "real" / "sub");
+  std::filesystem::create_directories(outside);
+  std::filesystem::create_directory_symlink("../outside", target / "linkdir");
+  std::filesystem::create_directory_symlink("real", target / "alias");
+  std::filesystem::create_directory_symlink("../../outside", target / "real" / "deeper");
+  { std::ofstream(outside / "secret.txt") << "outside"; }
+  std::filesystem::create_symlink("../outside/secret.txt", target / "named.txt");
+  const TreeSnapshot before = SnapshotOf(dir.Path());
+
+  auto archive = OpenBytes(dir, ZipWriter()
+                                    .Add(StoredEntry("linkdir/x.txt", "x"))
+                                    .Add(StoredEntry("alias/y.txt", "y"))
+                                    .Add(StoredEntry("real/deeper/z.txt", "z"))
+                                    .Add(StoredEntry("real/sub/ok.txt", "ok"))
+                                    .Add(StoredEntry("named.txt", "replaced"))
+                                    .Build()
+                                    .bytes);
+  std::vector<std::string> messages;
+  archive->BaseDir = U16(target.string());
+  archive->OnProcessFileFailure = [&](TComponent*, const std::u16string&, TZAProcessOperation,
+                                      int32_t, int32_t, const std::u16string& message,
+                                      TZAAction& action) {
+    messages.push_back(Utf8FromUtf16(message));
+    action = fxaIgnore;
+  };
+  archive->ExtractByMask(u"*.*", kExtractAttributes, u"");
+
+  ASSERT_EQ(messages.size(), 3u);
+  for (const std::string& message : messages)
+    EXPECT_NE(message.find("symbolic link in the way"), std::string::npos) << message;
+  const auto unchangedPart = [](const TreeSnapshot& snapshot) {
+    return Without(Without(Without(snapshot, "target/real/sub"), "target/named.txt"), "test.zip");
+  };
+  EXPECT_EQ(unchangedPart(SnapshotOf(dir.Path())), unchangedPart(before));
+  EXPECT_EQ(ReadFileText(target / "real" / "sub" / "ok.txt"), "ok");
+  EXPECT_FALSE(std::filesystem::is_symlink(target / "named.txt"));
+  EXPECT_EQ(ReadFileText(target / "named.txt"), "replaced");
+  EXPECT_EQ(ReadFileText(outside / "secret.txt"), "outside");
 }
 
 TEST(HostileExtractionTest, NoMoreThanTheDeclaredSizeReachesTheOutput) {
