@@ -21,7 +21,7 @@ TEST(SwapJournal, KeepsEveryNameAndTheCommit) {
   plan.folders = {"nuova cartella", "nuova cartella/100%"};
   plan.files = {{"nuova cartella/100%/a b.txt", ""},
                 {"-inizia col trattino", ".-inizia col trattino.tervane-old"},
-                {"riga\nnuova\tè", ".riga\nnuova\tè.tervane-old-1"}};
+                {"più%20spazi  è", ".più%20spazi  è.tervane-old-1"}};
   SwapPlan read;
   bool committed = true;
   ASSERT_TRUE(parseJournal(journalText(plan), read, committed));
@@ -54,21 +54,32 @@ TEST(SwapJournal, RefusesWhatIsNotAWholeJournalOfTheInstallation) {
   }
 }
 
-// A journal left in the download folder by someone else cannot move files
-// outside the installation: it is reported, kept and not followed.
+// A journal left in the download folder by someone else cannot move or
+// remove anything outside the installation, nor the installation itself:
+// it is reported, kept and not followed.
 TEST(SwapJournal, AHostileJournalIsNotFollowed) {
-  za::test::TempDir scratch;
-  const fs::path installation = scratch.Path() / "tervane";
-  writeFile(scratch.Path() / "fuori.txt", "fuori");
-  writeFile(installation / ".x.tervane-old", "attacco");
-  writeFile(installation / kSwapJournalFile,
-            "TervaneUpdater swap 1\nrelease 1.0\nstaging download/staging\n"
-            "file ../fuori.txt .x.tervane-old\nend\n");
-  const Recovery recovery = finishInterruptedSwap(installation.string() + "/");
-  EXPECT_EQ(recovery.outcome, RecoveryOutcome::Failed);
-  EXPECT_EQ(ReadFileText(scratch.Path() / "fuori.txt"), "fuori");
-  EXPECT_EQ(ReadFileText(installation / ".x.tervane-old"), "attacco");
-  EXPECT_TRUE(fs::exists(installation / kSwapJournalFile));
+  const char* const hostile[] = {
+      "staging download/staging\nfile ../fuori/a.txt .x.tervane-old\nend\n",
+      "staging ..%00x\nend\n",
+      "staging .\nend\n",
+      "staging download\nend\n",
+      "staging download/staging\nfile a.txt fuori/a.txt\nend\n",
+      "staging download/staging\nfile collegamento/a.txt -\nend\n",
+  };
+  for (const char* tail : hostile) {
+    za::test::TempDir scratch;
+    const fs::path installation = scratch.Path() / "tervane";
+    writeFile(scratch.Path() / "fuori" / "a.txt", "fuori");
+    writeFile(installation / "a.txt", "installato");
+    writeFile(installation / "fuori" / "a.txt", "installato");
+    fs::create_directory_symlink("../fuori", installation / "collegamento");
+    writeFile(installation / kSwapJournalFile,
+              std::string("TervaneUpdater swap 1\nrelease 1.0\n") + tail);
+    const FolderState before = stateOf(scratch.Path());
+    const Recovery recovery = finishInterruptedSwap(installation.string() + "/");
+    EXPECT_EQ(recovery.outcome, RecoveryOutcome::Failed) << tail;
+    EXPECT_EQ(stateOf(scratch.Path()), before) << tail;
+  }
 }
 
 }  // namespace

@@ -250,6 +250,36 @@ const RefusedCase kRefusedCases[] = {
      },
      {},
      kInstalledReleaseFile},
+    {"JournalSpelledAnotherWay",
+     [] {
+       return ZipWriter()
+           .Add(za::test::StoredEntry("tervane.exe", "tervane 1.0.1\n"))
+           .Add(za::test::StoredEntry("download/./aggiornamento.journal", "staging .\n"))
+           .Build()
+           .bytes;
+     },
+     {},
+     "download/./aggiornamento.journal"},
+    {"IntoTheDownloadFolderByBackslash",
+     [] {
+       return ZipWriter()
+           .Add(za::test::StoredEntry("tervane.exe", "tervane 1.0.1\n"))
+           .Add(za::test::StoredEntry("Download\\staging\\x", "x"))
+           .Build()
+           .bytes;
+     },
+     {},
+     "Download\\staging\\x"},
+    {"TwoItemsOneName",
+     [] {
+       return ZipWriter()
+           .Add(za::test::StoredEntry("tervane.exe", "tervane 1.0.1\n"))
+           .Add(za::test::StoredEntry("./tervane.exe", "tervane 6.6.6\n"))
+           .Build()
+           .bytes;
+     },
+     {},
+     texts::kDuplicateName},
     {"DamagedItemAbort", damagedSecondItem, {za::TModalResult::Abort}, "doc/novita.txt: ", 1},
     {"DamagedItemIgnore", damagedSecondItem, {za::TModalResult::Ignore}, "doc/novita.txt: ", 1},
     {"DamagedItemRetryThenIgnore",
@@ -274,6 +304,45 @@ TEST_P(RefusedRelease, ChangesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedRelease, ::testing::ValuesIn(kRefusedCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The updater's own folders are never used through a link: a staging
+// folder that is a link is removed as a link, and a download folder that is
+// one stops the update before anything is downloaded.
+TEST_F(UpdateFlow, LinksInTheDownloadFolderAreNotFollowed) {
+  publish(releaseArchive());
+  writeFile(folder / "fuori" / "dati.txt", "fuori");
+  fs::create_directories(appFolder / "download");
+  fs::create_directory_symlink(folder / "fuori", appFolder / "download" / "staging");
+  runUpdate();
+  EXPECT_EQ(updater().outcome(), UpdateOutcome::Updated);
+  EXPECT_EQ(ReadFileText(folder / "fuori" / "dati.txt"), "fuori");
+  EXPECT_EQ(ReadFileText(appFolder / "tervane.exe"), "tervane 1.0.1\n");
+}
+
+TEST_F(UpdateFlow, ADownloadFolderThatIsALinkStopsTheUpdate) {
+  publish(releaseArchive());
+  fs::create_directories(folder / "fuori");
+  fs::create_directory_symlink(folder / "fuori", appFolder / "download");
+  const FolderState before = installationState();
+  runUpdate();
+  expectUnchanged(before, UpdateOutcome::NotInstalled, texts::kDownloadNotAFolder);
+  EXPECT_TRUE(fs::is_empty(folder / "fuori"));
+  EXPECT_TRUE(window.transfers.empty());
+}
+
+// A name as long as the file system allows still gets its backup.
+TEST_F(UpdateFlow, AFileWithTheLongestNameIsReplacedToo) {
+  const std::string longName(250, 'n');
+  writeFile(appFolder / longName, "vecchio");
+  publish(ZipWriter()
+              .Add(za::test::StoredEntry("tervane.exe", "tervane 1.0.1\n"))
+              .Add(za::test::StoredEntry(longName, "nuovo"))
+              .Build()
+              .bytes);
+  runUpdate();
+  EXPECT_EQ(updater().outcome(), UpdateOutcome::Updated);
+  EXPECT_EQ(ReadFileText(appFolder / longName), "nuovo");
+}
 
 // Info-ZIP's encryption; with nobody to give the password the item is
 // skipped, so nothing is installed.

@@ -1,6 +1,7 @@
 #include "updater/core/durable_files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -48,6 +49,11 @@ bool appendDurably(const std::string& path, const std::string& text) {
   if (fd < 0) return false;
   const bool written = writeAll(fd, text) && ::fsync(fd) == 0;
   return ::close(fd) == 0 && written;
+}
+
+bool isPlainFolder(const std::string& path) {
+  struct stat s;
+  return ::lstat(path.c_str(), &s) == 0 && S_ISDIR(s.st_mode);
 }
 
 bool syncFileSystemOf(const std::string& path) {

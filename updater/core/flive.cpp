@@ -4,6 +4,7 @@
 #include <system_error>
 #include <utility>
 
+#include "updater/core/durable_files.h"
 #include "updater/core/installed_release.h"
 #include "updater/core/paths.h"
 #include "updater/core/release.h"
@@ -17,7 +18,6 @@ namespace tervane {
 namespace {
 
 constexpr char kProgramFile[] = "tervane.exe";
-constexpr char kDownloadFolder[] = "download";
 constexpr int kPauseBeforeRestartMs = 3;
 constexpr char kFirstRelease[] = "1.0.0.0";
 
@@ -167,7 +167,14 @@ void Tflive::scaricaClick() {
     return endUnchanged(UpdateOutcome::NoInstallation, texts::kNoInstallation);
   const std::string downloadFolder = state_.cartellainst + kDownloadFolder;
   system_.createFolderPath(downloadFolder);
-  // Only the user running the updater may put files where it downloads.
+  // The download folder must be the installation's own, not a link to
+  // elsewhere, and only the user running the updater may put files there.
+  if (!isPlainFolder(downloadFolder))
+    return endUnchanged(UpdateOutcome::NotInstalled,
+                        refusedReleaseMessage({texts::kDownloadNotAFolder + downloadFolder, {}}));
+  if (swapPending(state_.cartellainst))
+    return endUnchanged(UpdateOutcome::NotInstalled,
+                        refusedReleaseMessage({texts::kSwapPending, {}}));
   std::error_code ignored;
   std::filesystem::permissions(downloadFolder, std::filesystem::perms::owner_all, ignored);
 

@@ -1,7 +1,9 @@
 #include "updater/core/release_check.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <system_error>
 
 #include "archive/dir_manager.h"
@@ -26,13 +28,39 @@ bool isFolderItem(const za::TDirItem& item) {
          (!item.Name.empty() && item.Name.back() == u'/');
 }
 
-// The places the updater keeps for itself in the installation.
-bool isUpdatersOwn(std::string name) {
-  while (!name.empty() && name.back() == '/') name.pop_back();
-  const auto startsWith = [&](const std::string& folder) {
-    return name == folder || name.rfind(folder + "/", 0) == 0;
-  };
-  return name == kInstalledReleaseFile || name == kSwapJournalFile || startsWith(kStagingFolder);
+// A name as the file system will take it: components split on either
+// separator, "." and empty ones dropped, joined with "/".
+std::string placeOf(const std::string& name) {
+  std::string place;
+  size_t start = 0;
+  while (start <= name.size()) {
+    const size_t end = std::min(name.find_first_of("/\\", start), name.size());
+    const std::string component = name.substr(start, end - start);
+    if (!component.empty() && component != ".") place += (place.empty() ? "" : "/") + component;
+    start = end + 1;
+  }
+  return place;
+}
+
+std::string lowerAscii(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+// The places the updater keeps for itself: its record and the whole
+// "download" folder (the archive, the staging folder, the journal), in any
+// spelling a case-insensitive file system takes as the same.
+bool isUpdatersOwn(const std::string& place) {
+  const std::string lowered = lowerAscii(place);
+  return lowered == lowerAscii(kInstalledReleaseFile) || lowered == kDownloadFolder ||
+         lowered.rfind(std::string(kDownloadFolder) + "/", 0) == 0;
+}
+
+bool hasControlCharacters(const std::string& name) {
+  for (char c : name)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
+  return false;
 }
 
 uint64_t saturatingSum(uint64_t a, uint64_t b) { return b > UINT64_MAX - a ? UINT64_MAX : a + b; }
@@ -54,12 +82,16 @@ std::string releaseArchiveProblem(const za::TZABaseArchiver& archive,
            nameOf(items.ItemAt(overlap->second));
 
   uint64_t unpacked = 0;
+  std::set<std::string> places;
   for (int32_t i = 0; i < items.Count(); ++i) {
     const za::TDirItem& item = items.ItemAt(i);
     const std::string name = nameOf(item);
-    if (item.Name.empty() || !za::IsConfinedPath(za::WithBackslashes(item.Name)) ||
-        isUpdatersOwn(name))
+    const std::string place = placeOf(name);
+    if (place.empty() || !za::IsConfinedPath(za::WithBackslashes(item.Name)) ||
+        hasControlCharacters(name) || isUpdatersOwn(place))
       return texts::kNameRefused + name;
+    // Two items for one place: which one would win is no release's intent.
+    if (!places.insert(place).second) return texts::kDuplicateName + name;
     if (!isFolderItem(item)) unpacked = saturatingSum(unpacked, item.UnpackedSize());
   }
   // The staged copy lies beside the installed files until the swap.

@@ -100,10 +100,16 @@ void extractInto(InstallationArchive& za, const std::string& installation,
 StagingReport stageRelease(const std::string& archivePath, const std::string& installation,
                            const std::string& release, za::TZAPrompt& prompts) {
   StagingReport report;
-  const std::string staging = installation + kStagingFolder + "/";
+  // Never through a link: the folders on the way must be the installation's.
+  const std::string stagingFolder = installation + kStagingFolder;
+  const std::string staging = stagingFolder + "/";
   std::error_code error;
-  fs::remove_all(staging, error);
-  if (error || !fs::create_directories(staging, error)) {
+  if (!isPlainFolder(installation + kDownloadFolder)) {
+    report.refused = texts::kDownloadNotAFolder + installation + kDownloadFolder;
+    return report;
+  }
+  fs::remove_all(stagingFolder, error);
+  if (error || !fs::create_directory(stagingFolder, error)) {
     report.refused = texts::kCannotStage + staging;
     return report;
   }
@@ -123,7 +129,7 @@ StagingReport stageRelease(const std::string& archivePath, const std::string& in
     }
     za.Close();
   }
-  if (!report.staged()) fs::remove_all(staging, error);
+  if (!report.staged()) fs::remove_all(stagingFolder, error);
   return report;
 }
 

@@ -1,6 +1,9 @@
 #include "updater/core/release_swap.h"
 
+#include <fcntl.h>
+#include <limits.h>
 #include <signal.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,6 +50,40 @@ Kind kindAt(const std::string& path) {
 
 bool exists(const std::string& path) { return kindAt(path) != Kind::None; }
 
+// True when something on the way from `installation` to `path` (relative)
+// is there but is no folder (a link): nothing is renamed or removed
+// through it. A folder not made yet is no way through anywhere.
+bool crossesLink(const std::string& installation, const std::string& path) {
+  for (size_t slash = path.find('/'); slash != std::string::npos;
+       slash = path.find('/', slash + 1)) {
+    const Kind kind = kindAt(installation + path.substr(0, slash));
+    if (kind != Kind::Folder && kind != Kind::None) return true;
+  }
+  return false;
+}
+
+// The backup names a swap gives the file at `path`, without the "-N" that
+// makes one free: ".NAME.tervane-old" beside it, or ".tervane-old" when the
+// name is too long for that.
+std::string backupBase(const std::string& path) {
+  const auto slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string name = path.substr(folder.size());
+  return name.size() + std::strlen(kBackupSuffix) + 8 > NAME_MAX
+             ? folder + kBackupSuffix
+             : folder + "." + name + kBackupSuffix;
+}
+
+// Whether `backup` is a name the swap gives the file at `path`.
+bool isBackupOf(const std::string& path, const std::string& backup) {
+  const std::string base = backupBase(path);
+  if (backup.compare(0, base.size(), base) != 0) return false;
+  const std::string counter = backup.substr(base.size());
+  if (counter.empty()) return true;
+  return counter.size() > 1 && counter.size() <= 8 && counter[0] == '-' &&
+         counter.find_first_not_of("0123456789", 1) == std::string::npos;
+}
+
 std::string lastError() { return std::strerror(errno); }
 
 std::string renameFailure(const std::string& from, const std::string& to) {
@@ -54,16 +91,19 @@ std::string renameFailure(const std::string& from, const std::string& to) {
 }
 
 // A name beside `path` that is neither in the installation nor taken by
-// the release itself.
+// the release itself; empty when the folder cannot be looked at.
 std::string backupFor(const std::string& installation, const std::string& path,
                       const std::set<std::string>& taken) {
-  const auto slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  const std::string base = folder + "." + path.substr(folder.size()) + kBackupSuffix;
+  const std::string base = backupBase(path);
   std::string backup = base;
-  for (int n = 1; exists(installation + backup) || taken.count(backup) > 0; ++n)
+  for (int n = 1; n < 10000000; ++n) {
+    struct stat s;
+    const bool free = ::lstat((installation + backup).c_str(), &s) != 0;
+    if (free && errno != ENOENT) return {};
+    if (free && taken.count(backup) == 0) return backup;
     backup = base + "-" + std::to_string(n);
-  return backup;
+  }
+  return {};
 }
 
 // Puts back what a swap changed: each backup returns to its place, each
@@ -72,6 +112,12 @@ std::string backupFor(const std::string& installation, const std::string& path,
 bool rollBack(const std::string& installation, const SwapPlan& plan, std::string& detail) {
   bool whole = true;
   for (auto file = plan.files.rbegin(); file != plan.files.rend(); ++file) {
+    if (crossesLink(installation, file->path) ||
+        (!file->backup.empty() && crossesLink(installation, file->backup))) {
+      whole = false;
+      detail = file->path + ": una cartella sul percorso è un collegamento";
+      continue;
+    }
     const std::string target = installation + file->path;
     if (!file->backup.empty()) {
       const std::string backup = installation + file->backup;
@@ -87,21 +133,36 @@ bool rollBack(const std::string& installation, const SwapPlan& plan, std::string
     }
   }
   for (auto folder = plan.folders.rbegin(); folder != plan.folders.rend(); ++folder)
-    ::rmdir((installation + *folder).c_str());
+    if (!crossesLink(installation, *folder)) ::rmdir((installation + *folder).c_str());
   return whole;
 }
 
 // Removes the staging folder and the journal, the journal last.
 void removeSwapFiles(const std::string& installation, const SwapPlan& plan) {
   std::error_code ignored;
-  fs::remove_all(installation + plan.staging, ignored);
+  if (!crossesLink(installation, plan.staging))
+    fs::remove_all(installation + plan.staging, ignored);
   syncFileSystemOf(installation);
   ::unlink((installation + kSwapJournalFile).c_str());
 }
 
 void removeBackups(const std::string& installation, const SwapPlan& plan) {
   for (const SwapPlan::File& file : plan.files)
-    if (!file.backup.empty()) ::unlink((installation + file.backup).c_str());
+    if (!file.backup.empty() && !crossesLink(installation, file.backup))
+      ::unlink((installation + file.backup).c_str());
+}
+
+// Whether a journal read back is one this updater could have written.
+bool isOwnPlan(const SwapPlan& plan) {
+  if (plan.staging != kStagingFolder) return false;
+  for (const SwapPlan::File& file : plan.files)
+    if (!file.backup.empty() && !isBackupOf(file.path, file.backup)) return false;
+  return true;
+}
+
+// Renames `from` to `to` only when nothing is at `to`.
+bool renameToFree(const std::string& from, const std::string& to) {
+  return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
 }
 
 // The journal's text; false when it is not a regular file of a sensible size
@@ -154,6 +215,7 @@ std::string planSwap(const std::string& installation, SwapPlan& plan) {
   for (SwapPlan::File& file : plan.files)
     if (exists(installation + file.path)) {
       file.backup = backupFor(installation, file.path, targets);
+      if (file.backup.empty()) return file.path + ": nessun nome libero per la copia di riserva";
       targets.insert(file.backup);
     }
   return {};
@@ -183,14 +245,16 @@ SwapResult swapRelease(const std::string& installation, const SwapPlan& plan) {
     const std::string target = installation + file.path;
     if (!file.backup.empty()) {
       const std::string backup = installation + file.backup;
-      if (std::rename(target.c_str(), backup.c_str()) != 0) {
+      if (!renameToFree(target, backup)) {
         failure = renameFailure(target, backup);
         break;
       }
       swapStepDone();
     }
+    // A file that appeared since the plan (Tervane wrote it before it was
+    // ended) is never overwritten without its backup: the swap fails instead.
     const std::string staged = installation + plan.staging + "/" + file.path;
-    if (std::rename(staged.c_str(), target.c_str()) != 0) {
+    if (!renameToFree(staged, target)) {
       failure = renameFailure(staged, target);
       break;
     }
@@ -217,8 +281,14 @@ void removeSwapLeftovers(const std::string& installation, const SwapPlan& plan) 
   removeSwapFiles(installation, plan);
 }
 
+bool swapPending(const std::string& installation) {
+  return exists(installation + kSwapJournalFile);
+}
+
 Recovery finishInterruptedSwap(const std::string& installation) {
   Recovery recovery;
+  // Only the updater's own download folder holds its journal and staging.
+  if (kindAt(installation + kDownloadFolder) != Kind::Folder) return recovery;
   const std::string journal = installation + kSwapJournalFile;
   const Kind found = kindAt(journal);
   if (found == Kind::None) {
@@ -231,7 +301,7 @@ Recovery finishInterruptedSwap(const std::string& installation) {
   SwapPlan plan;
   bool committed = false;
   std::string text;
-  if (!readJournal(journal, text) || !parseJournal(text, plan, committed)) {
+  if (!readJournal(journal, text) || !parseJournal(text, plan, committed) || !isOwnPlan(plan)) {
     recovery.outcome = RecoveryOutcome::Failed;
     recovery.detail = "giornale illeggibile: " + journal;
     return recovery;

@@ -8,6 +8,7 @@ namespace tervane {
 
 // The installation's "download" folder holds the journal of a running swap
 // and the staging folder.
+inline constexpr char kDownloadFolder[] = "download";
 inline constexpr char kSwapJournalFile[] = "download/aggiornamento.journal";
 inline constexpr char kStagingFolder[] = "download/staging";
 
@@ -49,6 +50,10 @@ struct Recovery {
   std::string release;  // the release the swap was installing
   std::string detail;
 };
+
+// Whether the journal of a swap lies in the installation: a swap that
+// could not be finished or rolled back, which no new update may overwrite.
+bool swapPending(const std::string& installation);
 
 // Finishes a swap that was interrupted (the updater was killed, the
 // machine lost power): completed when its journal says every file was in

@@ -1,5 +1,6 @@
 #include "updater/core/swap_plan.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 
@@ -53,9 +54,20 @@ bool unescaped(const std::string& word, std::string& text) {
   return !text.empty();
 }
 
-// A journal names places inside the installation only, whoever wrote it.
+// A journal names places inside the installation only, whoever wrote it:
+// relative, without "." or ".." components, control bytes or a colon.
 bool unescapedPath(const std::string& word, std::string& path) {
-  return unescaped(word, path) && za::IsConfinedPath(za::Utf16FromUtf8(path)) && path.back() != '/';
+  if (!unescaped(word, path) || !za::IsConfinedPath(za::Utf16FromUtf8(path)) || path.back() == '/')
+    return false;
+  for (char c : path)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F || c == '\\') return false;
+  size_t start = 0;
+  while (start <= path.size()) {
+    const size_t end = std::min(path.find('/', start), path.size());
+    if (path.compare(start, end - start, ".") == 0) return false;
+    start = end + 1;
+  }
+  return true;
 }
 
 }  // namespace

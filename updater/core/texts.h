@@ -65,6 +65,12 @@ inline constexpr char kItemNotSelected[] = "un elemento dell'archivio non verreb
 inline constexpr char kNoRoom[] = "spazio su disco insufficiente: servono ";
 inline constexpr char kRoomAvailable[] = "disponibili ";
 inline constexpr char kCannotStage[] = "impossibile preparare i file nella cartella ";
+inline constexpr char kDownloadNotAFolder[] =
+    "la cartella download non è una cartella dell'installazione: ";
+inline constexpr char kSwapPending[] =
+    "un aggiornamento precedente non è stato né completato né annullato (giornale in "
+    "download/aggiornamento.journal); va risolto prima di installarne un altro";
+inline constexpr char kDuplicateName[] = "l'archivio contiene due elementi con lo stesso nome: ";
 inline constexpr char kItemsFailed[] = "questi elementi non hanno superato i controlli:";
 inline constexpr char kMoreItems[] = "... e altri ";
 inline constexpr char kItemSkipped[] = "saltato (password non data)";
