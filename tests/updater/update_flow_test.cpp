@@ -330,6 +330,21 @@ TEST_F(UpdateFlow, ADownloadFolderThatIsALinkStopsTheUpdate) {
   EXPECT_TRUE(window.transfers.empty());
 }
 
+// An installed folder where the release has a file: refused before Tervane
+// is ended, the staged files removed.
+TEST_F(UpdateFlow, AFolderWhereTheReleaseHasAFileChangesNothing) {
+  fs::create_directories(appFolder / "dati" / "archivio");
+  publish(ZipWriter()
+              .Add(za::test::StoredEntry("tervane.exe", "tervane 1.0.1\n"))
+              .Add(za::test::StoredEntry("dati/archivio", "file"))
+              .Build()
+              .bytes);
+  const FolderState before = installationState();
+  runUpdate();
+  expectUnchanged(before, UpdateOutcome::NotInstalled, "dati/archivio");
+  EXPECT_TRUE(fs::is_directory(appFolder / "dati" / "archivio"));
+}
+
 // A name as long as the file system allows still gets its backup.
 TEST_F(UpdateFlow, AFileWithTheLongestNameIsReplacedToo) {
   const std::string longName(250, 'n');

@@ -198,8 +198,10 @@ void Tflive::scaricaClick() {
   plan.release = release;
   plan.staging = kStagingFolder;
   const std::string problem = planSwap(state_.cartellainst, plan);
-  if (!problem.empty())
+  if (!problem.empty()) {
+    std::filesystem::remove_all(state_.cartellainst + kStagingFolder, ignored);
     return endUnchanged(UpdateOutcome::NotInstalled, refusedReleaseMessage({problem, {}}));
+  }
 
   Termina_Applicazione(upperCaseAscii(fileNameOf(state_.fileprogramma)));
   const SwapResult swapped = swapRelease(state_.cartellainst, plan);
