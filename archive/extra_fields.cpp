@@ -32,11 +32,16 @@ void ReadZip64Field(const std::vector<uint8_t>& data, TDirItem& item) {
 void ReadExtraFields(const uint8_t* area, size_t length, TDirItem& item,
                      TTrailingExtraBytes trailing) {
   item.HasZip64Info = false;
+  // A saturated field without its Zip64 value is the value it holds: an
+  // item of exactly 4,294,967,295 bytes needs no Zip64 field.
+  item.Zip64UncompressedSize = item.UncompressedSize;
+  item.Zip64CompressedSize = item.CompressedSize;
+  item.Zip64HeaderOffset = item.LocalHeaderOffset;
   // Counted first, so the item's list is allocated once at its size.
   size_t fields = 0;
   for (size_t at = 0; length - at >= kExtraFieldHeaderSize; ++fields)
-    at += kExtraFieldHeaderSize + std::min<size_t>(ReadLE16(area + at + 2),
-                                                   length - at - kExtraFieldHeaderSize);
+    at += kExtraFieldHeaderSize +
+          std::min<size_t>(ReadLE16(area + at + 2), length - at - kExtraFieldHeaderSize);
   item.ExtraFields.reserve(item.ExtraFields.size() + fields);
   size_t consumed = 0;
   while (consumed < length) {

@@ -2,6 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
 #include "archive/types.h"
 
 namespace za {
@@ -9,6 +13,24 @@ namespace {
 
 constexpr mode_t kPermissionBits = 0777;
 constexpr mode_t kWriteBits = 0222;
+
+// The process's file mode creation mask, read once; /proc tells it without
+// changing it, as umask() would for a moment.
+mode_t ProcessUmask() {
+  static const mode_t mask = [] {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("Umask:", 0) != 0) continue;
+      char* end = nullptr;
+      const unsigned long value = std::strtoul(line.c_str() + 6, &end, 8);
+      if (end != line.c_str() + 6) return static_cast<mode_t>(value & 0777);
+    }
+    const mode_t current = ::umask(022);
+    ::umask(current);
+    return current;
+  }();
+  return mask;
+}
 
 }  // namespace
 
@@ -25,7 +47,8 @@ int UnixPermissionsOf(uint16_t versionMadeBy, uint32_t externalAttributes) {
 bool ApplyAttributes(int fd, uint32_t attributes, int unixPermissions) {
   mode_t mode;
   if (unixPermissions >= 0) {
-    mode = static_cast<mode_t>(unixPermissions);
+    // An item's bits pass through the umask, as for any file made here.
+    mode = static_cast<mode_t>(unixPermissions) & ~ProcessUmask();
   } else {
     struct stat st;
     if (::fstat(fd, &st) != 0) return false;

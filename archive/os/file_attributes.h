@@ -15,7 +15,8 @@ constexpr uint8_t kHostUnix = 3;
 int UnixPermissionsOf(uint16_t versionMadeBy, uint32_t externalAttributes);
 
 // Gives an open file the Linux form of the attributes: the item's permission
-// bits when unixPermissions is not -1, else the file's current mode; the
+// bits, less the process's umask, when unixPermissions is not -1, else the
+// file's current mode; the
 // read-only bit then takes away every write bit. False when refused.
 bool ApplyAttributes(int fd, uint32_t attributes, int unixPermissions);
 

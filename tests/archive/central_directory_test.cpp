@@ -73,15 +73,20 @@ TEST(CentralDirectoryTest, Zip64FieldSuppliesTheSaturatedValuesOnly) {
   EXPECT_EQ(second.Zip64CompressedSize, big + 2);
 }
 
-TEST(CentralDirectoryTest, AZip64FieldTooShortForAValueLeavesItZero) {
-  TempDir dir;
-  ZipEntry entry = StoredEntry("short", "");
-  entry.centralExtra = ExtraField(0x0001, Bytes{1, 2, 3, 4});
-  ZipLayout layout = ZipWriter().Add(entry).Build();
-  PutLE32(layout.bytes, layout.centralHeaders[0] + 24, 0xFFFFFFFF);
-  auto archive = OpenBytes(dir, layout.bytes);
-  EXPECT_TRUE(ItemsOf(*archive).ItemAt(0).HasZip64Info);
-  EXPECT_EQ(ItemsOf(*archive).ItemAt(0).Zip64UncompressedSize, 0u);
+// A saturated size whose Zip64 value is missing, with no Zip64 field or
+// with one too short to hold it, is the size it says: 4,294,967,295 bytes,
+// never 0.
+TEST(CentralDirectoryTest, ASaturatedSizeWithoutItsZip64ValueIsThatSize) {
+  for (const bool shortField : {false, true}) {
+    TempDir dir;
+    ZipEntry entry = StoredEntry("short", "");
+    if (shortField) entry.centralExtra = ExtraField(0x0001, Bytes{1, 2, 3, 4});
+    ZipLayout layout = ZipWriter().Add(entry).Build();
+    PutLE32(layout.bytes, layout.centralHeaders[0] + 24, 0xFFFFFFFF);
+    auto archive = OpenBytes(dir, layout.bytes);
+    EXPECT_EQ(ItemsOf(*archive).ItemAt(0).HasZip64Info, shortField);
+    EXPECT_EQ(ItemsOf(*archive).ItemAt(0).UnpackedSize(), 0xFFFFFFFFu) << shortField;
+  }
 }
 
 TEST(CentralDirectoryTest, Zip64ArchiveIsReadThroughItsLocatorAndEndRecord) {

@@ -1,8 +1,10 @@
 // zipread test and zipread extract, run as a program without a terminal.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "tests/support/external_archivers.h"
 #include "tests/support/temp_dir.h"
@@ -137,6 +139,21 @@ TEST_F(ZipreadItemsTest, ExtractExitStatusSaysWhetherEveryItemWasWritten) {
   }
 }
 
+// Permission bits from Unix pass through the umask, as unzip and bsdtar do:
+// a world-writable item is not installed world-writable.
+TEST_F(ZipreadItemsTest, PermissionBitsPassThroughTheUmask) {
+  test::ZipEntry open = test::StoredEntry("tutti.sh", "#!/bin/sh\n");
+  open.versionMadeBy = (3 << 8) | 20;
+  open.externalAttributes = (0100777u << 16) | 0x20;
+  WriteArchive("modes.zip", test::ZipWriter().Add(open));
+  const std::string command = "umask 027 && " + ShellQuote(ZIPREAD_PATH) + " extract " +
+                              Path("modes.zip") + " -d " + Path("m") + " >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  struct stat st;
+  ASSERT_EQ(::stat((dir_ / "m" / "tutti.sh").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0750u);
+}
+
 TEST_F(ZipreadItemsTest, PasswordFileGivesThePasswordOfEncryptedItems) {
   test::WriteFileBytes(dir_ / "secret.txt", {'s', 'e', 'c', 'r', 'e', 't'});
   test::RunCommand("cd " + ShellQuote(dir_.Path().string()) +
@@ -174,8 +191,8 @@ TEST_F(ZipreadItemsTest, UnreadableLocalHeaderFailsTheItemInsteadOfTheProgram) {
   test::PutLE32(layout.bytes, layout.centralHeaders[0] + test::kCentralLocalOffset,
                 static_cast<uint32_t>(layout.bytes.size() - 10));
   test::WriteFileBytes(dir_ / "cut.zip", layout.bytes);
-  for (const std::string& command : {"test " + Path("cut.zip"),
-                                    "extract " + Path("cut.zip") + " -d " + Path("out")}) {
+  for (const std::string& command :
+       {"test " + Path("cut.zip"), "extract " + Path("cut.zip") + " -d " + Path("out")}) {
     const ZipreadRun run = Zipread(command);
     EXPECT_EQ(run.status, 1) << command << ": " << run.out;
     EXPECT_NE(run.out.find("Stream read error"), std::string::npos) << command << ": " << run.out;
