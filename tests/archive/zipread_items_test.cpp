@@ -139,6 +139,26 @@ TEST_F(ZipreadItemsTest, ExtractExitStatusSaysWhetherEveryItemWasWritten) {
   }
 }
 
+// An archive whose items share bytes is listed, but neither tested nor
+// extracted: the message names both items.
+TEST_F(ZipreadItemsTest, ItemsSharingBytesAreRefused) {
+  test::ZipLayout layout = test::ZipWriter()
+                               .Add(test::StoredEntry("primo.txt", "uno"))
+                               .Add(test::StoredEntry("secondo.txt", "due"))
+                               .Build();
+  test::PutLE32(layout.bytes, layout.centralHeaders[1] + test::kCentralLocalOffset, 0);
+  test::WriteFileBytes(dir_ / "shared.zip", layout.bytes);
+  EXPECT_EQ(Zipread("list " + Path("shared.zip")).status, 0);
+  for (const std::string& command :
+       {"test " + Path("shared.zip"), "extract " + Path("shared.zip") + " -d " + Path("out")}) {
+    const ZipreadRun run = Zipread(command);
+    EXPECT_EQ(run.status, 2) << command << "\n" << run.out;
+    EXPECT_NE(run.out.find("the items primo.txt and secondo.txt share bytes"), std::string::npos)
+        << run.out;
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "out"));
+}
+
 // Permission bits from Unix pass through the umask, as unzip and bsdtar do:
 // a world-writable item is not installed world-writable.
 TEST_F(ZipreadItemsTest, PermissionBitsPassThroughTheUmask) {

@@ -7,12 +7,14 @@
 #include <string>
 
 #include "archive/archiver.h"
+#include "archive/dir_manager.h"
 #include "archive/errors.h"
+#include "archive/item_overlap.h"
 #include "archive/os/files.h"
 #include "archive/os/unicode.h"
 #include "tools/zipread/command_options.h"
-#include "tools/zipread/progress_bar.h"
 #include "tools/zipread/display_name.h"
+#include "tools/zipread/progress_bar.h"
 #include "tools/zipread/terminal_prompt.h"
 
 namespace zipread {
@@ -86,6 +88,16 @@ bool OpenForReading(za::TZipArchive& archive, const std::string& path,
     archive.OpenWithMode(za::fmOpenReadDenyNone);
   } catch (const za::Exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
+    return false;
+  }
+  // Items that share bytes expand one range many times over: such an
+  // archive is built to hurt, or broken, and is not read.
+  if (const auto overlap = za::FindOverlappingItems(archive.DirManager->Items())) {
+    const za::TZADirArray& items = archive.DirManager->Items();
+    std::fprintf(stderr, "zipread: %s: the items %s and %s share bytes of the archive\n",
+                 path.c_str(), DisplayName(items.ItemAt(overlap->first).Name).c_str(),
+                 DisplayName(items.ItemAt(overlap->second).Name).c_str());
+    archive.Close();
     return false;
   }
   return true;
