@@ -131,6 +131,8 @@ void TZABaseArchiver::Close() {
     OpenFlag = false;
   }
   DirManager.reset();
+  LastFolder = TFolderBelow();
+  LastFolderMade.clear();
   KeptInflater.reset();
   ItemReadAheadBlock.reset();
   if (ExternalStream) (void)ArchiveStream.release();
