@@ -78,10 +78,24 @@ class UpdateWindow : public ::testing::Test {
     std::ofstream padding(tree / "dati.bin", std::ios::binary);
     for (int i = 0; i < 60000; ++i) padding << static_cast<char>((i * 7919) >> 3);
     padding.close();
-    const std::string command = "cd '" + tree.string() + "' && zip -q0 " + zipOptions + " '" +
-                                (folder_ / "web" / "zel" / "aggiorna.zip").string() +
+    const std::string archive = (folder_ / "web" / "zel" / "aggiorna.zip").string();
+    const std::string command = "cd '" + tree.string() + "' && rm -f '" + archive +
+                                "' && zip -q0 " + zipOptions + " '" + archive +
                                 "' tervane.exe dati.bin";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    // The reader tries the empty password first; one encryption header in
+    // 256 lets it pass the one-byte check, and the item then fails its CRC
+    // with nobody to answer. Such an archive is made again.
+    const std::string emptyPasswordRefused =
+        "python3 -c \"import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1])\n"
+        "for i in z.infolist():\n  try: z.read(i, pwd=b'')\n  except RuntimeError: continue\n"
+        "  except Exception: pass\n  sys.exit(1)\" '" +
+        archive + "'";
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      ASSERT_EQ(std::system(command.c_str()), 0);
+      if (zipOptions.find("-P") == std::string::npos ||
+          std::system((emptyPasswordRefused + " 2>/dev/null").c_str()) == 0)
+        break;
+    }
   }
 
   // Starts the program, waits for the offer and presses "Scarica
