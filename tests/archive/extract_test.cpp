@@ -79,9 +79,10 @@ TEST(ExtractTest, WritesFilesAndFoldersWithTheirStampsAndAttributes) {
                              .Add(test::FolderEntry("flagged"))
                              .Add(test::StoredEntry("empty.txt", "")));
   fixture.ExtractAll();
+  // "flagged" has the folder attribute without the "/": a folder all the same.
   EXPECT_EQ(fixture.TargetEntries(),
-            (std::vector<std::string>{"empty.txt", "made/", "ro.txt", "sub/", "sub/dir/",
-                                      "sub/dir/x.dll"}));
+            (std::vector<std::string>{"empty.txt", "flagged/", "made/", "ro.txt", "sub/",
+                                      "sub/dir/", "sub/dir/x.dll"}));
   EXPECT_EQ(ReadText(fixture.TargetFile("sub/dir/x.dll")), "binary");
   EXPECT_EQ(FileAgeDos(fixture.TargetFile("sub/dir/x.dll")),
             DosStamp(unixTool.modDate, unixTool.modTime));
