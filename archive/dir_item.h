@@ -66,6 +66,10 @@ struct TDirItem : TCentralHeaderFields {
     return LocalHeaderOffset == 0xFFFFFFFFu ? Zip64HeaderOffset : LocalHeaderOffset;
   }
   bool IsEncrypted() const { return (Flags & 0x1) != 0; }
+  // A folder: the folder attribute, or a name ending with "/".
+  bool IsFolder() const {
+    return (ExternalAttributes & faDirectory) != 0 || (!Name.empty() && Name.back() == u'/');
+  }
 };
 
 }  // namespace za

@@ -163,9 +163,7 @@ void TZABaseArchiver::ExtractItemToFile(int32_t index, const std::u16string& fil
     name = NamePartOf(name);
     folderPath = NativePath(targetFolder);
   }
-  const bool folderEntry = (item.ExternalAttributes & faDirectory) != 0 ||
-                           (!item.Name.empty() && item.Name.back() == u'/');
-  if (folderEntry) {
+  if (item.IsFolder()) {
     // A folder item is made whatever its name ends with: with the folder
     // attribute, "dir" is as much a folder as "dir/".
     if (Options.CreateDirs && !EndsWithSeparator(name)) {

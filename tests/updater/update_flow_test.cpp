@@ -193,6 +193,15 @@ struct RefusedCase {
 
 void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.name; }
 
+// Release 1.0.1 of Tervane's executable with one more item.
+Bytes withTervane(const za::test::ZipEntry& item) {
+  return ZipWriter()
+      .Add(za::test::StoredEntry("tervane.exe", "tervane 1.0.1\n"))
+      .Add(item)
+      .Build()
+      .bytes;
+}
+
 Bytes damagedSecondItem() {
   auto damaged = za::test::StoredEntry("doc/novita.txt", "novità 1.0.1\n");
   damaged.crc32 = 0x12345678;
@@ -231,53 +240,25 @@ const RefusedCase kRefusedCases[] = {
      {},
      "tervane.exe, doc/novita.txt"},
     {"NameOutside",
-     [] {
-       return ZipWriter()
-           .Add(za::test::StoredEntry("tervane.exe", "tervane 1.0.1\n"))
-           .Add(za::test::StoredEntry("../fuori.txt", "fuori\n"))
-           .Build()
-           .bytes;
-     },
+     [] { return withTervane(za::test::StoredEntry("../fuori.txt", "fuori\n")); },
      {},
      "../fuori.txt"},
     {"UpdatersOwnName",
-     [] {
-       return ZipWriter()
-           .Add(za::test::StoredEntry("tervane.exe", "tervane 1.0.1\n"))
-           .Add(za::test::StoredEntry(kInstalledReleaseFile, "9.9\n"))
-           .Build()
-           .bytes;
-     },
+     [] { return withTervane(za::test::StoredEntry(kInstalledReleaseFile, "9.9\n")); },
      {},
      kInstalledReleaseFile},
     {"JournalSpelledAnotherWay",
      [] {
-       return ZipWriter()
-           .Add(za::test::StoredEntry("tervane.exe", "tervane 1.0.1\n"))
-           .Add(za::test::StoredEntry("download/./aggiornamento.journal", "staging .\n"))
-           .Build()
-           .bytes;
+       return withTervane(za::test::StoredEntry("download/./aggiornamento.journal", "staging .\n"));
      },
      {},
      "download/./aggiornamento.journal"},
     {"IntoTheDownloadFolderByBackslash",
-     [] {
-       return ZipWriter()
-           .Add(za::test::StoredEntry("tervane.exe", "tervane 1.0.1\n"))
-           .Add(za::test::StoredEntry("Download\\staging\\x", "x"))
-           .Build()
-           .bytes;
-     },
+     [] { return withTervane(za::test::StoredEntry("Download\\staging\\x", "x")); },
      {},
      "Download\\staging\\x"},
     {"TwoItemsOneName",
-     [] {
-       return ZipWriter()
-           .Add(za::test::StoredEntry("tervane.exe", "tervane 1.0.1\n"))
-           .Add(za::test::StoredEntry("./tervane.exe", "tervane 6.6.6\n"))
-           .Build()
-           .bytes;
-     },
+     [] { return withTervane(za::test::StoredEntry("./tervane.exe", "tervane 6.6.6\n")); },
      {},
      texts::kDuplicateName},
     {"DamagedItemAbort", damagedSecondItem, {za::TModalResult::Abort}, "doc/novita.txt: ", 1},
@@ -334,11 +315,7 @@ TEST_F(UpdateFlow, ADownloadFolderThatIsALinkStopsTheUpdate) {
 // is ended, the staged files removed.
 TEST_F(UpdateFlow, AFolderWhereTheReleaseHasAFileChangesNothing) {
   fs::create_directories(appFolder / "dati" / "archivio");
-  publish(ZipWriter()
-              .Add(za::test::StoredEntry("tervane.exe", "tervane 1.0.1\n"))
-              .Add(za::test::StoredEntry("dati/archivio", "file"))
-              .Build()
-              .bytes);
+  publish(withTervane(za::test::StoredEntry("dati/archivio", "file")));
   const FolderState before = installationState();
   runUpdate();
   expectUnchanged(before, UpdateOutcome::NotInstalled, "dati/archivio");
@@ -349,11 +326,7 @@ TEST_F(UpdateFlow, AFolderWhereTheReleaseHasAFileChangesNothing) {
 TEST_F(UpdateFlow, AFileWithTheLongestNameIsReplacedToo) {
   const std::string longName(250, 'n');
   writeFile(appFolder / longName, "vecchio");
-  publish(ZipWriter()
-              .Add(za::test::StoredEntry("tervane.exe", "tervane 1.0.1\n"))
-              .Add(za::test::StoredEntry(longName, "nuovo"))
-              .Build()
-              .bytes);
+  publish(withTervane(za::test::StoredEntry(longName, "nuovo")));
   runUpdate();
   EXPECT_EQ(updater().outcome(), UpdateOutcome::Updated);
   EXPECT_EQ(ReadFileText(appFolder / longName), "nuovo");

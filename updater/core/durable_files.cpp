@@ -51,6 +51,24 @@ bool appendDurably(const std::string& path, const std::string& text) {
   return ::close(fd) == 0 && written;
 }
 
+bool readSmallFile(const std::string& path, int64_t limit, std::string& text) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat s;
+  bool read = ::fstat(fd, &s) == 0 && S_ISREG(s.st_mode) && s.st_size <= limit;
+  if (read) {
+    text.assign(static_cast<size_t>(s.st_size), '\0');
+    size_t done = 0;
+    while (read && done < text.size()) {
+      const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
+      read = n > 0;
+      if (read) done += static_cast<size_t>(n);
+    }
+  }
+  ::close(fd);
+  return read;
+}
+
 bool isPlainFolder(const std::string& path) {
   struct stat s;
   return ::lstat(path.c_str(), &s) == 0 && S_ISDIR(s.st_mode);

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace tervane {
 
-// File operations whose effect survives a crash or a power cut once they
-// return true. Paths are native.
+// The updater's own small files: written so that they survive a crash or a
+// power cut once a call returns true, and read whole within a bound. Paths
+// are native.
 
 // Writes `text` as the whole of `path`: beside it first, flushed, then
 // renamed over it, and the folder flushed.
@@ -13,6 +15,10 @@ bool writeFileDurably(const std::string& path, const std::string& text);
 
 // Appends `text` to the existing file `path` and flushes it.
 bool appendDurably(const std::string& path, const std::string& text);
+
+// Reads the regular file `path` (not a link) whole into `text`; false when
+// it is missing, no regular file, larger than `limit` bytes or unreadable.
+bool readSmallFile(const std::string& path, int64_t limit, std::string& text);
 
 // True when `path` is a folder itself, not a link to one.
 bool isPlainFolder(const std::string& path);

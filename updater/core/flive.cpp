@@ -199,7 +199,7 @@ void Tflive::scaricaClick() {
   plan.staging = kStagingFolder;
   const std::string problem = planSwap(state_.cartellainst, plan);
   if (!problem.empty()) {
-    std::filesystem::remove_all(state_.cartellainst + kStagingFolder, ignored);
+    removeStagingFolder(state_.cartellainst);
     return endUnchanged(UpdateOutcome::NotInstalled, refusedReleaseMessage({problem, {}}));
   }
 

@@ -38,12 +38,6 @@ void InstallationArchive::DoFileProgress(const std::u16string& FileName,
   }
 }
 
-void InstallationArchive::DoConfirmOverwrite(const std::u16string& SourceFileName,
-                                             std::u16string& DestFileName, bool& Confirm) {
-  za::TZipArchive::DoConfirmOverwrite(SourceFileName, DestFileName, Confirm);
-  if (!Confirm) passedOver_ = texts::kItemNotOverwritten;
-}
-
 void InstallationArchive::DoDiskFull(int32_t VolumeNumber, const std::u16string& VolumeFileName,
                                      bool& Cancel) {
   za::TZipArchive::DoDiskFull(VolumeNumber, VolumeFileName, Cancel);

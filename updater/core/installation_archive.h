@@ -18,13 +18,9 @@ class InstallationArchive : public za::TZipArchive {
   // The selected items that were not written, in directory order; call
   // before Close.
   std::vector<ItemNotInstalled> ItemsNotInstalled() const;
-  // The items written in full, as stored ("/" separated).
-  const std::set<std::string>& ItemsInstalled() const { return installed_; }
 
   void DoFileProgress(const std::u16string& FileName, za::TZAProcessOperation Operation,
                       double Progress, za::TZAProgressPhase ProgressPhase, bool& Cancel) override;
-  void DoConfirmOverwrite(const std::u16string& SourceFileName, std::u16string& DestFileName,
-                          bool& Confirm) override;
   void DoDiskFull(int32_t VolumeNumber, const std::u16string& VolumeFileName,
                   bool& Cancel) override;
   void DoPassword(const std::u16string& FileName, std::string& NewPassword,

@@ -13,6 +13,7 @@
 #include "archive/os/unicode.h"
 #include "archive/types.h"
 #include "updater/core/installed_release.h"
+#include "updater/core/paths.h"
 #include "updater/core/release_swap.h"
 #include "updater/core/texts.h"
 
@@ -22,11 +23,6 @@ namespace {
 constexpr uint64_t kMegabyte = 1 << 20;
 
 std::string nameOf(const za::TDirItem& item) { return za::Utf8FromUtf16(item.Name); }
-
-bool isFolderItem(const za::TDirItem& item) {
-  return (item.ExternalAttributes & za::faDirectory) != 0 ||
-         (!item.Name.empty() && item.Name.back() == u'/');
-}
 
 // A name as the file system will take it: components split on either
 // separator, "." and empty ones dropped, joined with "/".
@@ -42,19 +38,14 @@ std::string placeOf(const std::string& name) {
   return place;
 }
 
-std::string lowerAscii(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
-
 // The places the updater keeps for itself: its record and the whole
 // "download" folder (the archive, the staging folder, the journal), in any
 // spelling a case-insensitive file system takes as the same.
 bool isUpdatersOwn(const std::string& place) {
-  const std::string lowered = lowerAscii(place);
-  return lowered == lowerAscii(kInstalledReleaseFile) || lowered == kDownloadFolder ||
-         lowered.rfind(std::string(kDownloadFolder) + "/", 0) == 0;
+  const std::string upper = upperCaseAscii(place);
+  const std::string download = upperCaseAscii(kDownloadFolder);
+  return upper == upperCaseAscii(kInstalledReleaseFile) || upper == download ||
+         upper.rfind(download + "/", 0) == 0;
 }
 
 bool hasControlCharacters(const std::string& name) {
@@ -92,7 +83,7 @@ std::string releaseArchiveProblem(const za::TZABaseArchiver& archive,
       return texts::kNameRefused + name;
     // Two items for one place: which one would win is no release's intent.
     if (!places.insert(place).second) return texts::kDuplicateName + name;
-    if (!isFolderItem(item)) unpacked = saturatingSum(unpacked, item.UnpackedSize());
+    if (!item.IsFolder()) unpacked = saturatingSum(unpacked, item.UnpackedSize());
   }
   // The staged copy lies beside the installed files until the swap.
   const uint64_t needed = saturatingSum(saturatingSum(unpacked, unpacked / 20), kMegabyte);

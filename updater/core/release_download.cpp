@@ -6,9 +6,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <utility>
 
+#include "updater/core/durable_files.h"
 #include "updater/core/paths.h"
 #include "updater/core/release.h"
 #include "updater/core/release_manifest.h"
@@ -67,15 +67,6 @@ FetchedArchive::FetchedArchive(int fd) : fd_(fd), path_("/proc/self/fd/" + std::
 FetchedArchive::~FetchedArchive() { ::close(fd_); }
 
 namespace {
-
-// A small downloaded file, read whole; false when it is larger than `limit`.
-bool readSmallFile(const std::string& path, int64_t limit, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  text.assign(static_cast<size_t>(limit) + 1, '\0');
-  in.read(text.data(), limit + 1);
-  text.resize(static_cast<size_t>(in.gcount()));
-  return static_cast<int64_t>(text.size()) <= limit;
-}
 
 // One transfer of `name` into `folder` within the settings' bounds.
 WebCopyItem itemFor(const Settings& settings, const std::string& url, const std::string& folder,

@@ -30,29 +30,26 @@ namespace fs = std::filesystem;
 constexpr char16_t kEveryFile[] = u"*.*";
 constexpr int32_t kSearchAttributes = 10431;  // 0x28BF, the component's default set
 
-bool isFolderItem(const za::TDirItem& item) {
-  return (item.ExternalAttributes & za::faDirectory) != 0 ||
-         (!item.Name.empty() && item.Name.back() == u'/');
-}
-
 std::string installedPathOf(const std::string& installation, const za::TDirItem& item) {
   return installation + za::NativePath(za::WithBackslashes(item.Name));
 }
 
-// Selects every item; the overwrite rules, decided against the installed
-// file, deselect the items whose installed file is to be kept. Answers the
+// Selects every item; the overwrite rules are decided against the installed
+// file, and an item whose installed file they keep is not staged and is
+// reported as not installed: the release would not go in whole. Answers the
 // problem of an item the selection leaves out.
-std::string selectItems(InstallationArchive& za, const std::string& installation) {
+std::string selectItems(InstallationArchive& za, const std::string& installation,
+                        std::vector<ItemNotInstalled>& kept) {
   za.SelectByMask(kEveryFile, kSearchAttributes, u"");
   za::TZADirArray& items = za.DirManager->Items();
   for (int32_t i = 0; i < items.Count(); ++i) {
     za::TDirItem& item = items.ItemAt(i);
     if (!item.Selected) return texts::kItemNotSelected + za::Utf8FromUtf16(item.Name);
-    if (isFolderItem(item)) continue;
+    if (item.IsFolder()) continue;
     std::u16string target = za::Utf16FromUtf8(installedPathOf(installation, item));
     if (za::EntryKindAt(za::NativePath(target)) != za::TEntryKind::FileEntry) continue;
     if (!za::MayReplaceExistingFile(za, item, za::WithBackslashes(item.Name), target))
-      item.Selected = false;
+      kept.push_back({za::Utf8FromUtf16(item.Name), texts::kItemNotOverwritten});
   }
   return {};
 }
@@ -65,7 +62,7 @@ void carryOverPermissions(const InstallationArchive& za, const std::string& inst
   const za::TZADirArray& items = za.DirManager->Items();
   for (int32_t i = 0; i < items.Count(); ++i) {
     const za::TDirItem& item = items.ItemAt(i);
-    if (!item.Selected || isFolderItem(item) ||
+    if (!item.Selected || item.IsFolder() ||
         za::UnixPermissionsOf(item.VersionMadeBy, item.ExternalAttributes) != -1)
       continue;
     const std::string installed = installedPathOf(installation, item);
@@ -83,8 +80,8 @@ void extractInto(InstallationArchive& za, const std::string& installation,
                  const std::string& staging, const std::string& release, StagingReport& report) {
   report.refused = releaseArchiveProblem(za, installation);
   if (!report.refused.empty()) return;
-  report.refused = selectItems(za, installation);
-  if (!report.refused.empty()) return;
+  report.refused = selectItems(za, installation, report.notInstalled);
+  if (!report.staged()) return;
   za.BaseDir = za::Utf16FromUtf8(staging);
   za.ProcessSelectedItems(za::poExtract);
   report.notInstalled = za.ItemsNotInstalled();
@@ -103,13 +100,12 @@ StagingReport stageRelease(const std::string& archivePath, const std::string& in
   // Never through a link: the folders on the way must be the installation's.
   const std::string stagingFolder = installation + kStagingFolder;
   const std::string staging = stagingFolder + "/";
-  std::error_code error;
   if (!isPlainFolder(installation + kDownloadFolder)) {
     report.refused = texts::kDownloadNotAFolder + installation + kDownloadFolder;
     return report;
   }
-  fs::remove_all(stagingFolder, error);
-  if (error || !fs::create_directory(stagingFolder, error)) {
+  std::error_code error;
+  if (!removeStagingFolder(installation) || !fs::create_directory(stagingFolder, error)) {
     report.refused = texts::kCannotStage + staging;
     return report;
   }
@@ -129,7 +125,7 @@ StagingReport stageRelease(const std::string& archivePath, const std::string& in
     }
     za.Close();
   }
-  if (!report.staged()) fs::remove_all(stagingFolder, error);
+  if (!report.staged()) removeStagingFolder(installation);
   return report;
 }
 

@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <set>
 #include <system_error>
@@ -26,7 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kBackupSuffix[] = ".tervane-old";
-constexpr off_t kLargestJournal = 256 << 20;
+constexpr int64_t kLargestJournal = int64_t{256} << 20;
 
 // For the tests that kill the updater in the middle of a swap: with
 // TERVANE_UPDATER_KILL_AFTER_SWAP_STEP=N the process kills itself with
@@ -165,18 +164,6 @@ bool renameToFree(const std::string& from, const std::string& to) {
   return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
 }
 
-// The journal's text; false when it is not a regular file of a sensible size
-// or cannot be read.
-bool readJournal(const std::string& path, std::string& text) {
-  struct stat s;
-  if (::lstat(path.c_str(), &s) != 0 || !S_ISREG(s.st_mode) || s.st_size > kLargestJournal)
-    return false;
-  std::ifstream in(path, std::ios::binary);
-  text.assign(static_cast<size_t>(s.st_size), '\0');
-  in.read(text.data(), s.st_size);
-  return in.gcount() == s.st_size;
-}
-
 }  // namespace
 
 std::string planSwap(const std::string& installation, SwapPlan& plan) {
@@ -281,6 +268,13 @@ void removeSwapLeftovers(const std::string& installation, const SwapPlan& plan) 
   removeSwapFiles(installation, plan);
 }
 
+bool removeStagingFolder(const std::string& installation) {
+  if (kindAt(installation + kDownloadFolder) != Kind::Folder) return false;
+  std::error_code error;
+  fs::remove_all(installation + kStagingFolder, error);
+  return !error && !exists(installation + kStagingFolder);
+}
+
 bool swapPending(const std::string& installation) {
   return exists(installation + kSwapJournalFile);
 }
@@ -293,15 +287,14 @@ Recovery finishInterruptedSwap(const std::string& installation) {
   const Kind found = kindAt(journal);
   if (found == Kind::None) {
     // An update killed while it was staging leaves its staging folder.
-    std::error_code ignored;
-    if (kindAt(installation + kStagingFolder) == Kind::Folder)
-      fs::remove_all(installation + kStagingFolder, ignored);
+    removeStagingFolder(installation);
     return recovery;
   }
   SwapPlan plan;
   bool committed = false;
   std::string text;
-  if (!readJournal(journal, text) || !parseJournal(text, plan, committed) || !isOwnPlan(plan)) {
+  if (!readSmallFile(journal, kLargestJournal, text) || !parseJournal(text, plan, committed) ||
+      !isOwnPlan(plan)) {
     recovery.outcome = RecoveryOutcome::Failed;
     recovery.detail = "giornale illeggibile: " + journal;
     return recovery;

@@ -51,6 +51,11 @@ struct Recovery {
   std::string detail;
 };
 
+// Removes the staging folder and what it holds, never through a link: only
+// when the installation's "download" folder is a folder of its own. False
+// when something is left.
+bool removeStagingFolder(const std::string& installation);
+
 // Whether the journal of a swap lies in the installation: a swap that
 // could not be finished or rolled back, which no new update may overwrite.
 bool swapPending(const std::string& installation);
