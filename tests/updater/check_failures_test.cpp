@@ -2,12 +2,14 @@
 // error leaves the handler and the window keeps its state.
 #include <gtest/gtest.h>
 
+#include "tests/updater/tcp_relay.h"
 #include "tests/updater/updater_fixture.h"
 #include "updater/core/texts.h"
 
 namespace tervane::test {
 namespace {
 
+namespace fs = std::filesystem;
 using CheckFailure = UpdaterFixture;
 
 // A privileged port that no test machine serves: connections are refused.
@@ -24,15 +26,34 @@ void expectWindowUnchanged(const SimulatedWindow& window) {
 TEST_F(CheckFailure, ServerUnreachableAtStartAndAtTheCheck) {
   settings.database.port = kClosedPort;
   EXPECT_THROW(updater().FormCreate(), std::exception);
-  EXPECT_TRUE(updater().state().fileprogramma.empty());
-  EXPECT_TRUE(updater().state().codcliente.empty());
 
   updater().FormActivate();
-  EXPECT_EQ(window.text(Element::lbrel), "");
   EXPECT_THROW(updater().Timer2Timer(), std::exception);
   EXPECT_THROW(updater().cercaClick(), std::exception);
   expectWindowUnchanged(window);
   EXPECT_FALSE(window.running.count(Timer::Timer2));
+}
+
+// The window is complete although the connection failed while it was made:
+// once the server answers, "Cerca aggiornamenti" finds the release row.
+TEST_F(CheckFailure, ServerDownAtStartThenBackCercaFindsTheRelease) {
+  database->addRelease("1.0.1");
+  TcpRelay relay(settings.database.host, settings.database.port);
+  settings.database.host = "127.0.0.1";
+  settings.database.port = relay.Port();
+  EXPECT_THROW(updater().FormCreate(), std::exception);
+  EXPECT_EQ(updater().state().codcliente, "zel");
+  EXPECT_EQ(updater().state().fileprogramma, (appFolder / "tervane.exe").string());
+  EXPECT_TRUE(fs::is_directory(appFolder / "download"));
+  updater().FormActivate();
+  EXPECT_EQ(window.text(Element::lbrel), "1.0.0.0");
+  EXPECT_THROW(updater().Timer2Timer(), std::exception);
+
+  relay.Open();
+  updater().cercaClick();
+  EXPECT_TRUE(window.messages.empty());
+  EXPECT_EQ(window.text(Element::lbnewrel), "1.0.1");
+  EXPECT_TRUE(window.visible(Element::scarica));
 }
 
 TEST_F(CheckFailure, ErrorsNeverShowThePassword) {

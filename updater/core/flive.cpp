@@ -1,5 +1,6 @@
 #include "updater/core/flive.h"
 
+#include <exception>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -42,8 +43,16 @@ void Tflive::FormCreate() {
   finishInterruptedUpdates();
   window_.setPanelGeometry({8, 4, 393, 265});
   state_.cartellainst = folderOf(system_.ownExecutablePath());
-  if (database_.isOpen()) database_.close();
-  database_.open();
+  // A server that cannot be reached now is reported once the window is
+  // complete: the check reconnects, and a later "Cerca aggiornamenti" must
+  // find the installation and the codes it asks the server for.
+  std::exception_ptr connectionFailure;
+  try {
+    if (database_.isOpen()) database_.close();
+    database_.open();
+  } catch (...) {
+    connectionFailure = std::current_exception();
+  }
   window_.setChecked(Element::RBHTTP, true);
   state_.fileprogramma = state_.cartellainst + kProgramFile;
   discoverInstallation();
@@ -56,6 +65,7 @@ void Tflive::FormCreate() {
   state_.relattuale = readInstalledRelease(state_.cartellainst);
   if (state_.relattuale.empty()) state_.relattuale = kFirstRelease;
   state_.percorsoweb = "/" + settings_.webHost + "/zel";
+  if (connectionFailure) std::rethrow_exception(connectionFailure);
 }
 
 // A swap that an earlier run left in the middle (killed, power lost) is

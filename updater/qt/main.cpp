@@ -1,7 +1,9 @@
-#include <cstring>
 #include <iostream>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "updater/core/command_line.h"
 #include "updater/core/paths.h"
 #include "updater/core/settings.h"
 #include "updater/os/posix_system.h"
@@ -10,14 +12,6 @@
 #include "updater/unattended/unattended_run.h"
 
 namespace {
-
-constexpr char kUnattendedFlag[] = "--unattended";
-
-bool unattended(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i)
-    if (std::strcmp(argv[i], kUnattendedFlag) == 0) return true;
-  return false;
-}
 
 // Without a window: no Qt application is made, so no display is needed.
 int runWithoutWindow(const std::string& settingsFile, tervane::PosixSystem& system) {
@@ -34,10 +28,27 @@ int runWithoutWindow(const std::string& settingsFile, tervane::PosixSystem& syst
 }  // namespace
 
 int main(int argc, char** argv) {
+  const tervane::CommandLine line =
+      tervane::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   auto system = std::make_unique<tervane::PosixSystem>();
+  switch (line.mode) {
+    case tervane::RunMode::Help:
+      std::cout << tervane::usageText();
+      return 0;
+    case tervane::RunMode::Version:
+      std::cout << tervane::versionText(system->ownFileVersion());
+      return 0;
+    case tervane::RunMode::Refused:
+      std::cerr << "TervaneUpdater: opzione sconosciuta: " << line.refused << "\n\n"
+                << tervane::usageText();
+      return tervane::kUsageError;
+    case tervane::RunMode::Unattended:
+    case tervane::RunMode::Window:
+      break;
+  }
   const std::string settingsFile =
       tervane::folderOf(system->ownExecutablePath()) + "TervaneUpdater.ini";
-  if (unattended(argc, argv)) return runWithoutWindow(settingsFile, *system);
+  if (line.mode == tervane::RunMode::Unattended) return runWithoutWindow(settingsFile, *system);
 
   tervane::ReportingApplication application(argc, argv);
   tervane::Settings settings;
