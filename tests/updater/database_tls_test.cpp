@@ -8,7 +8,7 @@
 
 #include "tests/support/temp_dir.h"
 #include "tests/updater/scratch_database.h"
-#include "updater/db/database_error.h"
+#include "updater/core/database_error.h"
 #include "updater/db/mariadb_database.h"
 
 namespace tervane::test {

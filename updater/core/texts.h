@@ -102,6 +102,24 @@ inline constexpr char kRecoveredRolledBack[] =
 inline constexpr char kRecoveryFailed[] =
     "Un aggiornamento interrotto non ha potuto essere né completato né annullato: ";
 
+// The first sentence of an error that ends a step; the error's own text
+// follows as the detail.
+inline constexpr char kDatabaseFailed[] =
+    "Non è stato possibile consultare il database degli aggiornamenti: controllare la "
+    "connessione a internet e riprovare con \"Cerca aggiornamenti\".";
+inline constexpr char kSettingsUnusable[] =
+    "Le impostazioni di TervaneUpdater (TervaneUpdater.ini) non possono essere usate: "
+    "correggerle e avviare di nuovo il programma.";
+inline constexpr char kArchiveFailed[] =
+    "L'archivio dell'aggiornamento è danneggiato o illeggibile: l'aggiornamento non è stato "
+    "installato.";
+inline constexpr char kFileOperationFailed[] =
+    "Un'operazione sui file non è riuscita: controllare che la cartella di Tervane esista e "
+    "sia accessibile.";
+inline constexpr char kUnexpectedError[] =
+    "Si è verificato un errore imprevisto: avviare di nuovo TervaneUpdater e, se l'errore "
+    "si ripete, rivolgersi all'assistenza.";
+
 // In place of a server's message that holds the database password.
 inline constexpr char kMessageWithSecret[] =
     "errore del server (il messaggio non viene mostrato perché contiene la password del "

@@ -3,7 +3,7 @@
 #include <errmsg.h>
 #include <mysqld_error.h>
 
-#include "updater/db/database_error.h"
+#include "updater/core/database_error.h"
 #include "updater/db/first_row.h"
 #include "updater/db/named_statement.h"
 #include "updater/db/release_columns.h"

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "updater/db/database_error.h"
+#include "updater/core/database_error.h"
 
 namespace tervane {
 namespace {

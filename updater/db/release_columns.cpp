@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "updater/db/database_error.h"
+#include "updater/core/database_error.h"
 
 namespace tervane {
 namespace {

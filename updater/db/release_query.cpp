@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "updater/db/database_error.h"
+#include "updater/core/database_error.h"
 #include "updater/db/named_statement.h"
 #include "updater/db/release_columns.h"
 #include "updater/db/row_key.h"

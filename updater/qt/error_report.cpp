@@ -1,8 +1,9 @@
 #include "updater/qt/error_report.h"
 
 #include <exception>
+#include <stdexcept>
 
-#include "updater/core/masked_message.h"
+#include "updater/core/error_explanation.h"
 #include "updater/qt/message_boxes.h"
 
 namespace tervane {
@@ -13,8 +14,6 @@ std::string& secretText() {
   return secret;
 }
 
-std::string masked(std::string message) { return maskedMessage(std::move(message), secretText()); }
-
 }  // namespace
 
 void ErrorReport::setSecret(std::string secret) { secretText() = std::move(secret); }
@@ -23,14 +22,14 @@ void ErrorReport::run(const std::function<void()>& handler) {
   try {
     handler();
   } catch (const std::exception& error) {
-    report(error.what());
+    report(explainedError(error, secretText()));
   } catch (...) {
-    report("Unknown error");
+    report(explainedError(std::runtime_error("Unknown error"), secretText()));
   }
 }
 
 void ErrorReport::report(const std::string& message) {
-  showErrorBox(QString::fromStdString(masked(message)));
+  showErrorBox(QString::fromStdString(message));
 }
 
 ReportingApplication::ReportingApplication(int& argc, char** argv) : QApplication(argc, argv) {}

@@ -7,9 +7,9 @@
 namespace tervane {
 
 // The application-wide error report: an exception that leaves an event
-// handler is shown in an error box, its message only, and the event loop
-// goes on. `secret` (the database password) is masked should it ever
-// appear in a message.
+// handler is shown in an error box (what happened, in Italian, then the
+// error's own message as the detail) and the event loop goes on. `secret`
+// (the database password) is masked should it ever appear in a message.
 class ErrorReport {
  public:
   static void setSecret(std::string secret);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "updater/core/command_line.h"
+#include "updater/core/error_explanation.h"
 #include "updater/core/paths.h"
 #include "updater/core/settings.h"
 #include "updater/os/posix_system.h"
@@ -19,7 +20,7 @@ int runWithoutWindow(const std::string& settingsFile, tervane::PosixSystem& syst
   try {
     settings = tervane::loadSettings(settingsFile);
   } catch (const tervane::SettingsError& error) {
-    std::cerr << error.what() << std::endl;
+    std::cerr << tervane::explainedError(error) << std::endl;
     return tervane::kUpdateFailed;
   }
   return tervane::runUnattended(settings, system, std::cout, std::cerr);
@@ -55,7 +56,7 @@ int main(int argc, char** argv) {
   try {
     settings = tervane::loadSettings(settingsFile);
   } catch (const tervane::SettingsError& error) {
-    tervane::ErrorReport::report(error.what());
+    tervane::ErrorReport::report(tervane::explainedError(error));
     return 1;
   }
 

@@ -2,8 +2,8 @@
 
 #include <exception>
 
+#include "updater/core/error_explanation.h"
 #include "updater/core/flive.h"
-#include "updater/core/masked_message.h"
 #include "updater/db/mariadb_database.h"
 #include "updater/unattended/console_window.h"
 
@@ -39,7 +39,7 @@ int runUnattended(const Settings& settings, OperatingSystem& system, std::ostrea
     flive.Timer2Timer();
     if (flive.outcome() == UpdateOutcome::Offered) flive.scaricaClick();
   } catch (const std::exception& error) {
-    err << maskedMessage(error.what(), settings.database.password) << std::endl;
+    err << explainedError(error, settings.database.password) << std::endl;
     return kUpdateFailed;
   }
   const int status = statusOf(flive.outcome());

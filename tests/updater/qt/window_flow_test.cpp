@@ -13,6 +13,7 @@
 #include "tests/updater/qt/message_box_recorder.h"
 #include "tests/updater/recording_system.h"
 #include "tests/updater/scratch_database.h"
+#include "tests/updater/tcp_relay.h"
 #include "updater/core/texts.h"
 #include "updater/qt/updater_application.h"
 
@@ -94,9 +95,11 @@ TEST_F(WindowFlow, NoRowShowsItsMessageAndCloses) {
   EXPECT_TRUE(system_->started.empty());
 }
 
-TEST_F(WindowFlow, ServerDownIsReportedAndTheLoopGoesOn) {
-  settings.database.port = 1;  // nothing listens there
-  settings.database.password = "secret-never-shown";
+TEST_F(WindowFlow, ServerDownIsReportedThenCercaFindsTheReleaseOnceItIsBack) {
+  database->addRelease("1.0.1");
+  TcpRelay relay(settings.database.host, settings.database.port);
+  settings.database.host = "127.0.0.1";
+  settings.database.port = relay.Port();  // dropping every connection for now
   auto& program = start();
   // One report at creation, one from the check 500 ms after activation;
   // dismissing them neither re-activates the window nor repeats the check.
@@ -108,16 +111,23 @@ TEST_F(WindowFlow, ServerDownIsReportedAndTheLoopGoesOn) {
     EXPECT_EQ(box.caption, "TervaneUpdater1");
     EXPECT_EQ(box.icon, QMessageBox::Critical);
     EXPECT_EQ(box.buttons, 1);
-    EXPECT_FALSE(box.text.contains("secret-never-shown"));
+    EXPECT_TRUE(box.text.startsWith(QString::fromUtf8(texts::kDatabaseFailed) + "\n" +
+                                    QString::fromUtf8(texts::kDetail)))
+        << box.text.toStdString();
+    EXPECT_FALSE(box.text.contains(QString::fromStdString(settings.database.password)));
   }
   EXPECT_FALSE(closed());
-  EXPECT_EQ(text(Element::lbrel), "");
+  EXPECT_EQ(text(Element::lbrel), "1.0.0.0");
   EXPECT_FALSE(program.window().widget(Element::cerca)->isHidden());
   EXPECT_FALSE(program.window().timerRunning(Timer::Timer2));
 
-  // Pressing "Cerca aggiornamenti" tries again and is reported again.
+  relay.Open();
   static_cast<QPushButton*>(program.window().widget(Element::cerca))->click();
-  EXPECT_TRUE(waitUntil([&] { return boxes.seen.size() == 3; }));
+  QWidget* scarica = program.window().widget(Element::scarica);
+  ASSERT_TRUE(waitUntil([&] { return !scarica->isHidden(); }))
+      << boxes.seen.back().text.toStdString();
+  EXPECT_EQ(text(Element::lbnewrel), "1.0.1");
+  EXPECT_EQ(boxes.seen.size(), 2u);
 }
 
 TEST_F(WindowFlow, NotInstalledShowsTheNoticeAndChiudiHidesIt) {

@@ -1,0 +1,29 @@
+#include "updater/core/error_explanation.h"
+
+#include <system_error>
+
+#include "archive/errors.h"
+#include "updater/core/database_error.h"
+#include "updater/core/masked_message.h"
+#include "updater/core/settings.h"
+#include "updater/core/texts.h"
+
+namespace tervane {
+namespace {
+
+const char* sentenceFor(const std::exception& error) {
+  if (dynamic_cast<const DatabaseError*>(&error)) return texts::kDatabaseFailed;
+  if (dynamic_cast<const SettingsError*>(&error)) return texts::kSettingsUnusable;
+  if (dynamic_cast<const za::Exception*>(&error)) return texts::kArchiveFailed;
+  if (dynamic_cast<const std::system_error*>(&error)) return texts::kFileOperationFailed;
+  return texts::kUnexpectedError;
+}
+
+}  // namespace
+
+std::string explainedError(const std::exception& error, const std::string& secret) {
+  return std::string(sentenceFor(error)) + "\n" + texts::kDetail +
+         maskedMessage(error.what(), secret);
+}
+
+}  // namespace tervane
