@@ -149,6 +149,7 @@ TEST_F(UpdateFlow, InstallsTheReleaseAndStartsTervane) {
   EXPECT_TRUE(window.visible(Element::effettuato));
   EXPECT_EQ(window.text(Element::effettuato), texts::kEffettuato);
   EXPECT_FALSE(window.visible(Element::installa));
+  EXPECT_FALSE(window.visible(Element::downlhttp));
   EXPECT_FALSE(window.enabled(Element::scarica));
   EXPECT_FALSE(window.windowEnabled);
   EXPECT_TRUE(window.closed);

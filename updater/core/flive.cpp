@@ -270,6 +270,7 @@ void Tflive::endSwapFailed(const SwapResult& swapped) {
 void Tflive::endUpdated(const std::string& release) {
   outcome_ = UpdateOutcome::Updated;
   state_.relattuale = release;
+  window_.setVisible(Element::downlhttp, false);
   window_.setVisible(Element::installa, false);
   window_.setText(Element::effettuato, texts::kEffettuato);
   window_.setVisible(Element::effettuato, true);

@@ -5,35 +5,53 @@
 #include <QPainterPath>
 
 namespace tervane {
+namespace {
+
+const QColor kNightBlue(0x0b, 0x2a, 0x4a);
+const QColor kDeepTeal(0x0f, 0x4c, 0x5c);
+const QColor kPaper(0xf4, 0xec, 0xd8);
+const QColor kPaperEdge(0xc8, 0xa8, 0x5a);
+const QColor kArrowYellow(0xff, 0xd6, 0x0a);
+
+void drawArcs(QPainter& painter, QPoint centre) {
+  painter.setPen(Qt::NoPen);
+  for (int i = 0; i < 4; ++i) {
+    painter.setBrush(QColor(255, 255, 255, 14 + 6 * i));
+    const int r = 110 - 22 * i;
+    painter.drawEllipse(centre, r, r);
+  }
+}
+
+void drawArrow(QPainter& painter) {
+  QPainterPath arrow;
+  arrow.moveTo(40, 220);
+  arrow.lineTo(70, 170);
+  arrow.lineTo(100, 220);
+  arrow.lineTo(82, 220);
+  arrow.lineTo(82, 270);
+  arrow.lineTo(58, 270);
+  arrow.lineTo(58, 220);
+  arrow.closeSubpath();
+  painter.setBrush(kArrowYellow);
+  painter.drawPath(arrow);
+}
+
+}  // namespace
 
 QPixmap backgroundPicture(QSize size) {
   QPixmap picture(size);
   QPainter painter(&picture);
   painter.setRenderHint(QPainter::Antialiasing);
 
-  QLinearGradient sky(0, 0, size.width(), size.height());
-  sky.setColorAt(0.0, QColor(0x0b, 0x2a, 0x4a));
-  sky.setColorAt(1.0, QColor(0x12, 0x5e, 0x6e));
-  painter.fillRect(picture.rect(), sky);
+  QLinearGradient sky(0, 0, size.width(), kLightBandTop);
+  sky.setColorAt(0.0, kNightBlue);
+  sky.setColorAt(1.0, kDeepTeal);
+  painter.fillRect(QRect(0, 0, size.width(), kLightBandTop), sky);
+  drawArcs(painter, QPoint(40, 240));
+  drawArrow(painter);
 
-  // A few soft arcs on the left, where no element lies.
-  painter.setPen(Qt::NoPen);
-  for (int i = 0; i < 4; ++i) {
-    painter.setBrush(QColor(255, 255, 255, 18 + 6 * i));
-    const int r = 150 - 28 * i;
-    painter.drawEllipse(QPoint(40, size.height() - 60), r, r);
-  }
-  QPainterPath arrow;
-  arrow.moveTo(40, 250);
-  arrow.lineTo(70, 200);
-  arrow.lineTo(100, 250);
-  arrow.lineTo(82, 250);
-  arrow.lineTo(82, 300);
-  arrow.lineTo(58, 300);
-  arrow.lineTo(58, 250);
-  arrow.closeSubpath();
-  painter.setBrush(QColor(255, 214, 10, 200));
-  painter.drawPath(arrow);
+  painter.fillRect(QRect(0, kLightBandTop, size.width(), size.height() - kLightBandTop), kPaper);
+  painter.fillRect(QRect(0, kLightBandTop, size.width(), 2), kPaperEdge);
   return picture;
 }
 

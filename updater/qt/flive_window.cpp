@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <functional>
 
@@ -51,6 +52,11 @@ void FliveWindow::showEvent(QShowEvent* event) {
 void FliveWindow::mousePressEvent(QMouseEvent* event) {
   QWidget::mousePressEvent(event);
   handle(&Tflive::FormClick);
+}
+
+void FliveWindow::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.drawPixmap(0, 0, wallpaper_);
 }
 
 void FliveWindow::setText(Element element, const std::string& text) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QTimer>
 #include <QWidget>
 #include <map>
@@ -51,6 +52,9 @@ class FliveWindow : public QWidget, public Window {
   bool event(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  // Draws the background picture, which stays as it is while the window is
+  // disabled: only the controls look disabled then.
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void build();
@@ -61,6 +65,7 @@ class FliveWindow : public QWidget, public Window {
   void keepRightEdge(QLabel* label);
   QTimer& timer(Timer which);
 
+  QPixmap wallpaper_;  // JvFormWallpaper1
   std::map<Element, QWidget*> elements_;
   QTimer timer1_;
   QTimer timer2_;

@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -13,6 +14,7 @@
 #include "updater/qt/background_picture.h"
 #include "updater/qt/flive_window.h"
 #include "updater/qt/rich_texts.h"
+#include "updater/qt/window_font.h"
 
 namespace tervane {
 namespace {
@@ -20,7 +22,8 @@ namespace {
 constexpr int kClientWidth = 412;
 constexpr int kClientHeight = 423;
 constexpr int kReleaseRightEdge = 369;
-constexpr int kTextStretch = 88;
+const QSize kWallpaperSize(412, 403);
+constexpr int kRadioLabelSpacing = 3;
 
 const QColor kYellow(0xff, 0xff, 0x00);
 const QColor kMaroon(0x80, 0x00, 0x00);
@@ -41,11 +44,16 @@ void paint(QWidget* w, QPalette::ColorRole role, const QColor& colour) {
   w->setPalette(p);
 }
 
-QFont arialBold(QFont base) {
-  base.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
-  base.setBold(true);
-  return base;
-}
+// The radio buttons' boxes are narrow: each label stands as close to its
+// circle as on the classic Windows look.
+class NarrowRadioStyle : public QProxyStyle {
+ public:
+  int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                  const QWidget* widget) const override {
+    if (metric == PM_RadioButtonLabelSpacing) return kRadioLabelSpacing;
+    return QProxyStyle::pixelMetric(metric, option, widget);
+  }
+};
 
 void bold(QWidget* w) {
   QFont f = w->font();
@@ -58,12 +66,7 @@ void bold(QWidget* w) {
 FliveWindow::FliveWindow() {
   setWindowTitle(fromUtf8(texts::kCaption));
   setWindowFlag(Qt::WindowStaysOnTopHint);
-  // 8 points, narrowed so that the texts keep the widths the layout gives
-  // them where no narrow sans-serif font is installed.
-  QFont font = this->font();
-  font.setPointSize(8);
-  font.setStretch(kTextStretch);
-  setFont(font);
+  setFont(windowFont());
   // The skin: light text on the dark background picture.
   paint(this, QPalette::WindowText, Qt::white);
   resize(kClientWidth, kClientHeight);
@@ -77,14 +80,12 @@ FliveWindow::FliveWindow() {
 }
 
 void FliveWindow::build() {
-  auto* wallpaper = new QLabel(this);
-  wallpaper->setGeometry(0, 0, 412, 403);
-  wallpaper->setPixmap(backgroundPicture(wallpaper->size()));
-  wallpaper->setAttribute(Qt::WA_TransparentForMouseEvents);
+  wallpaper_ = backgroundPicture(kWallpaperSize);
 
   auto* warning = new QLabel(warningText(), this);
   warning->setGeometry(160, 9, 233, 57);
-  warning->setFont(arialBold(font()));
+  bold(warning);
+  paint(warning, QPalette::WindowText, kYellow);  // the colour its markup gives it
   warning->setWordWrap(true);
   warning->setTextFormat(Qt::RichText);
   elements_[Element::RTFLabel1] = warning;
@@ -109,7 +110,7 @@ void FliveWindow::build() {
       fromUtf8(texts::kDownloadLine1) + "\n" + fromUtf8(texts::kDownloadLine2) + "\n", this);
   download->setGeometry(118, 354, 286, 42);
   download->setTextFormat(Qt::PlainText);
-  download->setFont(arialBold(font()));
+  bold(download);
   paint(download, QPalette::WindowText, kMaroon);
   download->hide();
   elements_[Element::downlhttp] = download;
@@ -122,11 +123,16 @@ void FliveWindow::buildReleaseBox() {
   auto* group = new QGroupBox(fromUtf8(texts::kProtocol), this);
   group->setGeometry(156, 74, 237, 41);
   elements_[Element::AdvGroupBox1] = group;
+
+  auto* narrow = new NarrowRadioStyle;
+  narrow->setParent(group);
   auto* ftp = new QRadioButton(QStringLiteral("FTP"), group);
+  ftp->setStyle(narrow);
   ftp->setGeometry(64, 16, 45, 20);
   ftp->setEnabled(false);
   elements_[Element::RBFTP] = ftp;
   auto* http = new QRadioButton(QStringLiteral("HTTP"), group);
+  http->setStyle(narrow);
   http->setGeometry(132, 16, 57, 20);
   http->setChecked(true);
   elements_[Element::RBHTTP] = http;

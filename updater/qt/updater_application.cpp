@@ -4,6 +4,7 @@
 
 #include "updater/core/texts.h"
 #include "updater/qt/error_report.h"
+#include "updater/qt/window_font.h"
 
 namespace tervane {
 
@@ -18,6 +19,8 @@ UpdaterApplication::UpdaterApplication(Settings settings, std::unique_ptr<Operat
 void UpdaterApplication::start() {
   // The title the task bar shows; the window keeps its own caption.
   QApplication::setApplicationName(QString::fromUtf8(texts::kApplicationTitle));
+  // The progress window and the message boxes share the main window's font.
+  QApplication::setFont(windowFont());
   ErrorReport::run([this] { logic_.FormCreate(); });
   window_.show();
   window_.raise();
