@@ -1,7 +1,9 @@
 // The update on the simulated window: the real download component against
 // the local HTTP server, the real archive reader, a real database.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -17,7 +19,9 @@
 #include "tests/updater/updater_fixture.h"
 #include "updater/core/installed_release.h"
 #include "updater/core/release_swap.h"
+#include "updater/core/run_log.h"
 #include "updater/core/texts.h"
+#include "updater/net/file_digest.h"
 
 namespace tervane::test {
 namespace {
@@ -26,6 +30,13 @@ namespace fs = std::filesystem;
 using za::test::Bytes;
 using za::test::ReadFileText;
 using za::test::ZipWriter;
+
+std::string sha256Of(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const std::string digest = Sha256OfOpenFile(fd);
+  ::close(fd);
+  return digest;
+}
 
 void writeBytes(const fs::path& path, const Bytes& bytes) {
   fs::create_directories(path.parent_path());
@@ -87,6 +98,18 @@ class UpdateFlow : public UpdaterFixture {
     updater().scaricaClick();
   }
 
+  // The lines of the run's log without their times.
+  std::vector<std::string> logLines() const {
+    std::istringstream log(ReadFileText(appFolder / "download" / kRunLogFile));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(log, line);) {
+      EXPECT_EQ(line.size() > kTimeWidth ? line[kTimeWidth - 1] : 0, ' ') << line;
+      lines.push_back(line.substr(std::min(line.size(), kTimeWidth)));
+    }
+    return lines;
+  }
+  static constexpr size_t kTimeWidth = sizeof "yyyy-mm-dd hh:mm:ss";
+
   // The installation apart from the "download" folder, for "left exactly
   // as it was".
   FolderState installationState() const { return stateOf(appFolder, {"download"}); }
@@ -108,6 +131,14 @@ class UpdateFlow : public UpdaterFixture {
     EXPECT_FALSE(window.visible(Element::installa));
     EXPECT_FALSE(fs::exists(appFolder / kStagingFolder));
     EXPECT_FALSE(fs::exists(appFolder / kSwapJournalFile));
+    std::string told = window.messages[0];
+    for (size_t at; (at = told.find('\n')) != std::string::npos;) told.replace(at, 1, " | ");
+    // The log is kept only in a download folder of the installation's own.
+    if (fs::is_symlink(appFolder / "download")) return;
+    const std::vector<std::string> lines = logLines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], texts::kLogOutcome + told);
+    EXPECT_EQ(lines.back(), texts::kLogStarted + (appFolder / "tervane.exe").string());
   }
 
  private:
@@ -139,8 +170,28 @@ TEST_F(UpdateFlow, InstallsTheReleaseAndStartsTervane) {
     left.push_back(fs::relative(entry.path(), appFolder).string());
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{kInstalledReleaseFile, "doc", "doc/novita.txt",
-                                            "download", "download/aggiorna.zip", "tervane.exe"}));
+                                            "download", "download/TervaneUpdater.log",
+                                            "download/aggiorna.zip", "tervane.exe"}));
   EXPECT_FALSE(fs::exists(folder / "elsewhere" / "download"));
+
+  // The log holds each step of the run, the archive's size and digest among
+  // them.
+  const std::string archive = ReadFileText(webFolder() / "aggiorna.zip");
+  const std::string url = "http://" + settings.webHost + "/zel/aggiorna.zip";
+  const std::vector<std::string> expected = {
+      texts::kLogStart + system.ownFileVersion(),
+      texts::kLogInstallation + appFolder.string() + "/",
+      texts::kLogReleaseRow + std::string("1.0.1") + texts::kLogInstalledRelease + "1.0.0.0",
+      texts::kLogDownload + url,
+      texts::kLogDownloaded + std::to_string(archive.size()) + texts::kLogBytes +
+          sha256Of(webFolder() / "aggiorna.zip"),
+      texts::kLogSignatureNotChecked,
+      texts::kLogStaged,
+      texts::kLogTervaneEnded,
+      texts::kLogSwapped + std::string("3"),
+      texts::kLogStarted + (appFolder / "tervane.exe").string(),
+      texts::kLogOutcome + std::string(texts::kLogUpdated) + "1.0.1"};
+  EXPECT_EQ(logLines(), expected);
 
   EXPECT_EQ(system.ended, std::vector<std::string>{"TERVANE.EXE"});
   EXPECT_EQ(system.pauses, std::vector<int>{3});

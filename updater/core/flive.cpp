@@ -7,6 +7,7 @@
 
 #include "updater/core/durable_files.h"
 #include "updater/core/installed_release.h"
+#include "updater/core/masked_message.h"
 #include "updater/core/paths.h"
 #include "updater/core/release.h"
 #include "updater/core/release_download.h"
@@ -39,7 +40,21 @@ class RunningCheck {
 Tflive::Tflive(Window& window, UpdateDatabase& database, OperatingSystem& system, Settings settings)
     : window_(window), database_(database), system_(system), settings_(std::move(settings)) {}
 
+void Tflive::note(const std::string& line) {
+  log_.record(formatDateTime(system_.localDateTime()), line);
+}
+
+void Tflive::noteFailure(const std::exception& error) {
+  note(texts::kLogFailed + maskedMessage(error.what(), settings_.database.password));
+}
+
+void Tflive::startTervane() {
+  system_.shellOpen(state_.fileprogramma);
+  note(texts::kLogStarted + state_.fileprogramma);
+}
+
 void Tflive::FormCreate() {
+  note(texts::kLogStart + system_.ownFileVersion());
   finishInterruptedUpdates();
   window_.setPanelGeometry({8, 4, 393, 265});
   state_.cartellainst = folderOf(system_.ownExecutablePath());
@@ -65,7 +80,14 @@ void Tflive::FormCreate() {
   state_.relattuale = readInstalledRelease(state_.cartellainst);
   if (state_.relattuale.empty()) state_.relattuale = kFirstRelease;
   state_.percorsoweb = "/" + settings_.webHost + "/zel";
-  if (connectionFailure) std::rethrow_exception(connectionFailure);
+  if (connectionFailure) {
+    try {
+      std::rethrow_exception(connectionFailure);
+    } catch (const std::exception& error) {
+      noteFailure(error);
+      throw;
+    }
+  }
 }
 
 // A swap that an earlier run left in the middle (killed, power lost) is
@@ -76,7 +98,9 @@ void Tflive::finishInterruptedUpdates() {
                                     withTrailingSeparator(settings_.fallbackFolder)};
   for (const std::string& installation : candidates) {
     const std::string message = recoveryMessage(finishInterruptedSwap(installation));
-    if (!message.empty()) window_.showMessage(message);
+    if (message.empty()) continue;
+    note(message);
+    window_.showMessage(message);
   }
 }
 
@@ -85,7 +109,7 @@ void Tflive::finishInterruptedUpdates() {
 void Tflive::discoverInstallation() {
   if (system_.fileExists(state_.fileprogramma)) {
     system_.createFolderPath(state_.cartellainst + kDownloadFolder);
-    installationFound_ = true;
+    foundInstallation();
     return;
   }
   const std::string fallback = withTrailingSeparator(settings_.fallbackFolder);
@@ -94,10 +118,20 @@ void Tflive::discoverInstallation() {
     state_.cartellainst = fallback;
     state_.fileprogramma = fallback + kProgramFile;
     system_.createFolderPath(fallback + kDownloadFolder);
-    installationFound_ = true;
+    foundInstallation();
     return;
   }
+  note(texts::kLogNoInstallation);
   window_.setVisible(Element::pn, true);
+}
+
+// The log is kept in the installation's own download folder, never through
+// a link.
+void Tflive::foundInstallation() {
+  installationFound_ = true;
+  const std::string downloadFolder = state_.cartellainst + kDownloadFolder;
+  if (isPlainFolder(downloadFolder)) log_.keepIn(downloadFolder + "/" + kRunLogFile);
+  note(texts::kLogInstallation + state_.cartellainst);
 }
 
 void Tflive::FormActivate() {
@@ -127,11 +161,20 @@ void Tflive::cercaClick() {
   // check on top of this one.
   if (checkRunning_) return;
   RunningCheck running(checkRunning_);
+  try {
+    check();
+  } catch (const std::exception& error) {
+    noteFailure(error);
+    throw;
+  }
+}
 
+void Tflive::check() {
   auto qcerca =
       database_.openReleaseQuery({state_.codcliente, state_.codprocedura, state_.codprogramma});
   if (qcerca->empty()) {
     outcome_ = UpdateOutcome::NoReleaseRow;
+    note(texts::kLogOutcome + std::string(texts::kNoReleaseRow));
     window_.showMessage(texts::kNoReleaseRow);
     qcerca.reset();
     window_.close();
@@ -144,6 +187,8 @@ void Tflive::cercaClick() {
   window_.pumpEvents();
   window_.setText(Element::lbnewrel, qcerca->versione());
   qcerca.reset();
+  note(texts::kLogReleaseRow + window_.text(Element::lbnewrel) + texts::kLogInstalledRelease +
+       window_.text(Element::lbrel));
   window_.pumpEvents();
 
   if (isNewerRelease(window_.text(Element::lbnewrel), window_.text(Element::lbrel)))
@@ -161,8 +206,9 @@ void Tflive::offerUpdate() {
 
 void Tflive::endUpToDate() {
   outcome_ = UpdateOutcome::UpToDate;
+  note(texts::kLogOutcome + std::string(texts::kUpToDate));
   window_.showMessage(texts::kUpToDate);
-  system_.shellOpen(state_.fileprogramma);
+  startTervane();
   window_.close();
 }
 
@@ -172,6 +218,15 @@ void Tflive::endUpToDate() {
 // A release goes in whole or not at all, and only a complete swap is
 // reported as done.
 void Tflive::scaricaClick() {
+  try {
+    update();
+  } catch (const std::exception& error) {
+    noteFailure(error);
+    throw;
+  }
+}
+
+void Tflive::update() {
   window_.setEnabled(Element::scarica, false);
   if (!installationFound_)
     return endUnchanged(UpdateOutcome::NoInstallation, texts::kNoInstallation);
@@ -190,9 +245,15 @@ void Tflive::scaricaClick() {
 
   showDownloading();
   const std::string release = window_.text(Element::lbnewrel);
-  const FetchResult fetched = fetchRelease(
-      window_, settings_, archiveUrl(settings_.webScheme, state_.percorsoweb), downloadFolder,
-      {release, window_.text(Element::lbrel), state_.codcliente, state_.codprogramma});
+  const std::string url = archiveUrl(settings_.webScheme, state_.percorsoweb);
+  note(texts::kLogDownload + url);
+  const FetchResult fetched =
+      fetchRelease(window_, settings_, url, downloadFolder,
+                   {release, window_.text(Element::lbrel), state_.codcliente, state_.codprogramma});
+  if (fetched.outcome == FetchOutcome::Fetched) {
+    note(texts::kLogDownloaded + std::to_string(fetched.size) + texts::kLogBytes + fetched.sha256);
+    note(fetched.signatureVerified ? texts::kLogSignatureVerified : texts::kLogSignatureNotChecked);
+  }
   if (fetched.outcome != FetchOutcome::Fetched)
     return endUnchanged(fetched.outcome == FetchOutcome::Refused ? UpdateOutcome::Refused
                                                                  : UpdateOutcome::DownloadFailed,
@@ -203,6 +264,7 @@ void Tflive::scaricaClick() {
       stageRelease(fetched.archive->path(), state_.cartellainst, release, window_.archivePrompts());
   if (!staged.staged())
     return endUnchanged(UpdateOutcome::NotInstalled, refusedReleaseMessage(staged));
+  note(texts::kLogStaged);
 
   SwapPlan plan;
   plan.release = release;
@@ -214,8 +276,10 @@ void Tflive::scaricaClick() {
   }
 
   Termina_Applicazione(upperCaseAscii(fileNameOf(state_.fileprogramma)));
+  note(texts::kLogTervaneEnded);
   const SwapResult swapped = swapRelease(state_.cartellainst, plan);
   if (swapped.outcome != SwapOutcome::Completed) return endSwapFailed(swapped);
+  note(texts::kLogSwapped + std::to_string(plan.files.size()));
   endUpdated(release);
   removeSwapLeftovers(state_.cartellainst, plan);
 }
@@ -245,8 +309,9 @@ void Tflive::endUnchanged(UpdateOutcome outcome, const std::string& reason) {
   window_.setVisible(Element::installa, false);
   window_.setText(Element::effettuato, texts::kNonInstallato);
   window_.setVisible(Element::effettuato, true);
+  note(texts::kLogOutcome + failureReason_);
   window_.showMessage(failureReason_);
-  system_.shellOpen(state_.fileprogramma);
+  startTervane();
   window_.close();
 }
 
@@ -262,8 +327,9 @@ void Tflive::endSwapFailed(const SwapResult& swapped) {
   window_.setVisible(Element::installa, false);
   window_.setText(Element::effettuato, texts::kIncompleto);
   window_.setVisible(Element::effettuato, true);
+  note(texts::kLogOutcome + failureReason_);
   window_.showMessage(failureReason_);
-  system_.shellOpen(state_.fileprogramma);
+  startTervane();
   window_.setWindowEnabled(true);
 }
 
@@ -275,7 +341,8 @@ void Tflive::endUpdated(const std::string& release) {
   window_.setText(Element::effettuato, texts::kEffettuato);
   window_.setVisible(Element::effettuato, true);
   system_.sleepMilliseconds(kPauseBeforeRestartMs);
-  system_.shellOpen(state_.fileprogramma);
+  startTervane();
+  note(texts::kLogOutcome + std::string(texts::kLogUpdated) + release);
   if (!othersLeft_.empty()) {
     std::string note = texts::kOthersLeft;
     for (const std::string& process : othersLeft_) note += "\n" + process;

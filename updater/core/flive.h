@@ -1,9 +1,11 @@
 #pragma once
 
+#include <exception>
 #include <string>
 #include <vector>
 
 #include "updater/core/operating_system.h"
+#include "updater/core/run_log.h"
 #include "updater/core/settings.h"
 #include "updater/core/update_database.h"
 #include "updater/core/updater_state.h"
@@ -45,6 +47,8 @@ class Tflive {
   // What went wrong, as told to the user; empty unless the update failed.
   const std::string& failureReason() const { return failureReason_; }
   bool checkRunning() const { return checkRunning_; }
+  // The run's log, kept in the installation's download folder once it is known.
+  RunLog& log() { return log_; }
 
   void FormCreate();
   void FormActivate();
@@ -57,6 +61,12 @@ class Tflive {
   void AdvGlowButton1Click();
 
  private:
+  void note(const std::string& line);
+  void noteFailure(const std::exception& error);
+  void startTervane();
+  void foundInstallation();
+  void check();
+  void update();
   void finishInterruptedUpdates();
   void discoverInstallation();
   void writeLogRecord();
@@ -80,6 +90,7 @@ class Tflive {
   std::vector<std::string> othersLeft_;
   UpdateOutcome outcome_ = UpdateOutcome::Checking;
   std::string failureReason_;
+  RunLog log_;
 };
 
 }  // namespace tervane

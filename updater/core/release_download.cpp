@@ -137,13 +137,15 @@ FetchResult fetchRelease(Window& window, const Settings& settings, const std::st
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return {FetchOutcome::Failed, kArchiveName + (": " + failedOpen()), nullptr};
   auto opened = std::make_shared<FetchedArchive>(fd);
-  if (signedReleases) {
-    struct stat s;
-    if (::fstat(fd, &s) != 0 || !S_ISREG(s.st_mode) || s.st_size != manifest.size)
-      return refused(texts::kArchiveNotTheManifests);
-    if (Sha256OfOpenFile(fd) != manifest.sha256) return refused(texts::kArchiveNotTheManifests);
-  }
-  return {FetchOutcome::Fetched, {}, opened};
+  struct stat s;
+  if (::fstat(fd, &s) != 0)
+    return {FetchOutcome::Failed, kArchiveName + (": " + failedOpen()), nullptr};
+  if (!S_ISREG(s.st_mode))
+    return {FetchOutcome::Failed, kArchiveName + std::string(": ") + texts::kNotAFile, nullptr};
+  const std::string sha256 = Sha256OfOpenFile(fd);
+  if (signedReleases && (s.st_size != manifest.size || sha256 != manifest.sha256))
+    return refused(texts::kArchiveNotTheManifests);
+  return {FetchOutcome::Fetched, {}, opened, s.st_size, sha256, signedReleases};
 }
 
 }  // namespace tervane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -47,6 +48,10 @@ struct FetchResult {
   FetchOutcome outcome = FetchOutcome::Failed;
   std::string reason;                       // in Italian, for the user; empty when fetched
   std::shared_ptr<FetchedArchive> archive;  // when fetched
+  // Of the fetched archive, for the run's log.
+  int64_t size = -1;
+  std::string sha256;
+  bool signatureVerified = false;  // false also when releases are not signed
 };
 
 // Downloads `url` into `folder` as "aggiorna.zip" through the window's

@@ -49,6 +49,7 @@ inline constexpr char kCannotWrite[] = "impossibile scrivere il file nella carte
 inline constexpr char kTooLarge[] = "il file supera la dimensione massima ammessa";
 inline constexpr char kTimedOut[] =
     "il download ha superato il tempo massimo, o si è fermato senza ricevere dati";
+inline constexpr char kNotAFile[] = "non è un file regolare";
 inline constexpr char kRedirectRefused[] = "il server ha rinviato a un indirizzo non ammesso";
 
 // Why a downloaded release is not installed.
@@ -124,6 +125,26 @@ inline constexpr char kUnexpectedError[] =
 inline constexpr char kMessageWithSecret[] =
     "errore del server (il messaggio non viene mostrato perché contiene la password del "
     "database)";
+
+// The lines of the run's log file.
+inline constexpr char kLogStart[] = "Avvio di TervaneUpdater ";
+inline constexpr char kLogInstallation[] = "Installazione di Tervane: ";
+inline constexpr char kLogNoInstallation[] = "Installazione di Tervane non trovata";
+inline constexpr char kLogFailed[] = "Errore: ";
+inline constexpr char kLogReleaseRow[] = "Release disponibile: ";
+inline constexpr char kLogInstalledRelease[] = ", installata: ";
+inline constexpr char kLogDownload[] = "Download di ";
+inline constexpr char kLogDownloaded[] = "Scaricato aggiorna.zip: ";
+inline constexpr char kLogBytes[] = " byte, SHA-256 ";
+inline constexpr char kLogSignatureVerified[] = "Firma del manifesto verificata";
+inline constexpr char kLogSignatureNotChecked[] =
+    "Firma non controllata: nessuna chiave pubblica nelle impostazioni";
+inline constexpr char kLogStaged[] = "Release preparata in download/staging";
+inline constexpr char kLogTervaneEnded[] = "Tervane terminato per la sostituzione dei file";
+inline constexpr char kLogSwapped[] = "File sostituiti: ";
+inline constexpr char kLogStarted[] = "Tervane avviato: ";
+inline constexpr char kLogOutcome[] = "Esito: ";
+inline constexpr char kLogUpdated[] = "aggiornamento effettuato, release ";
 
 // The `cliente` of every log row, whatever the client code.
 inline constexpr char kLogCliente[] = "zel tervaneupdater1";

@@ -31,6 +31,7 @@ int runUnattended(const Settings& settings, OperatingSystem& system, std::ostrea
   ConsoleWindow window(out);
   MariaDbDatabase database(settings.database);
   Tflive flive(window, database, system, settings);
+  flive.log().echoTo(out);
   try {
     // The window's start, its first activation and the check's timer tick,
     // in the order the window would see them.

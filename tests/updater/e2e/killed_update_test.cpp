@@ -15,6 +15,7 @@
 #include "tests/updater/e2e/unattended_fixture.h"
 #include "updater/core/installed_release.h"
 #include "updater/core/release_swap.h"
+#include "updater/core/run_log.h"
 #include "updater/core/texts.h"
 
 namespace tervane::test {
@@ -87,7 +88,8 @@ TEST_F(KilledUpdate, WhileStagingLeavesTheInstallationAsItWas) {
   EXPECT_EQ(run(), 0) << out << err;
   release[kInstalledReleaseFile] = stateOf(installation).at(kInstalledReleaseFile);
   EXPECT_EQ(stateOf(installation, kNotCompared), release);
-  EXPECT_EQ(stateOf(installation / "download").size(), 1u) << "more than the archive is left";
+  EXPECT_EQ(stateOf(installation / "download", {kRunLogFile}).size(), 1u)
+      << "more than the archive is left";
   EXPECT_TRUE(started("1.0.1"));
 }
 
@@ -130,7 +132,7 @@ TEST_F(KilledSwap, AtEveryStepEndsAllOldOrAllNew) {
     EXPECT_EQ(now, rolledBack ? old : release) << out;
     rolledBackSwaps += rolledBack;
     completedSwaps += completed;
-    FolderState download = stateOf(installation / "download");
+    FolderState download = stateOf(installation / "download", {kRunLogFile});
     download.erase("aggiorna.zip");
     EXPECT_TRUE(download.empty()) << "the swap left " << download.begin()->first;
   }

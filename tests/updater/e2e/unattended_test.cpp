@@ -7,6 +7,7 @@
 #include "tests/updater/e2e/silent_listener.h"
 #include "tests/updater/e2e/unattended_fixture.h"
 #include "updater/core/installed_release.h"
+#include "updater/core/run_log.h"
 #include "updater/core/texts.h"
 
 namespace tervane::test {
@@ -51,14 +52,15 @@ TEST_F(Unattended, UpdatesTheInstallationAndRestartsTervane) {
 TEST_F(Unattended, ASecondRunAfterTheUpdateLeavesItAlone) {
   database->addRelease("1.0.1");
   ASSERT_EQ(run(), 0) << out << err;
-  const FolderState updated = stateOf(installation, {"avvii.log"});
+  const std::set<std::string> growing = {"avvii.log", std::string("download/") + kRunLogFile};
+  const FolderState updated = stateOf(installation, growing);
   ChildProcess tervane("sleep", {"tervane.exe", "600"});
 
   ASSERT_EQ(run(), 0) << out << err;
   EXPECT_NE(out.find("Release Attuale: 1.0.1"), std::string::npos) << out;
   EXPECT_NE(out.find(texts::kUpToDate), std::string::npos) << out;
   EXPECT_FALSE(tervane.endsWithin(0.5));
-  EXPECT_EQ(stateOf(installation, {"avvii.log"}), updated);
+  EXPECT_EQ(stateOf(installation, growing), updated);
   EXPECT_EQ(server->RequestLog(), "GET /zel/aggiorna.zip WebCopy\n");
 }
 

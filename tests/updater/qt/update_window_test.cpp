@@ -19,6 +19,7 @@
 #include "tests/updater/qt/message_box_recorder.h"
 #include "tests/updater/recording_system.h"
 #include "tests/updater/scratch_database.h"
+#include "updater/core/run_log.h"
 #include "updater/core/texts.h"
 #include "updater/qt/archive_prompts.h"
 #include "updater/qt/busy_animation.h"
@@ -192,7 +193,9 @@ TEST_F(UpdateWindow, CancellaInstallsNothing) {
 
   ASSERT_TRUE(seen_.has_value());
   EXPECT_EQ(ReadFileText(installed("tervane.exe")), "tervane 1.0.0.0\n");
-  EXPECT_TRUE(fs::is_empty(folder_ / "download"));
+  // Only the run's log is left.
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_ / "download"), {}), 1);
+  EXPECT_TRUE(fs::exists(folder_ / "download" / kRunLogFile));
   ASSERT_EQ(boxes.seen.size(), 1u);
   EXPECT_TRUE(boxes.seen[0].text.contains(QString::fromUtf8(texts::kCancelled)));
   EXPECT_EQ(text(Element::effettuato), QString::fromUtf8(texts::kNonInstallato));

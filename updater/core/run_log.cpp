@@ -1,0 +1,65 @@
+#include "updater/core/run_log.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "updater/core/durable_files.h"
+
+namespace tervane {
+namespace {
+
+std::string oneLine(const std::string& text) {
+  std::string line;
+  for (char c : text) {
+    if (c == '\n')
+      line += " | ";
+    else if (c != '\r')
+      line += c;
+  }
+  return line;
+}
+
+// The newest lines of `text` that fill at most `room` bytes.
+std::string newestLines(const std::string& text, size_t room) {
+  if (text.size() <= room) return text;
+  const size_t cut = text.find('\n', text.size() - room);
+  return cut == std::string::npos ? std::string() : text.substr(cut + 1);
+}
+
+}  // namespace
+
+void RunLog::keepIn(const std::string& path) {
+  path_ = path;
+  append(pending_);
+  pending_.clear();
+}
+
+void RunLog::record(const std::string& time, const std::string& text) {
+  const std::string line = time + " " + oneLine(text) + "\n";
+  if (echo_) *echo_ << line << std::flush;
+  if (path_.empty())
+    pending_ += line;
+  else
+    append(line);
+}
+
+void RunLog::append(const std::string& lines) {
+  if (lines.empty()) return;
+  const int fd =
+      ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  struct stat s;
+  const bool regular = ::fstat(fd, &s) == 0 && S_ISREG(s.st_mode);
+  const bool room = regular && s.st_size + static_cast<int64_t>(lines.size()) <= largestFile_;
+  const bool written =
+      room && ::write(fd, lines.data(), lines.size()) == static_cast<ssize_t>(lines.size());
+  ::close(fd);
+  if (written || !regular) return;
+  // Full: the older half goes, whole lines at a time.
+  std::string kept;
+  if (!readSmallFile(path_, largestFile_, kept)) kept.clear();
+  writeFileDurably(path_, newestLines(kept + lines, static_cast<size_t>(largestFile_ / 2)));
+}
+
+}  // namespace tervane
