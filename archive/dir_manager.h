@@ -56,10 +56,35 @@ class TZADirManager {
   bool DirectoryRebuilt = false;
 
  private:
+  // Where a central directory lies and how many headers its end record
+  // counts.
+  struct TDirectoryPlace {
+    int64_t start = 0;
+    int64_t end = 0;  // the end record, or the Zip64 end record
+    uint32_t count = 0;
+    // An end record's 16-bit count: a writer that ran past 65,535 items
+    // stores the true count modulo 65,536.
+    bool countWraps = false;
+  };
   void ResetDirectory();
-  // Reads count central headers from start (the directory ends at end).
-  // False when the directory is unreadable and is to be rebuilt.
-  bool ReadCentralHeaders(int64_t start, int64_t end, uint32_t count);
+  // The directory of the end record at position, with the Zip64 records
+  // when a locator is in front of it. False when it is to be rebuilt.
+  bool ReadDirectoryOfEndRecord(const TEndRecord& record, int64_t position);
+  // Reads the locator in front of the end record at position, if any.
+  bool ReadZip64Locator(int64_t endRecordPosition);
+  // Reads the Zip64 end record where the locator says. False when its
+  // signature is not there.
+  bool ReadZip64EndRecordAtLocatorOffset(int64_t locatorPosition);
+  TDirectoryPlace PlainPlace(int64_t endRecordPosition) const;
+  TDirectoryPlace Zip64Place(int64_t zip64EndRecordPosition) const;
+  // Reads the directory at place and finishes it (prefix, offsets). False
+  // when it is unreadable and is to be rebuilt.
+  bool ReadDirectoryAt(const TDirectoryPlace& place);
+  // Reads the headers of the directory at place into the item list: the
+  // counted ones, then any that follow them within the directory. False,
+  // with the list empty, when the directory is unreadable or the headers
+  // present disagree with the count.
+  bool ReadCentralHeaders(const TDirectoryPlace& place);
   // name and extra are buffers reused from one header to the next.
   void ReadOneCentralHeader(TBufferedReader& reader, int32_t index, std::string& name,
                             std::vector<uint8_t>& extra);
