@@ -34,8 +34,8 @@ bool SignedHeaderFollows(TBufferedReader& reader, int64_t directoryEnd) {
 
 }  // namespace
 
-bool TZADirManager::ReadCentralHeaders(const TDirectoryPlace& place) {
-  const bool raise = !component_.RecoverDamagedArchives;
+bool TZADirManager::ReadCentralHeaders(const TDirectoryPlace& place, THeaderCheck check) {
+  const bool raise = check == THeaderCheck::AsStored && !component_.RecoverDamagedArchives;
   // Every central header takes at least 46 bytes: a count the directory
   // cannot hold makes it unreadable, found before anything is allocated.
   const uint32_t count = place.count;
@@ -57,8 +57,11 @@ bool TZADirManager::ReadCentralHeaders(const TDirectoryPlace& place) {
   std::string name;
   std::vector<uint8_t> extra;
   try {
-    for (uint32_t i = 0; i < count; ++i)
+    for (uint32_t i = 0; i < count; ++i) {
+      if (check == THeaderCheck::Signed && !SignedHeaderFollows(reader, place.end))
+        throw EReadError();
       ReadOneCentralHeader(reader, static_cast<int32_t>(i), name, extra);
+    }
     // Counted headers running past the directory: the count is higher than
     // the headers it holds.
     if (reader.Position() > place.end) throw EReadError();
@@ -75,6 +78,7 @@ bool TZADirManager::ReadCentralHeaders(const TDirectoryPlace& place) {
     const bool countAgrees =
         present == count || (place.countWraps && present % kSixteenBitCounts == count);
     if (!countAgrees) throw EReadError();
+    if (check == THeaderCheck::Signed && reader.Position() != place.end) throw EReadError();
   } catch (const std::exception&) {
     if (raise) throw;
     items_.ClearItems();

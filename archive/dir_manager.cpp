@@ -85,14 +85,29 @@ bool TZADirManager::ReadDirectoryOfEndRecord(const TEndRecord& record, int64_t p
   endRecord_ = record;
   if (!ReadZip64Locator(position)) {
     if (endRecord_.TotalEntries == kZip64Saturated16) return false;
-    return ReadDirectoryAt(PlainPlace(position));
+    return ReadDirectoryAt(PlainPlace(position), THeaderCheck::AsStored);
   }
   const int64_t locator = position - kZip64LocatorSize;
-  if (!ReadZip64EndRecordAtLocatorOffset(locator))
+  // Found where the locator says, the record is taken to be the 56 bytes in
+  // front of the locator: extensible data after them is not looked at.
+  if (ReadZip64EndRecordAtLocatorOffset(locator))
+    return ReadDirectoryAt(Zip64Place(locator - kZip64EndRecordSize), THeaderCheck::AsStored);
+
+  // Not where the locator says, as when bytes in front of the archive are
+  // not counted in it: the record's own signature finds it.
+  const int64_t zip64EndRecord = FindZip64EndRecordBefore(locator);
+  if (zip64EndRecord >= 0 && ReadDirectoryAt(Zip64Place(zip64EndRecord), THeaderCheck::Signed))
+    return true;
+  // Locator bytes that end the last item's name or comment belong to an
+  // archive without Zip64 records, which its end record describes alone.
+  zip64_ = false;
+  const bool needsZip64 = endRecord_.TotalEntries == kZip64Saturated16 ||
+                          endRecord_.CentralDirSize == kZip64Saturated32 ||
+                          endRecord_.CentralDirOffset == kZip64Saturated32;
+  if (!needsZip64 && ReadDirectoryAt(PlainPlace(position), THeaderCheck::Signed)) return true;
+  if (!component_.RecoverDamagedArchives)
     throw EZAException::CreateByCode(neZip64DirEndMissing, nullptr);
-  // The record is taken to be the 56 bytes in front of the locator:
-  // extensible data after them is not looked at.
-  return ReadDirectoryAt(Zip64Place(locator - kZip64EndRecordSize));
+  return false;
 }
 
 TZADirManager::TDirectoryPlace TZADirManager::PlainPlace(int64_t endRecordPosition) const {
@@ -117,8 +132,8 @@ TZADirManager::TDirectoryPlace TZADirManager::Zip64Place(int64_t zip64EndRecordP
   return place;
 }
 
-bool TZADirManager::ReadDirectoryAt(const TDirectoryPlace& place) {
-  if (!ReadCentralHeaders(place)) return false;
+bool TZADirManager::ReadDirectoryAt(const TDirectoryPlace& place, THeaderCheck check) {
+  if (!ReadCentralHeaders(place, check)) return false;
   if (!component_.RecoverDamagedArchives) {
     uint64_t packed = 0;
     for (int32_t i = 0; i < items_.Count(); ++i) packed += items_.ItemAt(i).PackedSize();
