@@ -1,21 +1,13 @@
 #include "archive/dir_manager.h"
 
-#include <string.h>  // memrchr
-
-#include <algorithm>
-#include <vector>
-
 #include "archive/archiver.h"
+#include "archive/end_record_window.h"
 #include "archive/errors.h"
-#include "archive/little_endian.h"
 #include "archive/signature_scan.h"
 
 namespace za {
 namespace {
 
-// The end record is searched in this many bytes at the end of the file: the
-// record, the longest comment, and some slack.
-constexpr int64_t kEndRecordSearchWindow = 0x10040;
 // Prefix detection reads the file in blocks of this size.
 constexpr int64_t kPrefixSearchBlock = 10000;
 constexpr uint32_t kFolderAttribute = 0x10;
@@ -43,31 +35,14 @@ bool TZADirManager::FindEndRecord(TEndRecord& target, int64_t& position) {
   ArchiveComment.clear();
   target = TEndRecord{};
   target.Signature = 0;
-  const int64_t length = stream_.Size();
-  const int64_t windowSize = std::min(length, kEndRecordSearchWindow);
-  if (windowSize < kEndRecordSize) return false;
-  const int64_t windowStart = length - windowSize;
-  std::vector<uint8_t> window(static_cast<size_t>(windowSize));
-  stream_.Seek(windowStart);
-  stream_.ReadBuffer(window.data(), windowSize);
-
-  // Backwards from the end: the nearest record whose comment runs exactly to
-  // the end of the file wins. memrchr finds each candidate's last signature byte.
-  const uint8_t last = static_cast<uint8_t>(kEndRecordSignature >> 24);
-  size_t searchLength = window.size();
-  while (searchLength > 0) {
-    const auto* hit = static_cast<const uint8_t*>(memrchr(window.data(), last, searchLength));
-    if (!hit) break;
-    const int64_t i = hit - window.data();
-    searchLength = static_cast<size_t>(i);
-    if (i < 3 || ReadLE32(hit - 3) != kEndRecordSignature) continue;
-    const int64_t p = windowStart + i - 3;
-    if (length - p < kEndRecordSize) continue;
-    target = ParseEndRecord(window.data() + (i - 3));
+  const TEndRecordWindow window(stream_);
+  const int64_t length = window.FileLength();
+  // The nearest record whose comment runs exactly to the end of the file.
+  for (int64_t p = window.PreviousRecord(length); p >= 0; p = window.PreviousRecord(p)) {
+    target = window.RecordAt(p);
     if (target.CommentLength != length - (p + kEndRecordSize)) continue;
     position = p;
-    const auto* comment = window.data() + (i - 3) + kEndRecordSize;
-    ArchiveComment.assign(reinterpret_cast<const char*>(comment), target.CommentLength);
+    ArchiveComment = window.CommentAt(p, target.CommentLength);
     return true;
   }
   return false;
@@ -78,7 +53,9 @@ void TZADirManager::ReadDirectory() {
   PrefixLength = 0;
   TEndRecord found;
   int64_t p = -1;
-  if (!FindEndRecord(found, p) || !ReadDirectoryOfEndRecord(found, p)) RebuildDirectory();
+  const bool read = FindEndRecord(found, p) ? ReadDirectoryOfEndRecord(found, p)
+                                            : ReadDirectoryBeforeTrailingBytes();
+  if (!read) RebuildDirectory();
 }
 
 bool TZADirManager::ReadDirectoryOfEndRecord(const TEndRecord& record, int64_t position) {
@@ -107,6 +84,41 @@ bool TZADirManager::ReadDirectoryOfEndRecord(const TEndRecord& record, int64_t p
   if (!needsZip64 && ReadDirectoryAt(PlainPlace(position), THeaderCheck::Signed)) return true;
   if (!component_.RecoverDamagedArchives)
     throw EZAException::CreateByCode(neZip64DirEndMissing, nullptr);
+  return false;
+}
+
+bool TZADirManager::ReadDirectoryBeforeTrailingBytes() {
+  const TEndRecordWindow window(stream_);
+  const int64_t length = window.FileLength();
+  for (int64_t p = window.PreviousRecord(length); p >= 0; p = window.PreviousRecord(p)) {
+    const TEndRecord record = window.RecordAt(p);
+    if (p + kEndRecordSize + record.CommentLength >= length) continue;
+    ResetDirectory();
+    endRecord_ = record;
+    TDirectoryPlace place;
+    uint64_t storedStart = 0;
+    if (ReadZip64Locator(p)) {
+      const int64_t locator = p - kZip64LocatorSize;
+      if (!ReadZip64EndRecordAtLocatorOffset(locator)) continue;
+      const auto at = static_cast<int64_t>(zip64Locator_.EndRecordOffset);
+      if (!Zip64EndRecordEndsAt(zip64EndRecord_, at, locator)) continue;
+      place = Zip64Place(at);
+      storedStart = zip64EndRecord_.CentralDirOffset;
+    } else {
+      if (record.TotalEntries == kZip64Saturated16) continue;
+      place = PlainPlace(p);
+      storedStart = record.CentralDirOffset;
+    }
+    // A record whose directory does not count from the start of the file may
+    // belong to an archive stored inside this one, cut after its end record.
+    if (storedStart != static_cast<uint64_t>(place.start)) continue;
+    // Only this record's directory is read: records planted by the thousand
+    // must not each cost a read of the directory.
+    if (!ReadDirectoryAt(place, THeaderCheck::Signed)) break;
+    ArchiveComment = window.CommentAt(p, record.CommentLength);
+    return true;
+  }
+  ResetDirectory();
   return false;
 }
 

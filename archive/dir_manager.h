@@ -81,6 +81,10 @@ class TZADirManager {
   // The directory of the end record at position, with the Zip64 records
   // when a locator is in front of it. False when it is to be rebuilt.
   bool ReadDirectoryOfEndRecord(const TEndRecord& record, int64_t position);
+  // For a file whose end record is followed by bytes after its comment:
+  // the directory of the nearest such record that counts its directory from
+  // the start of the file, when that directory checks out. False otherwise.
+  bool ReadDirectoryBeforeTrailingBytes();
   // Reads the locator in front of the end record at position, if any.
   bool ReadZip64Locator(int64_t endRecordPosition);
   // Reads the Zip64 end record where the locator says. False when it is not
