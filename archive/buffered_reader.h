@@ -18,6 +18,9 @@ class TBufferedReader {
   // Reads exactly count bytes or raises EReadError.
   void ReadBuffer(void* out, int64_t count);
   int64_t Position() const { return position_; }
+  // Moves the position; the buffer is kept, so a step back within it costs
+  // no read.
+  void Seek(int64_t position) { position_ = position; }
 
  private:
   TStream& stream_;

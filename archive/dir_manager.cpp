@@ -1,30 +1,16 @@
 #include "archive/dir_manager.h"
 
-#include <string.h>  // memrchr
-
-#include <algorithm>
-#include <vector>
-
 #include "archive/archiver.h"
-#include "archive/buffered_reader.h"
-#include "archive/encryption_recognition.h"
+#include "archive/end_record_window.h"
 #include "archive/errors.h"
-#include "archive/extra_fields.h"
-#include "archive/item_name.h"
-#include "archive/little_endian.h"
 #include "archive/signature_scan.h"
 
 namespace za {
 namespace {
 
-// The end record is searched in this many bytes at the end of the file: the
-// record, the longest comment, and some slack.
-constexpr int64_t kEndRecordSearchWindow = 0x10040;
 // Prefix detection reads the file in blocks of this size.
 constexpr int64_t kPrefixSearchBlock = 10000;
 constexpr uint32_t kFolderAttribute = 0x10;
-// Room made ahead for the names of the name index, per item at most.
-constexpr uint64_t kNameUnitsReserved = 256;
 
 }  // namespace
 
@@ -49,31 +35,14 @@ bool TZADirManager::FindEndRecord(TEndRecord& target, int64_t& position) {
   ArchiveComment.clear();
   target = TEndRecord{};
   target.Signature = 0;
-  const int64_t length = stream_.Size();
-  const int64_t windowSize = std::min(length, kEndRecordSearchWindow);
-  if (windowSize < kEndRecordSize) return false;
-  const int64_t windowStart = length - windowSize;
-  std::vector<uint8_t> window(static_cast<size_t>(windowSize));
-  stream_.Seek(windowStart);
-  stream_.ReadBuffer(window.data(), windowSize);
-
-  // Backwards from the end: the nearest record whose comment runs exactly to
-  // the end of the file wins. memrchr finds each candidate's last signature byte.
-  const uint8_t last = static_cast<uint8_t>(kEndRecordSignature >> 24);
-  size_t searchLength = window.size();
-  while (searchLength > 0) {
-    const auto* hit = static_cast<const uint8_t*>(memrchr(window.data(), last, searchLength));
-    if (!hit) break;
-    const int64_t i = hit - window.data();
-    searchLength = static_cast<size_t>(i);
-    if (i < 3 || ReadLE32(hit - 3) != kEndRecordSignature) continue;
-    const int64_t p = windowStart + i - 3;
-    if (length - p < kEndRecordSize) continue;
-    target = ParseEndRecord(window.data() + (i - 3));
+  const TEndRecordWindow window(stream_);
+  const int64_t length = window.FileLength();
+  // The nearest record whose comment runs exactly to the end of the file.
+  for (int64_t p = window.PreviousRecord(length); p >= 0; p = window.PreviousRecord(p)) {
+    target = window.RecordAt(p);
     if (target.CommentLength != length - (p + kEndRecordSize)) continue;
     position = p;
-    const auto* comment = window.data() + (i - 3) + kEndRecordSize;
-    ArchiveComment.assign(reinterpret_cast<const char*>(comment), target.CommentLength);
+    ArchiveComment = window.CommentAt(p, target.CommentLength);
     return true;
   }
   return false;
@@ -84,115 +53,116 @@ void TZADirManager::ReadDirectory() {
   PrefixLength = 0;
   TEndRecord found;
   int64_t p = -1;
-  if (!FindEndRecord(found, p)) {
-    RebuildDirectory();
-    return;
-  }
-  endRecord_ = found;
+  const bool read = FindEndRecord(found, p) ? ReadDirectoryOfEndRecord(found, p)
+                                            : ReadDirectoryBeforeTrailingBytes();
+  if (!read) RebuildDirectory();
+}
 
-  if (p > kZip64LocatorSize) {
-    uint8_t bytes[kZip64LocatorSize];
-    stream_.Seek(p - kZip64LocatorSize);
-    stream_.ReadBuffer(bytes, sizeof bytes);
-    zip64Locator_ = ParseZip64Locator(bytes);
-    if (zip64Locator_.Signature == kZip64LocatorSignature) {
-      zip64_ = true;
-      p -= kZip64LocatorSize;
+bool TZADirManager::ReadDirectoryOfEndRecord(const TEndRecord& record, int64_t position) {
+  endRecord_ = record;
+  if (!ReadZip64Locator(position)) {
+    if (endRecord_.TotalEntries == kZip64Saturated16) return false;
+    return ReadDirectoryAt(PlainPlace(position), THeaderCheck::AsStored);
+  }
+  const int64_t locator = position - kZip64LocatorSize;
+  // Found where the locator says, the record is taken to be the 56 bytes in
+  // front of the locator: extensible data after them is not looked at.
+  if (ReadZip64EndRecordAtLocatorOffset(locator))
+    return ReadDirectoryAt(Zip64Place(locator - kZip64EndRecordSize), THeaderCheck::AsStored);
+
+  // Not where the locator says, as when bytes in front of the archive are
+  // not counted in it: the record's own signature finds it.
+  const int64_t zip64EndRecord = FindZip64EndRecordBefore(locator);
+  if (zip64EndRecord >= 0 && ReadDirectoryAt(Zip64Place(zip64EndRecord), THeaderCheck::Signed))
+    return true;
+  // Locator bytes that end the last item's name or comment belong to an
+  // archive without Zip64 records, which its end record describes alone.
+  zip64_ = false;
+  const bool needsZip64 = endRecord_.TotalEntries == kZip64Saturated16 ||
+                          endRecord_.CentralDirSize == kZip64Saturated32 ||
+                          endRecord_.CentralDirOffset == kZip64Saturated32;
+  if (!needsZip64 && ReadDirectoryAt(PlainPlace(position), THeaderCheck::Signed)) return true;
+  if (!component_.RecoverDamagedArchives)
+    throw EZAException::CreateByCode(neZip64DirEndMissing, nullptr);
+  return false;
+}
+
+bool TZADirManager::ReadDirectoryBeforeTrailingBytes() {
+  const TEndRecordWindow window(stream_);
+  const int64_t length = window.FileLength();
+  for (int64_t p = window.PreviousRecord(length); p >= 0; p = window.PreviousRecord(p)) {
+    const TEndRecord record = window.RecordAt(p);
+    if (p + kEndRecordSize + record.CommentLength >= length) continue;
+    ResetDirectory();
+    endRecord_ = record;
+    TDirectoryPlace place;
+    uint64_t storedStart = 0;
+    if (ReadZip64Locator(p)) {
+      const int64_t locator = p - kZip64LocatorSize;
+      if (!ReadZip64EndRecordAtLocatorOffset(locator)) continue;
+      const auto at = static_cast<int64_t>(zip64Locator_.EndRecordOffset);
+      if (!Zip64EndRecordEndsAt(zip64EndRecord_, at, locator)) continue;
+      place = Zip64Place(at);
+      storedStart = zip64EndRecord_.CentralDirOffset;
+    } else {
+      if (record.TotalEntries == kZip64Saturated16) continue;
+      place = PlainPlace(p);
+      storedStart = record.CentralDirOffset;
     }
+    // A record whose directory does not count from the start of the file may
+    // belong to an archive stored inside this one, cut after its end record.
+    if (storedStart != static_cast<uint64_t>(place.start)) continue;
+    // Only this record's directory is read: records planted by the thousand
+    // must not each cost a read of the directory.
+    if (!ReadDirectoryAt(place, THeaderCheck::Signed)) break;
+    ArchiveComment = window.CommentAt(p, record.CommentLength);
+    return true;
   }
-  if (zip64_) {
-    bool present = false;
-    if (p > kZip64EndRecordSize) {
-      uint8_t bytes[kZip64EndRecordSize];
-      stream_.Seek(static_cast<int64_t>(zip64Locator_.EndRecordOffset));
-      stream_.ReadBuffer(bytes, sizeof bytes);
-      zip64EndRecord_ = ParseZip64EndRecord(bytes);
-      present = zip64EndRecord_.Signature == kZip64EndRecordSignature;
-    }
-    if (!present) throw EZAException::CreateByCode(neZip64DirEndMissing, nullptr);
-    p -= kZip64EndRecordSize;
-  } else if (endRecord_.TotalEntries == 0xFFFF) {
-    RebuildDirectory();
-    return;
-  }
+  ResetDirectory();
+  return false;
+}
 
-  // Disk numbers matter only to multi-volume archives, except that a prefix
-  // is looked for on disk 0 only.
-  uint32_t thisDisk = endRecord_.DiskNumber;
-  if (thisDisk == 0xFFFF) thisDisk = zip64_ ? zip64Locator_.TotalDisks - 1 : 0;
+TZADirManager::TDirectoryPlace TZADirManager::PlainPlace(int64_t endRecordPosition) const {
+  TDirectoryPlace place;
+  place.start = endRecordPosition - static_cast<int32_t>(endRecord_.CentralDirSize);
+  place.end = endRecordPosition;
+  place.count = endRecord_.TotalEntries;
+  place.countWraps = true;
+  return place;
+}
 
-  // A Zip64 size beyond the record's position gives a start before the
-  // file, which ReadCentralHeaders rejects.
-  const int64_t start = zip64_ ? (zip64EndRecord_.CentralDirSize > static_cast<uint64_t>(p)
-                                      ? -1
-                                      : p - static_cast<int64_t>(zip64EndRecord_.CentralDirSize))
-                               : p - static_cast<int32_t>(endRecord_.CentralDirSize);
-  const uint32_t count =
-      zip64_ ? static_cast<uint32_t>(zip64EndRecord_.TotalEntries) : endRecord_.TotalEntries;
-  if (!ReadCentralHeaders(start, p, count)) {
-    RebuildDirectory();
-    return;
-  }
+TZADirManager::TDirectoryPlace TZADirManager::Zip64Place(int64_t zip64EndRecordPosition) const {
+  TDirectoryPlace place;
+  // A size beyond the record's position gives a start before the file,
+  // which ReadCentralHeaders rejects.
+  const uint64_t size = zip64EndRecord_.CentralDirSize;
+  place.start = size > static_cast<uint64_t>(zip64EndRecordPosition)
+                    ? -1
+                    : zip64EndRecordPosition - static_cast<int64_t>(size);
+  place.end = zip64EndRecordPosition;
+  place.count = static_cast<uint32_t>(zip64EndRecord_.TotalEntries);
+  return place;
+}
+
+bool TZADirManager::ReadDirectoryAt(const TDirectoryPlace& place, THeaderCheck check) {
+  if (!ReadCentralHeaders(place, check)) return false;
   if (!component_.RecoverDamagedArchives) {
     uint64_t packed = 0;
     for (int32_t i = 0; i < items_.Count(); ++i) packed += items_.ItemAt(i).PackedSize();
     if (packed > static_cast<uint64_t>(stream_.Size()))
       throw EZAException::CreateByCode(neSizesExceedArchive, nullptr);
   }
-  if (thisDisk == 0) DetectPrefixLength(p);
+  // Disk numbers matter only to multi-volume archives, except that a prefix
+  // is looked for on disk 0 only.
+  uint32_t thisDisk = endRecord_.DiskNumber;
+  if (thisDisk == kZip64Saturated16) thisDisk = zip64_ ? zip64Locator_.TotalDisks - 1 : 0;
+  if (thisDisk == 0) DetectPrefixLength(place.end);
   AdjustOffsets();
-}
-
-bool TZADirManager::ReadCentralHeaders(int64_t start, int64_t end, uint32_t count) {
-  // Every central header takes at least 46 bytes: a count the directory
-  // cannot hold makes it unreadable, found before anything is allocated.
-  if (start < 0 || end < start ||
-      static_cast<uint64_t>(count) * kCentralHeaderSize > static_cast<uint64_t>(end - start)) {
-    if (!component_.RecoverDamagedArchives) throw EReadError();
-    return false;
-  }
-  items_.SetItemCount(static_cast<int32_t>(count));
-  // A name takes no more UTF-16 units than its header has bytes after the
-  // fixed part; room the names do not use is never touched.
-  const uint64_t nameRoom = static_cast<uint64_t>(end - start) - uint64_t{count} * kCentralHeaderSize;
-  items_.NameIndex.Reserve(count, static_cast<size_t>(
-                                      std::min<uint64_t>(nameRoom, uint64_t{count} * kNameUnitsReserved)));
-  CentralDirStart = start;
-  TBufferedReader reader(stream_, start);
-  std::string name;
-  std::vector<uint8_t> extra;
-  try {
-    for (uint32_t i = 0; i < count; ++i)
-      ReadOneCentralHeader(reader, static_cast<int32_t>(i), name, extra);
-  } catch (const std::exception&) {
-    if (!component_.RecoverDamagedArchives) throw;
-    items_.ClearItems();
-    return false;
-  }
   return true;
 }
 
-void TZADirManager::ReadOneCentralHeader(TBufferedReader& reader, int32_t index,
-                                         std::string& name, std::vector<uint8_t>& extra) {
-  TDirItem& item = items_.ItemAt(index);
-  uint8_t fixed[kCentralHeaderSize];
-  reader.ReadBuffer(fixed, sizeof fixed);
-  static_cast<TCentralHeaderFields&>(item) = ParseCentralHeader(fixed);
-
-  name.resize(item.NameLength);
-  reader.ReadBuffer(name.data(), item.NameLength);
-  extra.resize(item.ExtraLength);
-  reader.ReadBuffer(extra.data(), item.ExtraLength);
-  ReadExtraFields(extra.data(), extra.size(), item, TTrailingExtraBytes::Unreadable);
-  RecognizeEncryption(item);
-  items_.RenameItem(index, DecodeItemName(name, item, component_.Options.OEMFileNames));
-
-  item.Comment.assign(item.CommentLength, '\0');
-  reader.ReadBuffer(item.Comment.data(), item.CommentLength);
-}
-
 void TZADirManager::DetectPrefixLength(int64_t position) {
-  if (endRecord_.TotalEntries == 0 || items_.Count() == 0) {
+  if (items_.Count() == 0) {
     PrefixLength = static_cast<uint64_t>(position);
     return;
   }

@@ -28,8 +28,8 @@ class TZADirManager {
   // fills target, ArchiveComment and position. Never raises for bad data.
   bool FindEndRecord(TEndRecord& target, int64_t& position);
   // Reads the directory of an existing archive, rebuilding it from local
-  // headers when needed. Raises neZip64DirEndMissing, neScanInvalidArchive,
-  // EReadError, neNameHashRename.
+  // headers when needed. Raises neScanInvalidArchive, neNameHashRename, and
+  // with RecoverDamagedArchives clear neZip64DirEndMissing and EReadError.
   void ReadDirectory();
   // Replaces the item list by the items of a scan for local headers.
   // Raises neScanInvalidArchive when there is none.
@@ -56,10 +56,53 @@ class TZADirManager {
   bool DirectoryRebuilt = false;
 
  private:
+  // Where a central directory lies and how many headers its end record
+  // counts.
+  struct TDirectoryPlace {
+    int64_t start = 0;
+    int64_t end = 0;  // the end record, or the Zip64 end record
+    uint32_t count = 0;
+    // An end record's 16-bit count: a writer that ran past 65,535 items
+    // stores the true count modulo 65,536.
+    bool countWraps = false;
+  };
+  // How far the headers of a directory are trusted.
+  enum class THeaderCheck {
+    // As the end record found places them: the counted headers are taken as
+    // they stand; only more headers than counted, or counted headers that
+    // run past the directory, make it unreadable.
+    AsStored,
+    // For a directory found by a further search: every header carries its
+    // signature, the count agrees and the headers fill the directory exactly.
+    Signed,
+  };
+
   void ResetDirectory();
-  // Reads count central headers from start (the directory ends at end).
-  // False when the directory is unreadable and is to be rebuilt.
-  bool ReadCentralHeaders(int64_t start, int64_t end, uint32_t count);
+  // The directory of the end record at position, with the Zip64 records
+  // when a locator is in front of it. False when it is to be rebuilt.
+  bool ReadDirectoryOfEndRecord(const TEndRecord& record, int64_t position);
+  // For a file whose end record is followed by bytes after its comment:
+  // the directory of the nearest such record that counts its directory from
+  // the start of the file, when that directory checks out. False otherwise.
+  bool ReadDirectoryBeforeTrailingBytes();
+  // Reads the locator in front of the end record at position, if any.
+  bool ReadZip64Locator(int64_t endRecordPosition);
+  // Reads the Zip64 end record where the locator says. False when it is not
+  // there (no signature, or not within the file).
+  bool ReadZip64EndRecordAtLocatorOffset(int64_t locatorPosition);
+  // Looks for the Zip64 end record by its own signature: a record whose size
+  // makes it end where the locator begins. Its position, or -1.
+  int64_t FindZip64EndRecordBefore(int64_t locatorPosition);
+  TDirectoryPlace PlainPlace(int64_t endRecordPosition) const;
+  TDirectoryPlace Zip64Place(int64_t zip64EndRecordPosition) const;
+  // Reads the directory at place and finishes it (prefix, offsets). False
+  // when it is unreadable and is to be rebuilt.
+  bool ReadDirectoryAt(const TDirectoryPlace& place, THeaderCheck check);
+  // Reads the headers of the directory at place into the item list: the
+  // counted ones, then any that follow them within the directory. False,
+  // with the list empty, when the directory is unreadable or the headers
+  // present disagree with the count.
+  bool ReadCentralHeaders(const TDirectoryPlace& place, THeaderCheck check);
   // name and extra are buffers reused from one header to the next.
   void ReadOneCentralHeader(TBufferedReader& reader, int32_t index, std::string& name,
                             std::vector<uint8_t>& extra);

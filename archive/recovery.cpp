@@ -48,6 +48,10 @@ struct DescriptorSearch {
   bool Answers(int64_t p) const { return from >= 0 && from <= p && (!found || at >= p); }
 };
 
+bool EndsWithSeparator(const std::u16string& name) {
+  return !name.empty() && (name.back() == u'/' || name.back() == u'\\');
+}
+
 }  // namespace
 
 int64_t TZADirManager::FindLocalHeader(int64_t from) {
@@ -102,9 +106,10 @@ void TZADirManager::RebuildDirectory() {
     stream_.Seek(p);
     stream_.ReadBuffer(bytes, sizeof bytes);
     const TLocalHeader local = ParseLocalHeader(bytes);
-    if (local.CompressedSize >= static_cast<uint64_t>(length) ||
-        local.ExtraLength > kLongestLocalExtra)
-      continue;
+    // A header whose data runs past the end of the file is taken all the
+    // same: it is the item a cut download was cut in, which then fails when
+    // it is extracted instead of going missing.
+    if (local.ExtraLength > kLongestLocalExtra) continue;
 
     const int32_t i = items_.Count();
     items_.SetItemCount(i + 1);
@@ -121,9 +126,6 @@ void TZADirManager::RebuildDirectory() {
     item.NameLength = local.NameLength;
     item.ExtraLength = local.ExtraLength;
     item.LocalHeaderOffset = static_cast<uint32_t>(p);
-    item.ExternalAttributes = (local.UncompressedSize != 0 || (local.Flags & kFlagDataDescriptor))
-                                  ? kArchiveAttribute
-                                  : kFolderAttribute;
 
     // A name cut off by the end of the file leaves the item nameless, and its
     // extra field area is then taken from right behind the header.
@@ -142,6 +144,11 @@ void TZADirManager::RebuildDirectory() {
     ReadExtraFields(extra.data(), extra.size(), item, TTrailingExtraBytes::Ignored);
     RecognizeEncryption(item);
     items_.RenameItem(i, DecodeItemName(name, item, component_.Options.OEMFileNames));
+    // An empty item is a folder only when its name says so; otherwise it is
+    // an empty file, which extraction writes like any other.
+    const bool emptyFolder = local.UncompressedSize == 0 && !(local.Flags & kFlagDataDescriptor) &&
+                             EndsWithSeparator(item.Name);
+    item.ExternalAttributes = emptyFolder ? kFolderAttribute : kArchiveAttribute;
 
     if (local.Flags & kFlagDataDescriptor) {
       if (!lastSearch.Answers(p)) {

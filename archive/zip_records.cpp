@@ -41,6 +41,13 @@ TZip64EndRecord ParseZip64EndRecord(const uint8_t* p) {
   return r;
 }
 
+bool Zip64EndRecordEndsAt(const TZip64EndRecord& record, int64_t position, int64_t end) {
+  // The size field counts neither the signature nor itself.
+  constexpr int64_t kUncounted = 12;
+  return end - position >= kUncounted &&
+         record.RecordSize == static_cast<uint64_t>(end - position - kUncounted);
+}
+
 TLocalHeader ParseLocalHeader(const uint8_t* p) {
   TLocalHeader r;
   r.Signature = ReadLE32(p + 0);

@@ -79,6 +79,8 @@ struct TZip64EndRecord {
   uint64_t CentralDirOffset = 0;
 };
 TZip64EndRecord ParseZip64EndRecord(const uint8_t* p);
+// True when the record at position, by its size field, ends at end.
+bool Zip64EndRecordEndsAt(const TZip64EndRecord& record, int64_t position, int64_t end);
 
 // Local file header (30 bytes; name and extra field follow).
 struct TLocalHeader {

@@ -106,24 +106,6 @@ TEST(CentralDirectoryTest, Zip64ArchiveIsReadThroughItsLocatorAndEndRecord) {
   EXPECT_EQ(ItemsOf(*archive).ItemAt(1).Name, u"small.txt");
 }
 
-TEST(CentralDirectoryTest, ALocatorPointingAtSomethingElseFailsWithoutARebuild) {
-  TempDir dir;
-  ZipLayout layout = ZipWriter().Add(StoredEntry("a", "a")).Zip64Records().Build();
-  PutLE64(layout.bytes, layout.zip64Locator + 8, 0);  // the local header
-  EXPECT_EQ(OpenFailure(dir, layout.bytes), neZip64DirEndMissing);
-}
-
-TEST(CentralDirectoryTest, ALocatorPointingPastTheFileRaisesTheStreamReadError) {
-  TempDir dir;
-  ZipLayout layout = ZipWriter().Add(StoredEntry("a", "a")).Zip64Records().Build();
-  PutLE64(layout.bytes, layout.zip64Locator + 8, layout.bytes.size() - 10);
-  WriteFileBytes(dir / "r.zip", layout.bytes);
-  TZipArchive archive;
-  archive.FileName = U16((dir / "r.zip").string());
-  EXPECT_THROW(archive.Open(), EReadError);
-  EXPECT_FALSE(archive.Active());
-}
-
 // Directories whose end record announces what the file cannot hold are
 // rebuilt from the local headers, without allocating for the claim.
 TEST(CentralDirectoryTest, CountsAndSizesTheDirectoryCannotHoldMeanARebuild) {

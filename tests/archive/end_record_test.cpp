@@ -1,6 +1,10 @@
 // Finding the end of central directory record.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "archive/dir_manager.h"
 #include "archive/errors.h"
 #include "archive/stream.h"
@@ -81,14 +85,85 @@ TEST(FindEndRecordTest, ARecordAtTheVeryStartOfTheFileIsFound) {
   EXPECT_EQ(search.position, 0);
 }
 
-TEST(OpenEndRecordTest, AnArchiveWithAnAppendedByteIsRebuiltFromItsLocalHeaders) {
-  TempDir dir;
-  ZipLayout layout = TwoItemArchive(std::string(100, 'c'));
-  layout.bytes.push_back('!');
-  auto archive = OpenBytes(dir, layout.bytes);
-  EXPECT_EQ(NamesOf(*archive), (std::vector<std::u16string>{u"a.txt", u"b.txt"}));
-  EXPECT_EQ(archive->DirManager->CentralDirStart, static_cast<int64_t>(layout.bytes.size()));
-  EXPECT_TRUE(archive->DirManager->ArchiveComment.empty());
+// An executable made on Unix: its mode lives only in the central directory.
+ZipEntry UnixExecutable(const std::string& name) {
+  ZipEntry entry = StoredEntry(name, "#!/bin/sh\n");
+  entry.versionMadeBy = (3 << 8) | 20;
+  entry.externalAttributes = (0100755u << 16) | 0x20;
+  return entry;
+}
+
+struct TrailingBytesCase {
+  std::string label;
+  ZipWriter writer;
+  std::function<void(ZipLayout&)> damage;
+  // The directory read, or the list the recovery scan made.
+  bool rebuilt;
+  std::vector<std::u16string> names;
+  std::string comment;
+};
+
+// Bytes after the comment (block padding, a comment shortened in place):
+// no record meets the comment-length rule, and the nearest record followed
+// by bytes is read from its directory when that directory checks out and
+// counts from the start of the file. Otherwise the directory is rebuilt.
+TEST(OpenEndRecordTest, ARecordFollowedByBytesIsReadWhenItsDirectoryChecksOut) {
+  const ZipWriter twoItems =
+      ZipWriter().Add(UnixExecutable("run.sh")).Add(DeflatedEntry("b.txt", std::string(300, 'b')));
+  ZipEntry zip64Item = UnixExecutable("run.sh");
+  zip64Item.zip64 = true;
+  const ZipLayout inner = ZipWriter().Add(StoredEntry("inner.txt", "i")).Build();
+  ZipEntry stored;
+  stored.name = "inner.zip";
+  stored.data = inner.bytes;
+  const std::vector<std::u16string> both = {u"run.sh", u"b.txt"};
+  const std::vector<TrailingBytesCase> cases = {
+      {"one byte appended", ZipWriter(twoItems).Comment(std::string(100, 'c')),
+       [](ZipLayout& l) { l.bytes.push_back('!'); }, false, both, std::string(100, 'c')},
+      {"padded to a 512-byte block", twoItems,
+       [](ZipLayout& l) { l.bytes.resize((l.bytes.size() / 512 + 1) * 512, 0); }, false, both, ""},
+      {"comment shortened in place", ZipWriter(twoItems).Comment("kept, then dropped"),
+       [](ZipLayout& l) { PutLE16(l.bytes, l.endRecord + kEndCommentLength, 4); }, false, both,
+       "kept"},
+      {"Zip64 records, padded",
+       ZipWriter().Add(zip64Item).Zip64Records(),
+       [](ZipLayout& l) { l.bytes.resize(l.bytes.size() + 300, 0); },
+       false,
+       {u"run.sh"},
+       ""},
+      {"stub counted in the offsets, padded", ZipWriter(twoItems).Prefix(Bytes(1000, 'M'), true),
+       [](ZipLayout& l) { l.bytes.resize(l.bytes.size() + 10, 0); }, false, both, ""},
+      {"count disagreeing with the directory", twoItems,
+       [](ZipLayout& l) {
+         PutLE16(l.bytes, l.endRecord + kEndTotalEntries, 1);
+         l.bytes.push_back(0);
+       },
+       true, both, ""},
+      {"stub not counted in the offsets", ZipWriter(twoItems).Prefix(Bytes(1000, 'M'), false),
+       [](ZipLayout& l) { l.bytes.push_back(0); }, true, both, ""},
+      // The inner archive's record is followed by bytes and its directory
+      // checks out, but it counts from the inner archive's start.
+      {"stored archive inside, cut after its end record",
+       ZipWriter().Add(StoredEntry("outer.txt", "o")).Add(stored).Add(StoredEntry("z", "z")),
+       [](ZipLayout& l) { l.bytes.resize(l.localHeaders[2] + 3); },
+       true,
+       {u"outer.txt", u"inner.zip", u"inner.txt"},
+       ""},
+  };
+  for (const TrailingBytesCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    ZipLayout layout = c.writer.Build();
+    c.damage(layout);
+    TempDir dir;
+    auto archive = OpenBytes(dir, layout.bytes);
+    EXPECT_EQ(NamesOf(*archive), c.names);
+    EXPECT_EQ(archive->DirManager->DirectoryRebuilt, c.rebuilt);
+    if (c.rebuilt) continue;
+    EXPECT_EQ(archive->DirManager->ArchiveComment, c.comment);
+    EXPECT_EQ(archive->DirManager->CentralDirStart, static_cast<int64_t>(layout.centralDirStart));
+    EXPECT_EQ(ItemsOf(*archive).ItemAt(0).ExternalAttributes, (0100755u << 16) | 0x20);
+    EXPECT_EQ(ItemsOf(*archive).ItemAt(0).HeaderOffset(), layout.localHeaders[0]);
+  }
 }
 
 TEST(OpenEndRecordTest, AnEmptyArchiveHasNoItemsAndItsPrefixIsTheRecordPosition) {

@@ -83,10 +83,10 @@ TEST(HostileDirectoryTest, DeclaredCountsSizesAndLengthsBeyondTheFile) {
        [](ZipLayout& z) {
          PutLE64(z.bytes, z.zip64Locator + kZip64LocatorEndRecordOffset, kFarBeyondAnyFile);
        },
-       "EReadError"},
+       bothItems},
       {"Zip64 locator pointing inside the data", true,
        [](ZipLayout& z) { PutLE64(z.bytes, z.zip64Locator + kZip64LocatorEndRecordOffset, 0); },
-       "EZAException " + std::to_string(neZip64DirEndMissing)},
+       bothItems},
       {"central name running past the directory", false,
        [](ZipLayout& z) { PutLE16(z.bytes, z.centralHeaders[1] + kCentralNameLength, 0xFFFF); },
        bothItems},

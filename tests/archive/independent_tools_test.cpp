@@ -9,6 +9,8 @@
 #include <sstream>
 
 #include "archive/dir_manager.h"
+#include "archive/errors.h"
+#include "archive/stream.h"
 #include "tests/support/open_archive.h"
 
 namespace za::test {
@@ -194,13 +196,18 @@ TEST(IndependentToolsTest, PythonForcedZip64EntryAndATruncatedCopy) {
   ExpectSameAsOracle(*za, Oracle(dir, archive));
 
   // A download cut inside the last item: rebuilt from its local headers.
+  // forced.bin's local sizes are saturated, its real ones in the local Zip64
+  // field: it is listed and extracts whole; the cut item fails.
   Bytes bytes = ReadFileBytes(archive);
   bytes.resize(ItemsOf(*za).ItemAt(2).HeaderOffset() + 100);
   WriteFileBytes(dir / "cut.zip", bytes);
   auto cut = Open(dir / "cut.zip");
-  EXPECT_EQ(NamesOf(*cut), (std::vector<std::u16string>{u"first.txt", u"last.txt"}));
-  // forced.bin's local sizes are saturated Zip64 values (0xFFFFFFFF is not
-  // smaller than the file), so the scan does not take it as an item.
+  EXPECT_EQ(NamesOf(*cut), (std::vector<std::u16string>{u"first.txt", u"forced.bin", u"last.txt"}));
+  TMemoryStream forced;
+  cut->ExtractItemToStream(1, forced);
+  EXPECT_EQ(forced.Bytes(), Bytes(3000, '2'));
+  TMemoryStream last;
+  EXPECT_THROW(cut->ExtractItemToStream(2, last), EZAException);
 }
 
 }  // namespace

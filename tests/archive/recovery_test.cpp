@@ -4,6 +4,7 @@
 #include "archive/dir_manager.h"
 #include "archive/errors.h"
 #include "archive/stream.h"
+#include "tests/support/archive_fixture.h"
 #include "tests/support/open_archive.h"
 
 namespace za::test {
@@ -12,6 +13,17 @@ namespace {
 // The local headers and data of an archive, without directory or end record.
 Bytes LocalPartOf(const ZipLayout& layout) {
   return Bytes(layout.bytes.begin(), layout.bytes.begin() + layout.centralDirStart);
+}
+
+// Bytes that deflate cannot shrink.
+std::string Incompressible(size_t size) {
+  std::string text(size, '\0');
+  uint32_t state = 12345;
+  for (char& c : text) {
+    state = state * 1103515245u + 12345u;
+    c = static_cast<char>(state >> 24);
+  }
+  return text;
 }
 
 int32_t OpenFailure(const Bytes& bytes) {
@@ -74,7 +86,9 @@ TEST(RecoveryTest, ASignatureInTheLast29BytesIsIgnored) {
   EXPECT_EQ(OpenFailure(tail), neScanInvalidArchive);
 }
 
-TEST(RecoveryTest, HeadersFailingTheSizeTestsAreSkippedAndTheScanGoesOn) {
+// Only the extra field length sorts headers out; a compressed size beyond
+// the file marks an item cut short, which is listed.
+TEST(RecoveryTest, AHeaderWithALongExtraFieldIsSkippedAndTheScanGoesOn) {
   ZipEntry longExtra = StoredEntry("long", "x");
   longExtra.localExtra = ExtraField(0x7777, Bytes(257, 0));  // 261 bytes
   ZipEntry justFits = StoredEntry("fits", "x");
@@ -86,21 +100,75 @@ TEST(RecoveryTest, HeadersFailingTheSizeTestsAreSkippedAndTheScanGoesOn) {
   PutLE32(bytes, layout.localHeaders[2] + 18, static_cast<uint32_t>(bytes.size()));
   TempDir dir;
   auto archive = OpenBytes(dir, bytes);
-  EXPECT_EQ(NamesOf(*archive), (std::vector<std::u16string>{u"fits", u"last"}));
+  EXPECT_EQ(NamesOf(*archive), (std::vector<std::u16string>{u"fits", u"huge", u"last"}));
 }
 
-TEST(RecoveryTest, EmptyItemsAreFoldersUnlessTheirSizesFollowInADescriptor) {
-  ZipEntry folder = StoredEntry("empty", "");
+// A download cut inside an item whose data is longer than what is left of
+// the file: the item is listed and fails when it is extracted, so a cut
+// download never opens as an archive without it.
+TEST(RecoveryTest, AnItemCutShortIsListedAndFailsWhenExtracted) {
+  const std::string big(100000, 'b');
+  const struct {
+    const char* what;
+    ZipWriter writer;
+    std::vector<std::u16string> names;
+  } cases[] = {
+      {"first item stored", ZipWriter().Add(StoredEntry("big.bin", big)), {u"big.bin"}},
+      {"first item deflated",
+       ZipWriter().Add(DeflatedEntry("big.bin", Incompressible(big.size()))),
+       {u"big.bin"}},
+      {"second item",
+       ZipWriter().Add(StoredEntry("small.txt", "s")).Add(StoredEntry("big.bin", big)),
+       {u"small.txt", u"big.bin"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ZipLayout layout = c.writer.Build();
+    const size_t cutItem = layout.localHeaders.back();
+    const Bytes cut(layout.bytes.begin(), layout.bytes.begin() + cutItem + 30 + 7 + 20000);
+    ArchiveFixture fixture(cut);
+    EXPECT_EQ(NamesOf(fixture.Archive()), c.names);
+    EXPECT_TRUE(fixture.Archive().DirManager->DirectoryRebuilt);
+    const int32_t last = static_cast<int32_t>(c.names.size()) - 1;
+    for (int32_t i = 0; i < last; ++i) {
+      TMemoryStream whole;
+      fixture.Archive().ExtractItemToStream(i, whole);
+    }
+    TMemoryStream partial;
+    try {
+      fixture.Archive().ExtractItemToStream(last, partial);
+      ADD_FAILURE() << "the cut item extracted";
+    } catch (const EZAException& e) {
+      EXPECT_EQ(e.NativeError(), neEntryDataInvalid);
+    }
+  }
+}
+
+// An empty item is a folder only when its name ends with a separator; any
+// other is an empty file and is written as one.
+TEST(RecoveryTest, EmptyItemsAreFilesUnlessTheirNameEndsWithASeparator) {
   ZipEntry described = StoredEntry("described", "payload");
   described.dataDescriptor = true;
-  TempDir dir;
-  auto archive = OpenBytes(dir, LocalPartOf(ZipWriter().Add(folder).Add(described).Build()));
-  const TZADirArray& items = ItemsOf(*archive);
-  EXPECT_EQ(items.ItemAt(0).ExternalAttributes, 0x10u);
-  EXPECT_EQ(items.ItemAt(1).ExternalAttributes, 0x20u);
-  EXPECT_EQ(items.ItemAt(1).CompressedSize, 7u);
-  EXPECT_EQ(items.ItemAt(1).UncompressedSize, 7u);
-  EXPECT_EQ(items.ItemAt(1).Crc32, Crc32Of(BytesOf("payload")));
+  const ZipWriter writer = ZipWriter()
+                               .Add(StoredEntry("empty", ""))
+                               .Add(FolderEntry("dir/"))
+                               .Add(StoredEntry("back\\", ""))
+                               .Add(described);
+  ArchiveFixture fixture(LocalPartOf(writer.Build()));
+  const TZADirArray& items = ItemsOf(fixture.Archive());
+  ASSERT_EQ(items.Count(), 4);
+  EXPECT_EQ(items.ItemAt(0).ExternalAttributes, 0x20u);
+  EXPECT_EQ(items.ItemAt(1).ExternalAttributes, 0x10u);
+  EXPECT_EQ(items.ItemAt(2).ExternalAttributes, 0x10u);
+  EXPECT_EQ(items.ItemAt(3).ExternalAttributes, 0x20u);
+  EXPECT_EQ(items.ItemAt(3).CompressedSize, 7u);
+  EXPECT_EQ(items.ItemAt(3).UncompressedSize, 7u);
+  EXPECT_EQ(items.ItemAt(3).Crc32, Crc32Of(BytesOf("payload")));
+
+  fixture.ExtractAll();
+  EXPECT_EQ(fixture.TargetEntries(),
+            (std::vector<std::string>{"back/", "described", "dir/", "empty"}));
+  EXPECT_EQ(std::filesystem::file_size(fixture.TargetFile("empty")), 0u);
 }
 
 TEST(RecoveryTest, ADescriptorWithoutSignatureIsNotFound) {
