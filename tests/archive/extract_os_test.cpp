@@ -31,7 +31,7 @@ mode_t ModeOf(const fs::path& path) {
   return st.st_mode & 07777;
 }
 
-TEST(PathConfinementTest, RefusesEverySpellingOfAPathOutsideTheFolder) {
+TEST(PathConfinementTest, RefusesEverySpellingOfAPathOutsideTheFolderAndNothingElse) {
   const struct {
     std::u16string path;
     bool confined;
@@ -54,7 +54,14 @@ TEST(PathConfinementTest, RefusesEverySpellingOfAPathOutsideTheFolder) {
       {u"/etc/passwd", false},
       {u"C:\\x", false},
       {u"c:x", false},
-      {u"a\\b:c", false},
+      {u"C:", false},
+      {u"a\\b:c", true},  // a colon past a drive letter's place is part of the name
+      {u"backup 10:30.log", true},
+      {u"logs 10:30\\a.txt", true},
+      {u"sub\\C:x", true},
+      {u"1:x", true},
+      {u":x", true},
+      {std::u16string(u"a\0b", 3), false},
       {u"\\\\srv\\share\\x", false},
       {u"a\\\\b", false},
       {u"a//b", false},

@@ -92,11 +92,13 @@ TEST(ExtractTest, WritesFilesAndFoldersWithTheirStampsAndAttributes) {
   EXPECT_EQ(fixture.Archive().SelectedCount, 5);
 }
 
-TEST(ExtractTest, WithoutCreateDirsItemsLoseTheirFolders) {
-  ArchiveFixture fixture(ZipWriter().Add(test::StoredEntry("sub/dir/x.dll", "x")));
+TEST(ExtractTest, WithoutCreateDirsItemsLoseTheirFoldersButNotWhatFollowsAColon) {
+  ArchiveFixture fixture(ZipWriter()
+                             .Add(test::StoredEntry("sub/dir/x.dll", "x"))
+                             .Add(test::StoredEntry("logs 10:30/backup 10:30.log", "log")));
   fixture.Archive().Options.CreateDirs = false;
   fixture.ExtractAll();
-  EXPECT_EQ(fixture.TargetEntries(), (std::vector<std::string>{"x.dll"}));
+  EXPECT_EQ(fixture.TargetEntries(), (std::vector<std::string>{"backup 10:30.log", "x.dll"}));
 }
 
 TEST(ExtractTest, EventsComeInTheirOrder) {
