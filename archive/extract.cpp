@@ -8,7 +8,6 @@
 #include "archive/archiver.h"
 #include "archive/dir_manager.h"
 #include "archive/errors.h"
-#include "archive/extra_fields.h"
 #include "archive/item_filter.h"
 #include "archive/os/file_attributes.h"
 #include "archive/os/file_times.h"
@@ -240,13 +239,10 @@ void TZABaseArchiver::ExtractItemToFile(int32_t index, const std::u16string& fil
   if (replacing) CarryOverPermissions(fd, nativeTarget);
   ExtractItemToStream(index, replacement->Stream());
 
-  // The extended timestamp keeps the exact second that the DOS stamp, in two-second
-  // steps, loses. A refusal leaves the time as it is.
-  if (const auto exact = ExtendedModificationTime(item)) {
-    SetModificationTime(fd, *exact);
-  } else {
-    SetModificationTime(fd, item.ModDate, item.ModTime);
-  }
+  // The DOS stamp, and nothing more exact, sets the time: it is what the
+  // if-newer and if-older rules compare, so extracting the same archive again
+  // finds the file as old as its item. A refusal leaves the time as it is.
+  SetModificationTime(fd, item.ModDate, item.ModTime);
   if (Options.FlushBuffers && replacement->OnRemovableDrive()) replacement->Flush();
   if (OperationCancelled || ItemSkipped) return;
   if (Options.SetAttributes)

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <thread>
 
@@ -203,6 +204,52 @@ TEST(ExtractTest, OverwriteModesDecideOverAnExistingFile) {
       EXPECT_EQ(asked[0], "app.dll -> " + fixture.Target().string() + "/app.dll");
     }
     EXPECT_EQ(archive.ProcessedCount, 1);  // passed over counts as finished
+  }
+}
+
+// The DOS stamp sets the file's time and is what if-newer and if-older
+// compare; an extended timestamp field that says otherwise changes neither,
+// so extracting the same archive again keeps the file.
+TEST(ExtractTest, SecondExtractionKeepsTheFileWhateverItsExtendedTimestampSays) {
+  constexpr uint16_t kExtendedTimestampId = 0x5455;  // "UT": flags, then Unix times
+  constexpr uint8_t kHasModificationTime = 1;
+  const uint16_t itemDate = ((2020 - 1980) << 9) | (6 << 5) | 15;
+  const uint16_t itemTime = (12 << 11) | (30 << 5) | (10 / 2);
+  std::tm local{};
+  local.tm_year = 2020 - 1900;
+  local.tm_mon = 5;
+  local.tm_mday = 15;
+  local.tm_hour = 12;
+  local.tm_min = 30;
+  local.tm_sec = 10;
+  local.tm_isdst = -1;
+  const time_t stamp = std::mktime(&local);
+  // One odd second before the stamp, as an archiver rounding up to the DOS
+  // stamp's two seconds leaves it, and a day after it.
+  for (const time_t extended : {stamp - 1, stamp + 86400}) {
+    for (const TZAOverwriteMode mode : {omIfNewer, omIfOlder}) {
+      ZipEntry entry = test::StoredEntry("app.dll", "new");
+      entry.modDate = itemDate;
+      entry.modTime = itemTime;
+      Bytes field = {kHasModificationTime, 0, 0, 0, 0};
+      test::PutLE32(field, 1, static_cast<uint32_t>(extended));
+      entry.localExtra = entry.centralExtra = test::ExtraField(kExtendedTimestampId, field);
+      ArchiveFixture fixture(ZipWriter().Add(entry));
+      fixture.Archive().Options.OverwriteMode = mode;
+      const fs::path target = fixture.TargetFile("app.dll");
+      fixture.ExtractAll();
+      struct stat first;
+      ASSERT_EQ(::stat(target.c_str(), &first), 0);
+      EXPECT_EQ(first.st_mtime, stamp) << extended - stamp;
+
+      // Marked, with its time kept, to tell whether the second run replaces it.
+      WriteText(target, "kept");
+      const timespec times[2] = {first.st_atim, first.st_mtim};
+      ASSERT_EQ(::utimensat(AT_FDCWD, target.c_str(), times, 0), 0);
+      fixture.ExtractAll();
+      EXPECT_EQ(ReadText(target), "kept") << extended - stamp << " " << int(mode);
+      EXPECT_EQ(fixture.Archive().ProcessedCount, 1);
+    }
   }
 }
 
