@@ -212,6 +212,42 @@ TEST(ReplacementFileTest, ReplacesTheTargetOnlyOnCommit) {
   EXPECT_EQ(TReplacementFile::Create((dir / "missing/x").string()), nullptr);
 }
 
+// A replacement that is given up removes its temporary name only while that
+// name is still its own file: a file or a link that took the name meanwhile
+// stays, and the link is not followed.
+TEST(ReplacementFileTest, RemovesOnlyItsOwnTemporaryName) {
+  for (const bool link : {false, true}) {
+    for (const bool commitFails : {false, true}) {
+      TempDir dir;
+      const fs::path target = dir / "app.dll";
+      test::WriteFileBytes(target, {'o', 'l', 'd'});
+      test::WriteFileBytes(dir / "elsewhere", {'e'});
+      auto replacement = TReplacementFile::Create(target.string());
+      ASSERT_NE(replacement, nullptr);
+      const fs::path temporary = replacement->TemporaryPath();
+      ASSERT_FALSE(temporary.empty());
+      const fs::path other = dir / "other";
+      if (link)
+        fs::create_symlink(dir / "elsewhere", other);
+      else
+        test::WriteFileBytes(other, {'i', 't', 'e', 'm'});
+      fs::rename(other, temporary);
+      if (commitFails) {
+        // A commit that fails, here on a folder in the target's way, gives
+        // the file up the same way.
+        fs::remove(target);
+        fs::create_directory(target);
+        test::WriteFileBytes(target / "inside", {'i'});
+        EXPECT_FALSE(replacement->Commit());
+      }
+      replacement.reset();
+      EXPECT_TRUE(fs::exists(fs::symlink_status(temporary))) << link << commitFails;
+      EXPECT_EQ(fs::is_symlink(temporary), link);
+      EXPECT_EQ(test::ReadFileBytes(dir / "elsewhere"), (std::vector<uint8_t>{'e'}));
+    }
+  }
+}
+
 // A new target's file has no name until it is complete; should a file of
 // that name appear meanwhile, it is replaced as an existing target is.
 TEST(ReplacementFileTest, NewTargetAppearsOnlyOnCommitAndReplacesAFileMadeMeanwhile) {

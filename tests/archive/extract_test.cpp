@@ -253,6 +253,37 @@ TEST(ExtractTest, SecondExtractionKeepsTheFileWhateverItsExtendedTimestampSays) 
   }
 }
 
+// An item may have the very name of the extractor's temporary files: it is
+// extracted, counted and stays, beside items that replace existing files or
+// fail, through temporary files in the same folders; extracted again, it is
+// replaced like any other file.
+TEST(ExtractTest, AnItemNamedLikeATemporaryFileIsExtractedAndStays) {
+  const std::string lookalike = ".za-extract-0000abcd-0.tmp";
+  ArchiveFixture fixture(ZipWriter()
+                             .Add(test::StoredEntry("app.dll", "new"))
+                             .Add(test::StoredEntry(lookalike, "item"))
+                             .Add(Damaged("lib.dll", "new"))
+                             .Add(test::StoredEntry("sub/" + lookalike, "item in sub"))
+                             .Add(test::StoredEntry("sub/app.dll", "new")));
+  WriteText(fixture.TargetFile("app.dll"), "old");
+  WriteText(fixture.TargetFile("lib.dll"), "old");
+  WriteText(fixture.TargetFile("sub/app.dll"), "old");
+  FailureLog log;
+  log.Install(fixture.Archive());
+  for (int run = 0; run < 2; ++run) {
+    fixture.ExtractAll();
+    EXPECT_EQ(fixture.TargetEntries(),
+              (std::vector<std::string>{lookalike, "app.dll", "lib.dll", "sub/", "sub/" + lookalike,
+                                        "sub/app.dll"}))
+        << run;
+    EXPECT_EQ(ReadText(fixture.TargetFile(lookalike)), "item");
+    EXPECT_EQ(ReadText(fixture.TargetFile("sub/" + lookalike)), "item in sub");
+    EXPECT_EQ(ReadText(fixture.TargetFile("lib.dll")), "old");
+    EXPECT_EQ(fixture.Archive().WrittenCount, 4);
+  }
+  EXPECT_EQ(log.failures.size(), 2u);  // lib.dll, once a run
+}
+
 TEST(ExtractTest, PromptWithoutHandlerAsksAndNoToAllKeepsEveryLaterFile) {
   ArchiveFixture fixture(
       ZipWriter().Add(test::StoredEntry("a.txt", "new")).Add(test::StoredEntry("b.txt", "new")));
