@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "archive/archiver.h"
@@ -232,9 +233,11 @@ void TZABaseArchiver::ExtractItemToFile(int32_t index, const std::u16string& fil
     nativeTarget = folderPath + NativePath(FileNamePartOf(name));
     replacement = TReplacementFile::Create(nativeTarget, targetState);
   }
-  // Messages name the target as the user knows it, not the opened folder.
-  const std::string shownTarget = NativePath(target);
-  if (!replacement) throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {shownTarget});
+  // Messages name the target as the user knows it, not the opened folder,
+  // and the system's reason: a name it cannot make fails the item saying so.
+  if (!replacement)
+    throw EZAException::CreateByCodeFmt(neCreateOutputFile, this,
+                                        {Refused(target, std::strerror(errno))});
   const int fd = replacement->Stream().Handle();
   if (replacing) CarryOverPermissions(fd, nativeTarget);
   ExtractItemToStream(index, replacement->Stream());
@@ -248,7 +251,8 @@ void TZABaseArchiver::ExtractItemToFile(int32_t index, const std::u16string& fil
   if (Options.SetAttributes)
     ApplyAttributes(fd, attributes, UnixPermissionsOf(item.VersionMadeBy, attributes));
   if (!replacement->Commit())
-    throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {shownTarget});
+    throw EZAException::CreateByCodeFmt(neCreateOutputFile, this,
+                                        {Refused(target, std::strerror(errno))});
   ++WrittenCount;
 }
 

@@ -164,8 +164,10 @@ bool TReplacementFile::LinkUnnamed() {
 bool TReplacementFile::Commit() {
   committed_ = temporaryPath_.empty() ? LinkUnnamed()
                                       : ::rename(temporaryPath_.c_str(), target_.c_str()) == 0;
+  const int refusal = errno;
   if (!committed_) RemoveTemporaryName();
   stream_.reset();
+  errno = refusal;
   return committed_;
 }
 

@@ -24,7 +24,7 @@ class TReplacementFile {
   enum class TTarget { Exists, Absent };
 
   // Creates the empty file, with the mode a new file gets (0666 less the
-  // umask). Null when the folder does not take a new file.
+  // umask). Null when the folder does not take a new file, errno telling why.
   static std::unique_ptr<TReplacementFile> Create(const std::string& target,
                                                   TTarget targetState = TTarget::Exists);
   ~TReplacementFile();
@@ -42,8 +42,8 @@ class TReplacementFile {
   // a small file.
   bool OnRemovableDrive() const;
 
-  // Closes the file and puts it in the target's place. False when refused;
-  // the file is then removed as well.
+  // Closes the file and puts it in the target's place. False when refused,
+  // errno telling why; the file is then removed as well.
   bool Commit();
 
  private:

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <climits>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <thread>
@@ -50,13 +53,15 @@ ZipEntry Damaged(const std::string& name, const std::string& content) {
 // The failure decisions taken, and the answers to give, in order.
 struct FailureLog {
   std::vector<std::pair<std::string, int32_t>> failures;
+  std::vector<std::string> messages;
   std::vector<TZAAction> answers;
 
   void Install(TZipArchive& archive) {
     archive.OnProcessFileFailure = [this](TComponent*, const std::u16string& name,
                                           TZAProcessOperation, int32_t nativeError, int32_t,
-                                          const std::u16string&, TZAAction& action) {
+                                          const std::u16string& message, TZAAction& action) {
       failures.emplace_back(Utf8FromUtf16(name), nativeError);
+      messages.push_back(Utf8FromUtf16(message));
       if (!answers.empty()) {
         action = answers.front();
         answers.erase(answers.begin());
@@ -543,18 +548,43 @@ TEST(ExtractTest, ExtractionNeedsAnOpenArchive) {
   }
 }
 
-TEST(ExtractTest, UnreadableFolderOrFileFailsWithItsPath) {
-  ArchiveFixture fixture(ZipWriter()
-                             .Add(test::StoredEntry("blocked/x.txt", "x"))
-                             .Add(test::StoredEntry("folder", "x")));
-  WriteText(fixture.TargetFile("blocked"), "a file where a folder should be");
-  fs::create_directory(fixture.TargetFile("folder"));
-  FailureLog log;
-  log.Install(fixture.Archive());
-  fixture.ExtractAll();
-  ASSERT_EQ(log.failures.size(), 2u);
-  EXPECT_EQ(log.failures[0].second, neCreateOutputDirectory);
-  EXPECT_EQ(log.failures[1].second, neCreateOutputFile);
+// A folder or file that cannot be made fails its item with its path and
+// why, the system's reason included; the items after it are extracted. A
+// name part longer than the system takes is such a name, however deep.
+TEST(ExtractTest, FolderOrFileThatCannotBeMadeFailsItsItemSayingWhy) {
+  const std::string tooLong(NAME_MAX + 1, 'n');
+  const struct {
+    ZipEntry item;
+    std::string inTheWay;  // a file, or a folder when it ends with "/"
+    int32_t nativeError;
+    std::string reason;
+  } cases[] = {
+      {test::StoredEntry("blocked/x.txt", "x"), "blocked", neCreateOutputDirectory,
+       std::strerror(ENOTDIR)},
+      {test::StoredEntry("folder", "x"), "folder/", neCreateOutputFile, "a folder is in the way"},
+      {test::StoredEntry(tooLong + "/x.txt", "x"), "", neCreateOutputDirectory,
+       std::strerror(ENAMETOOLONG)},
+      {test::FolderEntry(tooLong + "/"), "", neCreateOutputDirectory, std::strerror(ENAMETOOLONG)},
+      {test::StoredEntry("sub/" + tooLong, "x"), "", neCreateOutputFile,
+       std::strerror(ENAMETOOLONG)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item.name.substr(0, 20));
+    ArchiveFixture fixture(ZipWriter().Add(c.item).Add(test::StoredEntry("fine.txt", "fine")));
+    if (!c.inTheWay.empty() && c.inTheWay.back() == '/')
+      fs::create_directory(fixture.TargetFile(c.inTheWay));
+    else if (!c.inTheWay.empty())
+      WriteText(fixture.TargetFile(c.inTheWay), "in the way");
+    FailureLog log;
+    log.Install(fixture.Archive());
+    fixture.ExtractAll();
+    ASSERT_EQ(log.failures.size(), 1u);
+    EXPECT_EQ(log.failures[0].second, c.nativeError);
+    EXPECT_NE(log.messages[0].find("\"" + fixture.Target().string() + "/"), std::string::npos)
+        << log.messages[0];
+    EXPECT_NE(log.messages[0].find(c.reason), std::string::npos) << log.messages[0];
+    EXPECT_EQ(ReadText(fixture.TargetFile("fine.txt")), "fine");
+  }
 }
 
 }  // namespace
