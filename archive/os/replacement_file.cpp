@@ -28,9 +28,9 @@ std::string FolderOf(const std::string& target) {
   return slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
 }
 
-// A hidden name that no archive item is likely to have. Should one have it
-// all the same, the name is only ever taken when free (O_EXCL, linkat), so
-// the item is passed by and another name tried.
+// A hidden name that no archive item is likely to have. Should an item have
+// it all the same, the name is only ever taken while free (O_EXCL, linkat):
+// the item's file is left alone and another name tried.
 std::string TemporaryName() {
   static std::atomic<uint32_t> counter{0};
   thread_local std::mt19937 random{std::random_device{}()};
