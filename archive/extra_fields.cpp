@@ -68,14 +68,4 @@ const TExtraField* FindExtraField(const TDirItem& item, uint16_t headerId) {
   return nullptr;
 }
 
-std::optional<int64_t> ExtendedModificationTime(const TDirItem& item) {
-  // A flags byte, then the times its bits announce, the modification time first.
-  constexpr uint8_t kHasModificationTime = 0x1;
-  const TExtraField* field = FindExtraField(item, kExtendedTimestampId);
-  if (field == nullptr || !field->Data || field->Data->size() < 5) return std::nullopt;
-  const std::vector<uint8_t>& data = *field->Data;
-  if ((data[0] & kHasModificationTime) == 0) return std::nullopt;
-  return static_cast<int64_t>(static_cast<int32_t>(ReadLE32(data.data() + 1)));
-}
-
 }  // namespace za

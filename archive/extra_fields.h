@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 
 #include "archive/dir_item.h"
 
@@ -23,9 +22,5 @@ void ReadExtraFields(const uint8_t* area, size_t length, TDirItem& item,
 
 // The item's field with this header ID, or nullptr.
 const TExtraField* FindExtraField(const TDirItem& item, uint16_t headerId);
-
-// The modification time of the extended timestamp field ("UT"), in seconds
-// since 1970 UTC, when the item carries one with that time.
-std::optional<int64_t> ExtendedModificationTime(const TDirItem& item);
 
 }  // namespace za

@@ -2,13 +2,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "archive/archiver.h"
 #include "archive/dir_manager.h"
 #include "archive/errors.h"
-#include "archive/extra_fields.h"
 #include "archive/item_filter.h"
 #include "archive/os/file_attributes.h"
 #include "archive/os/file_times.h"
@@ -35,14 +36,40 @@ bool EndsWithSeparator(const std::u16string& path) {
   return !path.empty() && (path.back() == u'/' || path.back() == u'\\');
 }
 
-// The part of a name up to and including its last backslash or colon.
-std::u16string FolderPartOf(const std::u16string& name) {
-  return name.substr(0, NamePartStart(name));
+// Where the file name part of a name begins: after its last separator. A
+// colon is an ordinary character of a file name here.
+size_t FileNameStart(const std::u16string& name) {
+  const size_t last = name.find_last_of(u"\\/");
+  return last == std::u16string::npos ? 0 : last + 1;
 }
 
-// True when path names a place below folder (which ends with a separator).
-bool LiesInside(const std::u16string& path, const std::u16string& folder) {
-  return path.compare(0, folder.size(), folder) == 0 && IsConfinedPath(path.substr(folder.size()));
+std::u16string FolderPartOf(const std::u16string& name) {
+  return name.substr(0, FileNameStart(name));
+}
+
+std::u16string FileNamePartOf(const std::u16string& name) {
+  return name.substr(FileNameStart(name));
+}
+
+// Why path does not name a place below folder (which ends with a separator);
+// empty when it does.
+std::string_view OutsideReason(const std::u16string& path, const std::u16string& folder) {
+  if (path.compare(0, folder.size(), folder) != 0)
+    return "the name leads outside the target folder";
+  return UnconfinedReason(std::u16string_view(path).substr(folder.size()));
+}
+
+// A target that cannot be made, and why, as a message names it. A zero
+// character would end the message early, so it is shown as "\0".
+std::string Refused(const std::u16string& path, std::string_view reason) {
+  std::string shown;
+  for (const char c : NativePath(path)) {
+    if (c == '\0')
+      shown += "\\0";
+    else
+      shown += c;
+  }
+  return shown + " (" + std::string(reason) + ")";
 }
 
 }  // namespace
@@ -132,9 +159,9 @@ void TZABaseArchiver::ExtractItemToFile(int32_t index, const std::u16string& fil
 
   // Nothing is written outside the target folder, whatever the name says or
   // the handler made of it.
-  if (!IsConfinedPath(name))
+  if (const std::string_view unsafe = UnconfinedReason(name); !unsafe.empty())
     throw EZAException::CreateByCodeFmt(neCreateOutputFile, this,
-                                        {NativePath(targetFolder + name)});
+                                        {Refused(targetFolder + name, unsafe)});
   // Items come folder by folder, so the folder of the previous file is not
   // looked up again; should it have gone meanwhile, creating the file fails
   // and the folder is opened again below. Folders below the target are
@@ -160,7 +187,7 @@ void TZABaseArchiver::ExtractItemToFile(int32_t index, const std::u16string& fil
     else
       openFolder(FolderPartOf(name));
   } else {
-    name = NamePartOf(name);
+    name = FileNamePartOf(name);
     folderPath = NativePath(targetFolder);
   }
   if (item.IsFolder()) {
@@ -177,24 +204,25 @@ void TZABaseArchiver::ExtractItemToFile(int32_t index, const std::u16string& fil
   std::u16string target = targetFolder + name;
   // Most targets do not exist yet; one lookup tells so. The handler asked
   // about an existing file may change the target, so it is looked at again.
-  std::string nativeTarget = folderPath + NativePath(NamePartOf(name));
+  std::string nativeTarget = folderPath + NativePath(FileNamePartOf(name));
   const TEntryKind existing = EntryKindAt(nativeTarget);
   const bool replacing = existing == TEntryKind::FileEntry;
   if (replacing) {
     const std::u16string asked = target;
     if (!MayReplaceExistingFile(*this, item, name, target)) return;
-    if (!LiesInside(target, targetFolder))
-      throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {NativePath(target)});
+    if (const std::string_view outside = OutsideReason(target, targetFolder); !outside.empty())
+      throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {Refused(target, outside)});
     if (target != asked) {
       const std::u16string renamed = target.substr(targetFolder.size());
       nativeFolder = NativePath(targetFolder + FolderPartOf(renamed));
       openFolder(FolderPartOf(renamed));
-      nativeTarget = folderPath + NativePath(NamePartOf(renamed));
+      nativeTarget = folderPath + NativePath(FileNamePartOf(renamed));
     }
   }
   if (existing == TEntryKind::Folder ||
       (existing == TEntryKind::FileEntry && FolderExists(nativeTarget)))
-    throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {NativePath(target)});
+    throw EZAException::CreateByCodeFmt(neCreateOutputFile, this,
+                                        {Refused(target, "a folder is in the way")});
 
   // The item is decoded next to the target and takes its place only when it
   // has passed its checks; until then an existing file stays as it was.
@@ -203,29 +231,29 @@ void TZABaseArchiver::ExtractItemToFile(int32_t index, const std::u16string& fil
   auto replacement = TReplacementFile::Create(nativeTarget, targetState);
   if (!replacement && folderRemembered) {
     openFolder(FolderPartOf(name));
-    nativeTarget = folderPath + NativePath(NamePartOf(name));
+    nativeTarget = folderPath + NativePath(FileNamePartOf(name));
     replacement = TReplacementFile::Create(nativeTarget, targetState);
   }
-  // Messages name the target as the user knows it, not the opened folder.
-  const std::string shownTarget = NativePath(target);
-  if (!replacement) throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {shownTarget});
+  // Messages name the target as the user knows it, not the opened folder,
+  // and the system's reason: a name it cannot make fails the item saying so.
+  if (!replacement)
+    throw EZAException::CreateByCodeFmt(neCreateOutputFile, this,
+                                        {Refused(target, std::strerror(errno))});
   const int fd = replacement->Stream().Handle();
   if (replacing) CarryOverPermissions(fd, nativeTarget);
   ExtractItemToStream(index, replacement->Stream());
 
-  // The extended timestamp keeps the exact second that the DOS stamp, in two-second
-  // steps, loses. A refusal leaves the time as it is.
-  if (const auto exact = ExtendedModificationTime(item)) {
-    SetModificationTime(fd, *exact);
-  } else {
-    SetModificationTime(fd, item.ModDate, item.ModTime);
-  }
+  // The DOS stamp, and nothing more exact, sets the time: it is what the
+  // if-newer and if-older rules compare, so extracting the same archive again
+  // finds the file as old as its item. A refusal leaves the time as it is.
+  SetModificationTime(fd, item.ModDate, item.ModTime);
   if (Options.FlushBuffers && replacement->OnRemovableDrive()) replacement->Flush();
   if (OperationCancelled || ItemSkipped) return;
   if (Options.SetAttributes)
     ApplyAttributes(fd, attributes, UnixPermissionsOf(item.VersionMadeBy, attributes));
   if (!replacement->Commit())
-    throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {shownTarget});
+    throw EZAException::CreateByCodeFmt(neCreateOutputFile, this,
+                                        {Refused(target, std::strerror(errno))});
   ++WrittenCount;
 }
 

@@ -29,7 +29,6 @@ constexpr uint16_t kZip64ExtraFieldId = 0x0001;
 constexpr uint16_t kUnicodeNameFieldId = 0x554E;  // the component's own "NUCX" field
 constexpr uint16_t kInfoZipUnicodePathId = 0x7075;
 constexpr uint16_t kAesExtraFieldId = 0x9901;
-constexpr uint16_t kExtendedTimestampId = 0x5455;  // "UT": Unix times in UTC
 
 // General purpose bit flags.
 constexpr uint16_t kFlagEncrypted = 0x0001;

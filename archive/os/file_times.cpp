@@ -88,11 +88,6 @@ bool SetModificationTime(int fd, uint16_t dosDate, uint16_t dosTime) {
   return ::futimens(fd, times) == 0;
 }
 
-bool SetModificationTime(int fd, int64_t unixSeconds) {
-  const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(unixSeconds), 0}};
-  return ::futimens(fd, times) == 0;
-}
-
 int32_t FileAgeDos(const std::string& path) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return -1;

@@ -19,10 +19,6 @@ int32_t DosStamp(uint16_t dosDate, uint16_t dosTime);
 // time or the system refuses.
 bool SetModificationTime(int fd, uint16_t dosDate, uint16_t dosTime);
 
-// Sets an open file's modification time to seconds since 1970 (UTC); its
-// access time is left alone. False when the system refuses.
-bool SetModificationTime(int fd, int64_t unixSeconds);
-
 // The file's last modification time in local time as a DOS stamp; -1 when the
 // file cannot be read or its time has no DOS form (before 1980, after 2107).
 int32_t FileAgeDos(const std::string& path);

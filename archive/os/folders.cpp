@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <vector>
 
 namespace za {
 namespace {
@@ -34,13 +35,22 @@ bool ForceDirectories(const std::string& path) {
   if (path.empty()) return false;
   std::string folder = path;
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  if (FolderExists(folder)) return true;
-  const size_t lastSeparator = folder.find_last_of('/');
-  if (lastSeparator != std::string::npos && lastSeparator > 0 &&
-      !ForceDirectories(folder.substr(0, lastSeparator)))
-    return false;
-  if (::mkdir(folder.c_str(), kNewFolderMode) == 0) return true;
-  return errno == EEXIST && FolderExists(folder);
+  // Up to the deepest folder that exists, then down making the missing ones,
+  // holding one parent's path at a time whatever the depth.
+  std::vector<size_t> missingEnds;  // deepest first
+  for (size_t end = folder.size(); !FolderExists(folder.substr(0, end));) {
+    missingEnds.push_back(end);
+    const size_t separator = folder.rfind('/', end - 1);
+    if (separator == std::string::npos || separator == 0) break;
+    end = separator;
+  }
+  for (auto end = missingEnds.rbegin(); end != missingEnds.rend(); ++end) {
+    const std::string missing = folder.substr(0, *end);
+    if (::mkdir(missing.c_str(), kNewFolderMode) != 0 &&
+        !(errno == EEXIST && FolderExists(missing)))
+      return false;
+  }
+  return true;
 }
 
 }  // namespace za

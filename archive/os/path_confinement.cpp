@@ -1,5 +1,7 @@
 #include "archive/os/path_confinement.h"
 
+#include "archive/item_filter.h"
+
 namespace za {
 namespace {
 
@@ -7,21 +9,29 @@ bool IsSeparator(char16_t unit) { return unit == u'\\' || unit == u'/'; }
 
 }  // namespace
 
-bool IsConfinedPath(std::u16string_view relativePath) {
-  if (relativePath.find(u':') != std::u16string_view::npos) return false;
-  if (!relativePath.empty() && IsSeparator(relativePath.front())) return false;
+std::string_view UnconfinedReason(std::u16string_view relativePath) {
+  if (!relativePath.empty() && IsSeparator(relativePath.front()))
+    return "the name begins with a separator";
+  if (!DrivePart(relativePath).empty()) return "the name begins with a drive letter";
+  // The system would take the name as ending there and make another file.
+  if (relativePath.find(u'\0') != std::u16string_view::npos)
+    return "the name holds a zero character";
   size_t start = 0;
   while (start <= relativePath.size()) {
     size_t end = start;
     while (end < relativePath.size() && !IsSeparator(relativePath[end])) ++end;
     const std::u16string_view component = relativePath.substr(start, end - start);
-    if (component == u"..") return false;
+    if (component == u"..") return "the name holds a \"..\" component";
     const bool last = end >= relativePath.size();
     // An empty component is fine only at the very end: "sub/" is a folder.
-    if (component.empty() && !last && start > 0) return false;
+    if (component.empty() && !last && start > 0) return "the name holds two separators in a row";
     start = end + 1;
   }
-  return true;
+  return {};
+}
+
+bool IsConfinedPath(std::u16string_view relativePath) {
+  return UnconfinedReason(relativePath).empty();
 }
 
 }  // namespace za

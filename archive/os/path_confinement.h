@@ -4,10 +4,15 @@
 
 namespace za {
 
-// True when a relative item path, in backslash or slash form, names a place
-// inside the folder it is joined to: it is not absolute (no leading
-// separator, no drive, no network prefix), holds no colon, no empty
-// component (two separators in a row) and no ".." component.
+// Why a relative item path, in backslash or slash form, would not name a
+// place inside the folder it is joined to: it begins with a separator (an
+// absolute or network path) or a drive letter ("C:"), or holds a zero
+// character, an empty component (two separators in a row) or a ".."
+// component. Empty when it is confined. A colon anywhere else is an ordinary
+// character of a name here.
+std::string_view UnconfinedReason(std::u16string_view relativePath);
+
+// True when UnconfinedReason finds nothing.
 bool IsConfinedPath(std::u16string_view relativePath);
 
 }  // namespace za

@@ -10,7 +10,6 @@
 #include <map>
 #include <mutex>
 #include <random>
-#include <string_view>
 
 #include "archive/errors.h"
 #include "archive/os/files.h"
@@ -29,7 +28,9 @@ std::string FolderOf(const std::string& target) {
   return slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
 }
 
-// A hidden name that no archive item is likely to have.
+// A hidden name that no archive item is likely to have. Should an item have
+// it all the same, the name is only ever taken while free (O_EXCL, linkat):
+// the item's file is left alone and another name tried.
 std::string TemporaryName() {
   static std::atomic<uint32_t> counter{0};
   thread_local std::mt19937 random{std::random_device{}()};
@@ -96,20 +97,22 @@ std::unique_ptr<TReplacementFile> TReplacementFile::CreateNamed(const std::strin
   return nullptr;
 }
 
-bool TReplacementFile::IsTemporaryName(const std::string& fileName) {
-  const std::string_view name(fileName);
-  const std::string_view prefix(kTemporaryPrefix);
-  const std::string_view suffix(kTemporarySuffix);
-  return name.size() > prefix.size() + suffix.size() && name.substr(0, prefix.size()) == prefix &&
-         name.substr(name.size() - suffix.size()) == suffix;
-}
-
 TReplacementFile::TReplacementFile(std::string target, std::string temporaryPath)
     : target_(std::move(target)), temporaryPath_(std::move(temporaryPath)) {}
 
 TReplacementFile::~TReplacementFile() {
+  if (!committed_) RemoveTemporaryName();
   stream_.reset();
-  if (!committed_ && !temporaryPath_.empty()) ::unlink(temporaryPath_.c_str());
+}
+
+// The file is told by its device and inode, as its name may have been taken
+// over; neither call follows a link.
+void TReplacementFile::RemoveTemporaryName() {
+  struct stat own, named;
+  if (temporaryPath_.empty() || !stream_ || ::fstat(stream_->Handle(), &own) != 0 ||
+      ::lstat(temporaryPath_.c_str(), &named) != 0)
+    return;
+  if (own.st_dev == named.st_dev && own.st_ino == named.st_ino) ::unlink(temporaryPath_.c_str());
 }
 
 bool TReplacementFile::Flush() { return ::fsync(stream_->Handle()) == 0; }
@@ -159,13 +162,12 @@ bool TReplacementFile::LinkUnnamed() {
 }
 
 bool TReplacementFile::Commit() {
-  if (temporaryPath_.empty()) {
-    committed_ = LinkUnnamed();
-    stream_.reset();
-    return committed_;
-  }
+  committed_ = temporaryPath_.empty() ? LinkUnnamed()
+                                      : ::rename(temporaryPath_.c_str(), target_.c_str()) == 0;
+  const int refusal = errno;
+  if (!committed_) RemoveTemporaryName();
   stream_.reset();
-  committed_ = ::rename(temporaryPath_.c_str(), target_.c_str()) == 0;
+  errno = refusal;
   return committed_;
 }
 

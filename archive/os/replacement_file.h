@@ -17,21 +17,19 @@ namespace za {
 // instead of a temporary one made and renamed. Where the file system has no
 // unnamed files, and for a target that exists, the file is a hidden
 // temporary file in the target's folder that Commit renames over the target.
+// A temporary name is removed only while it names the file it was made for,
+// so nothing that took its place, an extracted item included, is removed.
 class TReplacementFile {
  public:
   enum class TTarget { Exists, Absent };
 
   // Creates the empty file, with the mode a new file gets (0666 less the
-  // umask). Null when the folder does not take a new file.
+  // umask). Null when the folder does not take a new file, errno telling why.
   static std::unique_ptr<TReplacementFile> Create(const std::string& target,
                                                   TTarget targetState = TTarget::Exists);
   ~TReplacementFile();
   TReplacementFile(const TReplacementFile&) = delete;
   TReplacementFile& operator=(const TReplacementFile&) = delete;
-
-  // True for the file name (without its folder) of a temporary file, such as
-  // an extraction that was killed leaves beside its target.
-  static bool IsTemporaryName(const std::string& fileName);
 
   TFileStream& Stream() { return *stream_; }
   // The temporary file's path; empty while the file has no name.
@@ -44,8 +42,8 @@ class TReplacementFile {
   // a small file.
   bool OnRemovableDrive() const;
 
-  // Closes the file and puts it in the target's place. False when refused;
-  // the file is then removed as well.
+  // Closes the file and puts it in the target's place. False when refused,
+  // errno telling why; the file is then removed as well.
   bool Commit();
 
  private:
@@ -53,6 +51,7 @@ class TReplacementFile {
   static std::unique_ptr<TReplacementFile> CreateNamed(const std::string& target);
   static std::unique_ptr<TReplacementFile> CreateUnnamed(const std::string& target);
   bool LinkUnnamed();
+  void RemoveTemporaryName();
 
   std::string target_;
   std::string temporaryPath_;

@@ -31,7 +31,7 @@ mode_t ModeOf(const fs::path& path) {
   return st.st_mode & 07777;
 }
 
-TEST(PathConfinementTest, RefusesEverySpellingOfAPathOutsideTheFolder) {
+TEST(PathConfinementTest, RefusesEverySpellingOfAPathOutsideTheFolderAndNothingElse) {
   const struct {
     std::u16string path;
     bool confined;
@@ -54,7 +54,14 @@ TEST(PathConfinementTest, RefusesEverySpellingOfAPathOutsideTheFolder) {
       {u"/etc/passwd", false},
       {u"C:\\x", false},
       {u"c:x", false},
-      {u"a\\b:c", false},
+      {u"C:", false},
+      {u"a\\b:c", true},  // a colon past a drive letter's place is part of the name
+      {u"backup 10:30.log", true},
+      {u"logs 10:30\\a.txt", true},
+      {u"sub\\C:x", true},
+      {u"1:x", true},
+      {u":x", true},
+      {std::u16string(u"a\0b", 3), false},
       {u"\\\\srv\\share\\x", false},
       {u"a\\\\b", false},
       {u"a//b", false},
@@ -203,6 +210,42 @@ TEST(ReplacementFileTest, ReplacesTheTargetOnlyOnCommit) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
 
   EXPECT_EQ(TReplacementFile::Create((dir / "missing/x").string()), nullptr);
+}
+
+// A replacement that is given up removes its temporary name only while that
+// name is still its own file: a file or a link that took the name meanwhile
+// stays, and the link is not followed.
+TEST(ReplacementFileTest, RemovesOnlyItsOwnTemporaryName) {
+  for (const bool link : {false, true}) {
+    for (const bool commitFails : {false, true}) {
+      TempDir dir;
+      const fs::path target = dir / "app.dll";
+      test::WriteFileBytes(target, {'o', 'l', 'd'});
+      test::WriteFileBytes(dir / "elsewhere", {'e'});
+      auto replacement = TReplacementFile::Create(target.string());
+      ASSERT_NE(replacement, nullptr);
+      const fs::path temporary = replacement->TemporaryPath();
+      ASSERT_FALSE(temporary.empty());
+      const fs::path other = dir / "other";
+      if (link)
+        fs::create_symlink(dir / "elsewhere", other);
+      else
+        test::WriteFileBytes(other, {'i', 't', 'e', 'm'});
+      fs::rename(other, temporary);
+      if (commitFails) {
+        // A commit that fails, here on a folder in the target's way, gives
+        // the file up the same way.
+        fs::remove(target);
+        fs::create_directory(target);
+        test::WriteFileBytes(target / "inside", {'i'});
+        EXPECT_FALSE(replacement->Commit());
+      }
+      replacement.reset();
+      EXPECT_TRUE(fs::exists(fs::symlink_status(temporary))) << link << commitFails;
+      EXPECT_EQ(fs::is_symlink(temporary), link);
+      EXPECT_EQ(test::ReadFileBytes(dir / "elsewhere"), (std::vector<uint8_t>{'e'}));
+    }
+  }
 }
 
 // A new target's file has no name until it is complete; should a file of

@@ -5,7 +5,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <climits>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <thread>
 
@@ -49,13 +53,15 @@ ZipEntry Damaged(const std::string& name, const std::string& content) {
 // The failure decisions taken, and the answers to give, in order.
 struct FailureLog {
   std::vector<std::pair<std::string, int32_t>> failures;
+  std::vector<std::string> messages;
   std::vector<TZAAction> answers;
 
   void Install(TZipArchive& archive) {
     archive.OnProcessFileFailure = [this](TComponent*, const std::u16string& name,
                                           TZAProcessOperation, int32_t nativeError, int32_t,
-                                          const std::u16string&, TZAAction& action) {
+                                          const std::u16string& message, TZAAction& action) {
       failures.emplace_back(Utf8FromUtf16(name), nativeError);
+      messages.push_back(Utf8FromUtf16(message));
       if (!answers.empty()) {
         action = answers.front();
         answers.erase(answers.begin());
@@ -92,11 +98,13 @@ TEST(ExtractTest, WritesFilesAndFoldersWithTheirStampsAndAttributes) {
   EXPECT_EQ(fixture.Archive().SelectedCount, 5);
 }
 
-TEST(ExtractTest, WithoutCreateDirsItemsLoseTheirFolders) {
-  ArchiveFixture fixture(ZipWriter().Add(test::StoredEntry("sub/dir/x.dll", "x")));
+TEST(ExtractTest, WithoutCreateDirsItemsLoseTheirFoldersButNotWhatFollowsAColon) {
+  ArchiveFixture fixture(ZipWriter()
+                             .Add(test::StoredEntry("sub/dir/x.dll", "x"))
+                             .Add(test::StoredEntry("logs 10:30/backup 10:30.log", "log")));
   fixture.Archive().Options.CreateDirs = false;
   fixture.ExtractAll();
-  EXPECT_EQ(fixture.TargetEntries(), (std::vector<std::string>{"x.dll"}));
+  EXPECT_EQ(fixture.TargetEntries(), (std::vector<std::string>{"backup 10:30.log", "x.dll"}));
 }
 
 TEST(ExtractTest, EventsComeInTheirOrder) {
@@ -202,6 +210,83 @@ TEST(ExtractTest, OverwriteModesDecideOverAnExistingFile) {
     }
     EXPECT_EQ(archive.ProcessedCount, 1);  // passed over counts as finished
   }
+}
+
+// The DOS stamp sets the file's time and is what if-newer and if-older
+// compare; an extended timestamp field that says otherwise changes neither,
+// so extracting the same archive again keeps the file.
+TEST(ExtractTest, SecondExtractionKeepsTheFileWhateverItsExtendedTimestampSays) {
+  constexpr uint16_t kExtendedTimestampId = 0x5455;  // "UT": flags, then Unix times
+  constexpr uint8_t kHasModificationTime = 1;
+  const uint16_t itemDate = ((2020 - 1980) << 9) | (6 << 5) | 15;
+  const uint16_t itemTime = (12 << 11) | (30 << 5) | (10 / 2);
+  std::tm local{};
+  local.tm_year = 2020 - 1900;
+  local.tm_mon = 5;
+  local.tm_mday = 15;
+  local.tm_hour = 12;
+  local.tm_min = 30;
+  local.tm_sec = 10;
+  local.tm_isdst = -1;
+  const time_t stamp = std::mktime(&local);
+  // One odd second before the stamp, as an archiver rounding up to the DOS
+  // stamp's two seconds leaves it, and a day after it.
+  for (const time_t extended : {stamp - 1, stamp + 86400}) {
+    for (const TZAOverwriteMode mode : {omIfNewer, omIfOlder}) {
+      ZipEntry entry = test::StoredEntry("app.dll", "new");
+      entry.modDate = itemDate;
+      entry.modTime = itemTime;
+      Bytes field = {kHasModificationTime, 0, 0, 0, 0};
+      test::PutLE32(field, 1, static_cast<uint32_t>(extended));
+      entry.localExtra = entry.centralExtra = test::ExtraField(kExtendedTimestampId, field);
+      ArchiveFixture fixture(ZipWriter().Add(entry));
+      fixture.Archive().Options.OverwriteMode = mode;
+      const fs::path target = fixture.TargetFile("app.dll");
+      fixture.ExtractAll();
+      struct stat first;
+      ASSERT_EQ(::stat(target.c_str(), &first), 0);
+      EXPECT_EQ(first.st_mtime, stamp) << extended - stamp;
+
+      // Marked, with its time kept, to tell whether the second run replaces it.
+      WriteText(target, "kept");
+      const timespec times[2] = {first.st_atim, first.st_mtim};
+      ASSERT_EQ(::utimensat(AT_FDCWD, target.c_str(), times, 0), 0);
+      fixture.ExtractAll();
+      EXPECT_EQ(ReadText(target), "kept") << extended - stamp << " " << int(mode);
+      EXPECT_EQ(fixture.Archive().ProcessedCount, 1);
+    }
+  }
+}
+
+// An item may have the very name of the extractor's temporary files: it is
+// extracted, counted and stays, beside items that replace existing files or
+// fail, through temporary files in the same folders; extracted again, it is
+// replaced like any other file.
+TEST(ExtractTest, AnItemNamedLikeATemporaryFileIsExtractedAndStays) {
+  const std::string lookalike = ".za-extract-0000abcd-0.tmp";
+  ArchiveFixture fixture(ZipWriter()
+                             .Add(test::StoredEntry("app.dll", "new"))
+                             .Add(test::StoredEntry(lookalike, "item"))
+                             .Add(Damaged("lib.dll", "new"))
+                             .Add(test::StoredEntry("sub/" + lookalike, "item in sub"))
+                             .Add(test::StoredEntry("sub/app.dll", "new")));
+  WriteText(fixture.TargetFile("app.dll"), "old");
+  WriteText(fixture.TargetFile("lib.dll"), "old");
+  WriteText(fixture.TargetFile("sub/app.dll"), "old");
+  FailureLog log;
+  log.Install(fixture.Archive());
+  for (int run = 0; run < 2; ++run) {
+    fixture.ExtractAll();
+    EXPECT_EQ(fixture.TargetEntries(),
+              (std::vector<std::string>{lookalike, "app.dll", "lib.dll", "sub/", "sub/" + lookalike,
+                                        "sub/app.dll"}))
+        << run;
+    EXPECT_EQ(ReadText(fixture.TargetFile(lookalike)), "item");
+    EXPECT_EQ(ReadText(fixture.TargetFile("sub/" + lookalike)), "item in sub");
+    EXPECT_EQ(ReadText(fixture.TargetFile("lib.dll")), "old");
+    EXPECT_EQ(fixture.Archive().WrittenCount, 4);
+  }
+  EXPECT_EQ(log.failures.size(), 2u);  // lib.dll, once a run
 }
 
 TEST(ExtractTest, PromptWithoutHandlerAsksAndNoToAllKeepsEveryLaterFile) {
@@ -463,18 +548,43 @@ TEST(ExtractTest, ExtractionNeedsAnOpenArchive) {
   }
 }
 
-TEST(ExtractTest, UnreadableFolderOrFileFailsWithItsPath) {
-  ArchiveFixture fixture(ZipWriter()
-                             .Add(test::StoredEntry("blocked/x.txt", "x"))
-                             .Add(test::StoredEntry("folder", "x")));
-  WriteText(fixture.TargetFile("blocked"), "a file where a folder should be");
-  fs::create_directory(fixture.TargetFile("folder"));
-  FailureLog log;
-  log.Install(fixture.Archive());
-  fixture.ExtractAll();
-  ASSERT_EQ(log.failures.size(), 2u);
-  EXPECT_EQ(log.failures[0].second, neCreateOutputDirectory);
-  EXPECT_EQ(log.failures[1].second, neCreateOutputFile);
+// A folder or file that cannot be made fails its item with its path and
+// why, the system's reason included; the items after it are extracted. A
+// name part longer than the system takes is such a name, however deep.
+TEST(ExtractTest, FolderOrFileThatCannotBeMadeFailsItsItemSayingWhy) {
+  const std::string tooLong(NAME_MAX + 1, 'n');
+  const struct {
+    ZipEntry item;
+    std::string inTheWay;  // a file, or a folder when it ends with "/"
+    int32_t nativeError;
+    std::string reason;
+  } cases[] = {
+      {test::StoredEntry("blocked/x.txt", "x"), "blocked", neCreateOutputDirectory,
+       std::strerror(ENOTDIR)},
+      {test::StoredEntry("folder", "x"), "folder/", neCreateOutputFile, "a folder is in the way"},
+      {test::StoredEntry(tooLong + "/x.txt", "x"), "", neCreateOutputDirectory,
+       std::strerror(ENAMETOOLONG)},
+      {test::FolderEntry(tooLong + "/"), "", neCreateOutputDirectory, std::strerror(ENAMETOOLONG)},
+      {test::StoredEntry("sub/" + tooLong, "x"), "", neCreateOutputFile,
+       std::strerror(ENAMETOOLONG)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item.name.substr(0, 20));
+    ArchiveFixture fixture(ZipWriter().Add(c.item).Add(test::StoredEntry("fine.txt", "fine")));
+    if (!c.inTheWay.empty() && c.inTheWay.back() == '/')
+      fs::create_directory(fixture.TargetFile(c.inTheWay));
+    else if (!c.inTheWay.empty())
+      WriteText(fixture.TargetFile(c.inTheWay), "in the way");
+    FailureLog log;
+    log.Install(fixture.Archive());
+    fixture.ExtractAll();
+    ASSERT_EQ(log.failures.size(), 1u);
+    EXPECT_EQ(log.failures[0].second, c.nativeError);
+    EXPECT_NE(log.messages[0].find("\"" + fixture.Target().string() + "/"), std::string::npos)
+        << log.messages[0];
+    EXPECT_NE(log.messages[0].find(c.reason), std::string::npos) << log.messages[0];
+    EXPECT_EQ(ReadText(fixture.TargetFile("fine.txt")), "fine");
+  }
 }
 
 }  // namespace

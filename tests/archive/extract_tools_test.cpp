@@ -36,9 +36,9 @@ std::vector<uint8_t> Noise(size_t size, unsigned seed) {
 
 // A small installation: text, an empty file, items over the stored piece
 // size and over 1 MiB, an executable, a read-only file, an empty folder and
-// non-ASCII names. The time stamps are on an odd second, which the DOS stamp
-// (2-second steps) cannot hold: the exact time comes from the extended
-// timestamp field where the archiver wrote one, as unzip takes it.
+// non-ASCII names. Every time stamp is on an even second: the reader gives
+// files the item's DOS stamp (2-second steps), while unzip prefers the exact
+// time of an extended-timestamp field where the archiver wrote one.
 void MakeSourceTree(const fs::path& root, bool nonAsciiNames) {
   WriteContent(root / "readme.txt", {'h', 'e', 'l', 'l', 'o', '\n'});
   WriteContent(root / "empty.txt", {});
@@ -51,7 +51,7 @@ void MakeSourceTree(const fs::path& root, bool nonAsciiNames) {
   if (nonAsciiNames) WriteContent(root / "caff\xC3\xA8/\xE2\x82\xAC.txt", {'e', 'u', 'r', 'o'});
   fs::create_directories(root / "emptydir");
   test::RunCommand("find " + ShellQuote(root.string()) +
-                   " -exec touch -h -d '2023-05-06 07:08:09' {} +");
+                   " -exec touch -h -d '2023-05-06 07:08:10' {} +");
 }
 
 struct Entry {

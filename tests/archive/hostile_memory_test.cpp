@@ -1,17 +1,32 @@
 // Peak memory of opening and testing archives that declare far more than
 // they hold: it depends on the bytes of the file, never on the counts and
-// sizes the records claim.
+// sizes the records claim. Extracting the deepest name an archive can hold
+// takes memory in step with the name's length.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "archive/archiver.h"
 #include "archive/os/unicode.h"
+#include "tests/support/deep_tree.h"
 #include "tests/support/open_archive.h"
 #include "tests/support/peak_memory.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/zip_writer.h"
+
+// AddressSanitizer's shadow memory takes address space of its own, so no
+// limit is set on it.
+#if defined(__SANITIZE_ADDRESS__)
+#define TERVANE_ADDRESS_SANITIZER
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TERVANE_ADDRESS_SANITIZER
+#endif
+#endif
 
 namespace za::test {
 namespace {
@@ -32,6 +47,12 @@ constexpr size_t kLocalNameLengthField = 26;
 constexpr uint32_t kZeroFreeSize = 0x01010101;
 constexpr uint16_t kZeroFreeExtraLength = 0x0101;
 constexpr size_t kOverlappingHeadersArea = 16 << 10;
+// The longest name a central header holds is 65,535 bytes: 32,766 folders
+// of one letter and a file.
+constexpr int kDeepestNameFolders = 32766;
+// What a copy of the whole path per folder would take (about 2 GiB for that
+// name) fails at once under this limit instead of filling the machine.
+constexpr rlim_t kAddressSpaceRoom = rlim_t{512} << 20;
 // Room for the decoder's buffers, the inflater and the allocator's own
 // bookkeeping; far below what any of the declared values would take.
 constexpr int64_t kAllowedGrowthKiB = 48 << 10;
@@ -136,6 +157,54 @@ TEST(HostileMemoryTest, PeakMemoryFollowsTheFileNotItsClaims) {
     const int64_t fileKiB = static_cast<int64_t>(row.bytes.size() >> 10);
     EXPECT_LE(growth, kAllowedGrowthKiB + row.bytesPerFileByte * fileKiB);
   }
+}
+
+// The address space the process has taken so far, in bytes; 0 when unknown.
+rlim_t AddressSpaceInUse() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmSize:", 0) == 0) return std::stoull(line.substr(7)) << 10;
+  return 0;
+}
+
+// A memory file system where there is one: a disk's file system takes from
+// seconds to minutes, as busy as it is, to remove tens of thousands of
+// nested folders.
+std::filesystem::path ParentOfDeepTrees() {
+  constexpr char kMemoryFileSystem[] = "/dev/shm";
+  return ::access(kMemoryFileSystem, W_OK | X_OK) == 0 ? std::filesystem::path(kMemoryFileSystem)
+                                                       : std::filesystem::temp_directory_path();
+}
+
+// Folders below the target are made and opened one at a time from the one
+// above, past the longest path the system takes in one call.
+TEST(HostileMemoryTest, DeepestNameIsExtractedInMemoryLinearInItsLength) {
+  std::string name;
+  for (int level = 0; level < kDeepestNameFolders; ++level) name += "d/";
+  name += "f";
+  TempDir dir(ParentOfDeepTrees());
+  WriteFileBytes(dir / "deep.zip", ZipWriter().Add(StoredEntry(name, "deep")).Build().bytes);
+  const std::string path = (dir / "deep.zip").string();
+  const std::filesystem::path target = dir / "target";
+  const int64_t growth = PeakMemoryGrowthKiB([&] {
+#ifndef TERVANE_ADDRESS_SANITIZER
+    const rlim_t inUse = AddressSpaceInUse();
+    const rlimit limit{inUse + kAddressSpaceRoom, inUse + kAddressSpaceRoom};
+    if (inUse > 0) ::setrlimit(RLIMIT_AS, &limit);
+#endif
+    TZipArchive archive;
+    archive.FileName = Utf16FromUtf8(path);
+    archive.Open();
+    archive.BaseDir = Utf16FromUtf8(target.string());
+    archive.OnProcessFileFailure = [](TComponent*, const std::u16string&, TZAProcessOperation,
+                                      int32_t, int32_t, const std::u16string&,
+                                      TZAAction& action) { action = fxaAbort; };
+    archive.ExtractByMask(u"*.*", kEveryAttribute, u"");
+  });
+  EXPECT_EQ(ReadFileBelow(target, name), "deep");
+  EXPECT_TRUE(RemoveDeepTree(target));
+  if (growth < 0) GTEST_SKIP() << "peak resident memory cannot be measured here";
+  EXPECT_LE(growth, kAllowedGrowthKiB);
 }
 
 }  // namespace

@@ -70,6 +70,10 @@ std::vector<PathCase> Cases(const std::string& sandbox) {
       {"Unicode field with a zero byte", "harmless.txt", "ok.txt" + n + "/../escaped.txt", nullopt},
       {"dots that are no parent", "sub/...txt", nullopt, "sub/...txt"},
       {"current folder part", "sub/./inside.txt", nullopt, "sub/inside.txt"},
+      {"colon inside a name", "backup 10:30.log", nullopt, "backup 10:30.log"},
+      {"colon in a folder's name", "logs 10:30/a.txt", nullopt, "logs 10:30/a.txt"},
+      {"letter and colon after a folder", "sub/C:x.txt", nullopt, "sub/C:x.txt"},
+      {"colon first", ":x.txt", nullopt, ":x.txt"},
   };
 }
 
@@ -93,10 +97,12 @@ TEST(HostilePathsTest, NothingIsWrittenOutsideTheTargetFolder) {
     auto archive = OpenBytes(archiveDir, layout.bytes);
     archive->BaseDir = U16(target.string());
     std::vector<int32_t> failures;
+    std::string message;
     archive->OnProcessFileFailure = [&](TComponent*, const std::u16string&, TZAProcessOperation,
-                                        int32_t nativeError, int32_t, const std::u16string&,
+                                        int32_t nativeError, int32_t, const std::u16string& text,
                                         TZAAction& action) {
       failures.push_back(nativeError);
+      message = Utf8FromUtf16(text);
       action = fxaIgnore;
     };
     archive->ExtractByMask(u"*.*", kExtractAttributes, u"");
@@ -110,6 +116,7 @@ TEST(HostilePathsTest, NothingIsWrittenOutsideTheTargetFolder) {
       EXPECT_EQ(archive->WrittenCount, 1);
     } else {
       EXPECT_EQ(failures, std::vector<int32_t>{neCreateOutputFile});
+      EXPECT_NE(message.find(")\" - "), std::string::npos) << message;  // says why
       EXPECT_EQ(Without(after, "target"), Without(before, "target"));
       EXPECT_EQ(std::filesystem::is_empty(target), true);
       EXPECT_EQ(archive->WrittenCount, 0);

@@ -55,7 +55,7 @@ bool unescaped(const std::string& word, std::string& text) {
 }
 
 // A journal names places inside the installation only, whoever wrote it:
-// relative, without "." or ".." components, control bytes or a colon.
+// relative, without a drive letter, "." or ".." components or control bytes.
 bool unescapedPath(const std::string& word, std::string& path) {
   if (!unescaped(word, path) || !za::IsConfinedPath(za::Utf16FromUtf8(path)) || path.back() == '/')
     return false;
