@@ -9,7 +9,6 @@
 #include "archive/archiver.h"
 #include "archive/errors.h"
 #include "archive/os/unicode.h"
-#include "archive/traditional_cipher.h"
 #include "tests/support/archive_fixture.h"
 #include "tests/support/external_archivers.h"
 #include "tests/support/item_encryption.h"
@@ -192,27 +191,17 @@ TEST(EncryptedLayoutsTest, OddAesFieldsNeverGiveData) {
 }
 
 // A stored traditional item of content enciphered with "right" whose header
-// the empty password passes as well, as one header in 256 does: the header's
-// random bytes are varied until one such header turns up, the same one on
-// every run.
+// the empty password passes as well.
 test::ZipEntry ItemTheEmptyPasswordPasses(const Bytes& content) {
   const uint32_t crc = test::Crc32Of(content);
-  const uint8_t checkByte = static_cast<uint8_t>(crc >> 24);
-  for (unsigned variant = 0;; ++variant) {
-    Bytes packed(TTraditionalCipher::kHeaderLength, static_cast<uint8_t>(variant));
-    packed[0] = static_cast<uint8_t>(variant >> 8);
-    packed.back() = checkByte;
-    packed.insert(packed.end(), content.begin(), content.end());
-    TTraditionalCipher("right").Encrypt(packed.data(), packed.size());
-    if (!TTraditionalCipher("").CheckHeader(packed.data(), checkByte)) continue;
-    test::ZipEntry entry;
-    entry.name = "t.txt";
-    entry.flags = 0x1;
-    entry.crc32 = crc;
-    entry.uncompressedSize = static_cast<uint32_t>(content.size());
-    entry.data = std::move(packed);
-    return entry;
-  }
+  test::ZipEntry entry;
+  entry.name = "t.txt";
+  entry.flags = 0x1;
+  entry.crc32 = crc;
+  entry.uncompressedSize = static_cast<uint32_t>(content.size());
+  entry.data =
+      test::EncryptTraditionalPassing("right", "", static_cast<uint8_t>(crc >> 24), content);
+  return entry;
 }
 
 // The empty password, tried first, passes the one-byte check and deciphers
