@@ -437,6 +437,7 @@ TEST_F(ZipreadItemsTest, TheTerminalQuestionNamesTheItemOnALineOfItsOwn) {
   ASSERT_NE(asked, std::string::npos) << run.out;
   EXPECT_NE(run.out.find("[abort, retry, ignore]? ", asked), std::string::npos) << run.out;
   EXPECT_NE(run.out.rfind("%\r", asked), std::string::npos) << "the bar came first: " << run.out;
+  EXPECT_EQ(run.status, 1);  // the failed item, ignored
   EXPECT_EQ(Read("out/ok.txt"), "ok");
 }
 
