@@ -181,6 +181,8 @@ class TZABaseArchiver : public TComponent {
   TFolderBelow LastFolder;       // LastFolderMade, open, reached without following links
   int64_t ItemBytesDone = 0;     // progress of the item being decoded
   int64_t ItemBytesTotal = 0;
+  // The item whose turn it is, or was last, in the item loop.
+  int32_t CurrentItemIndex = -1;
   // Inflates every deflated item of the open archive, restarted for each:
   // made with the first one, released when the archive closes.
   std::unique_ptr<TInflater> KeptInflater;

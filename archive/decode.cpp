@@ -109,6 +109,32 @@ int64_t ReadAheadLength(const TDirItem& item, uint64_t declaredPacked, int64_t r
   return std::max<int64_t>(kLocalHeaderSize, std::min(wanted, room));
 }
 
+// Decodes dataSize bytes of packed data from the archive's position into out
+// and checks the result: its size, then its authentication code (AES) or its
+// CRC-32. True when the item passed (or was skipped).
+bool DecodeAndCheck(TZABaseArchiver& archiver, TStream& archive, int64_t dataSize, TStream& out,
+                    const TDirItem& item, TItemDecryption& decryption) {
+  TDecryptionStage decryptionStage(decryption);
+  TComponentDecodeTarget target(archiver, out, item);
+  TDecodeTally tally;
+  archiver.ItemBytesDone = 0;
+  // One the inflate library refused to set up is tried afresh for each item.
+  if (item.ActualMethod == kMethodDeflated &&
+      (!archiver.KeptInflater || !archiver.KeptInflater->Ready()))
+    archiver.KeptInflater = std::make_unique<TInflater>();
+  if (!DecodeChunks(archive, dataSize, item.ActualMethod,
+                    decryption.Encrypted() ? &decryptionStage : nullptr, target, tally,
+                    archiver.KeptInflater.get()))
+    return false;
+
+  if (tally.produced != static_cast<int64_t>(item.UnpackedSize())) return false;
+
+  if (archiver.ItemSkipped) return true;
+  if (item.VersionNeeded >= kVersionWithoutChecks) return true;
+  if (decryption.Authenticated()) return decryption.Authenticate(archive);
+  return tally.crc.Value() == item.Crc32;
+}
+
 }  // namespace
 
 bool WriteDecoded(TZABaseArchiver& archiver, TStream& out, const uint8_t* data, size_t count) {
@@ -156,29 +182,27 @@ bool DecodeEntryData(TZABaseArchiver& archiver, TStream& archiveStream, TStream&
   if (item.ActualMethod == kMethodDeflate64) throw EZAException::CreateByCode(neDeflate64, nullptr);
   if (item.ActualMethod != kMethodStored && item.ActualMethod != kMethodDeflated) return false;
 
-  if (decryption.Encrypted()) {
-    const TLocalCheckFields checkFields{localHeader.Flags, localHeader.ModTime, localHeader.Crc32};
-    if (!decryption.CheckPassword(archive, checkFields, packedSize)) return false;
-    packedSize = std::max<int64_t>(packedSize, 0);
+  const int64_t encryptedStart = archive.Position();
+  const int64_t outStart = out.Position();
+  for (;;) {
+    int64_t dataSize = packedSize;
+    if (decryption.Encrypted()) {
+      const TLocalCheckFields checkFields{localHeader.Flags, localHeader.ModTime,
+                                          localHeader.Crc32};
+      if (!decryption.CheckPassword(archive, checkFields, dataSize)) return false;
+      dataSize = std::max<int64_t>(dataSize, 0);
+    }
+    if (DecodeAndCheck(archiver, archive, dataSize, out, item, decryption)) return true;
+    // The failed password may be a wrong one that passed the header's check
+    // by chance: another one is asked for and the item decoded anew. Not
+    // when failed data is kept: unchecked, it may run past the item's size,
+    // and decoding over it would leave that tail behind.
+    if (!decryption.Encrypted() || archiver.OperationCancelled || archiver.ExtractCorruptedFiles ||
+        !decryption.AskForAnotherPassword())
+      return false;
+    archive.Seek(encryptedStart);
+    out.Seek(outStart);
   }
-  TDecryptionStage decryptionStage(decryption);
-  TComponentDecodeTarget target(archiver, out, item);
-  TDecodeTally tally;
-  // One the inflate library refused to set up is tried afresh for each item.
-  if (item.ActualMethod == kMethodDeflated &&
-      (!archiver.KeptInflater || !archiver.KeptInflater->Ready()))
-    archiver.KeptInflater = std::make_unique<TInflater>();
-  if (!DecodeChunks(archive, packedSize, item.ActualMethod,
-                    decryption.Encrypted() ? &decryptionStage : nullptr, target, tally,
-                    archiver.KeptInflater.get()))
-    return false;
-
-  if (tally.produced != static_cast<int64_t>(item.UnpackedSize())) return false;
-
-  if (archiver.ItemSkipped) return true;
-  if (item.VersionNeeded >= kVersionWithoutChecks) return true;
-  if (decryption.Authenticated()) return decryption.Authenticate(archive);
-  return tally.crc.Value() == item.Crc32;
 }
 
 void TZABaseArchiver::ExtractItemToStream(int32_t index, TStream& out) {

@@ -105,6 +105,7 @@ void TZABaseArchiver::ProcessSelectedItems(TZAProcessOperation operation) {
     TDirItem& item = items->ItemAt(i);
     if (!item.Selected) continue;
     item.CurrentOperation = operation;
+    CurrentItemIndex = i;
     for (bool attemptAgain = true; attemptAgain;) {
       attemptAgain = false;
       TZAAction action = fxaIgnore;

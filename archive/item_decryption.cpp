@@ -1,5 +1,7 @@
 #include "archive/item_decryption.h"
 
+#include <openssl/crypto.h>
+
 #include "archive/archiver.h"
 #include "archive/zip_records.h"
 
@@ -47,7 +49,8 @@ TItemDecryption::~TItemDecryption() = default;
 
 bool TItemDecryption::CheckPassword(TStream& archive, const TLocalCheckFields& local,
                                     int64_t& packedSize) {
-  packedSize -= aes_ ? aes_->HeaderLength() + aes_->CodeLength() : TTraditionalCipher::kHeaderLength;
+  packedSize -=
+      aes_ ? aes_->HeaderLength() + aes_->CodeLength() : TTraditionalCipher::kHeaderLength;
   const int64_t headerStart = archive.Position();
   std::string& password = archiver_.PasswordStorage();
   for (;;) {
@@ -68,6 +71,19 @@ bool TItemDecryption::CheckPassword(TStream& archive, const TLocalCheckFields& l
       aes_->AssignPassword(password);
     if (archiver_.ItemSkipped) return false;
   }
+}
+
+bool TItemDecryption::AskForAnotherPassword() {
+  std::string& password = archiver_.PasswordStorage();
+  std::string failed = password;
+  bool cancelled = false;
+  archiver_.DoPassword(item_.Name, password, cancelled);
+  const bool another = !cancelled && password != failed;
+  if (!failed.empty()) OPENSSL_cleanse(failed.data(), failed.size());
+  // The AES keys come from the transform's own password, which the header
+  // is read with.
+  if (another && aes_) aes_->AssignPassword(password);
+  return another;
 }
 
 void TItemDecryption::DecryptChunk(uint8_t* data, size_t count) {

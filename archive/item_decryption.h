@@ -44,6 +44,13 @@ class TItemDecryption {
   // enciphered data. A short traditional header raises EReadError.
   bool CheckPassword(TStream& archive, const TLocalCheckFields& local, int64_t& packedSize);
 
+  // After the data failed its checks: a wrong password passes the header's
+  // check by chance (one traditional header in 256), so the password is
+  // asked for again. True when another password was answered, to check and
+  // decode the item with once more; false when the request was cancelled or
+  // gave the same password, and the failure stands. Leaves ItemSkipped alone.
+  bool AskForAnotherPassword();
+
   // Deciphers one chunk in place, continuing from the previous one.
   void DecryptChunk(uint8_t* data, size_t count);
 

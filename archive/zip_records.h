@@ -29,10 +29,13 @@ constexpr uint16_t kZip64ExtraFieldId = 0x0001;
 constexpr uint16_t kUnicodeNameFieldId = 0x554E;  // the component's own "NUCX" field
 constexpr uint16_t kInfoZipUnicodePathId = 0x7075;
 constexpr uint16_t kAesExtraFieldId = 0x9901;
+// Strong encryption, which the reader cannot decipher: known only to say so.
+constexpr uint16_t kStrongEncryptionHeaderId = 0x0017;
 
 // General purpose bit flags.
 constexpr uint16_t kFlagEncrypted = 0x0001;
 constexpr uint16_t kFlagDataDescriptor = 0x0008;
+constexpr uint16_t kFlagStrongEncryption = 0x0040;  // not deciphered by the reader
 constexpr uint16_t kFlagUtf8 = 0x0800;
 
 // Items with this version needed or more never get AES or a content check.

@@ -39,8 +39,7 @@ Outcome ExtractAll(TZipArchive& archive, const fs::path& target,
     outcome.failures.push_back(native);
     action = fxaIgnore;
   };
-  archive.OnPassword = [&](TComponent*, const std::u16string&, std::string& password,
-                           bool& skip) {
+  archive.OnPassword = [&](TComponent*, const std::u16string&, std::string& password, bool& skip) {
     const size_t asked = outcome.passwordRequests++;
     skip = asked >= answers.size();
     if (!skip) password = answers[asked];
@@ -188,6 +187,50 @@ TEST(EncryptedLayoutsTest, OddAesFieldsNeverGiveData) {
     EXPECT_FALSE(fs::exists(fixture.TargetFile("x.bin")));
     for (int32_t native : outcome.failures) EXPECT_EQ(native, neEntryDataInvalid);
     EXPECT_EQ(outcome.failures.size() + (outcome.passwordRequests > 0 ? 1 : 0), 1u);
+  }
+}
+
+// A stored traditional item of content enciphered with "right" whose header
+// the empty password passes as well.
+test::ZipEntry ItemTheEmptyPasswordPasses(const Bytes& content) {
+  const uint32_t crc = test::Crc32Of(content);
+  test::ZipEntry entry;
+  entry.name = "t.txt";
+  entry.flags = 0x1;
+  entry.crc32 = crc;
+  entry.uncompressedSize = static_cast<uint32_t>(content.size());
+  entry.data =
+      test::EncryptTraditionalPassing("right", "", static_cast<uint8_t>(crc >> 24), content);
+  return entry;
+}
+
+// The empty password, tried first, passes the one-byte check and deciphers
+// garbage: the item's CRC-32 fails, and the password is asked for again
+// instead of the failure being final.
+TEST(EncryptedLayoutsTest, APasswordThatPassedTheCheckByteButFailsTheDataIsAskedForAgain) {
+  const Bytes content = test::BytesOf("update data");
+  const test::ZipEntry entry = ItemTheEmptyPasswordPasses(content);
+  const struct {
+    const char* what;
+    std::vector<std::string> answers;
+    std::vector<int32_t> failures;
+  } cases[] = {
+      {"the right password is answered", {"right"}, {}},
+      // Nothing new to try: the data fails its checks as before.
+      {"the same password is answered", {""}, {neEntryDataInvalid}},
+      {"the request is cancelled", {}, {neEntryDataInvalid}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::ArchiveFixture fixture(test::ZipWriter().Add(entry));
+    const Outcome outcome = ExtractAll(fixture.Archive(), fixture.Target(), c.answers);
+    EXPECT_EQ(outcome.passwordRequests, 1);
+    EXPECT_EQ(outcome.failures, c.failures);
+    if (c.failures.empty()) {
+      EXPECT_EQ(test::ReadFileBytes(fixture.TargetFile("t.txt")), content);
+    } else {
+      EXPECT_FALSE(fs::exists(fixture.TargetFile("t.txt")));
+    }
   }
 }
 

@@ -158,8 +158,9 @@ TEST(ExtractEncryptedTest, DeciphersOrSkipsWhatSevenZipEnciphered) {
       };
       archive.ExtractByMask(u"*.*", 10431, u"");
       // A wrong password passes the traditional cipher's one-byte check once
-      // in 256 headers; the item then fails its data check instead of asking
-      // again. Either way nothing is written.
+      // in 256 headers; the item then fails its data check, and as the
+      // password request that follows is skipped as well, the failure stands.
+      // Either way nothing is written.
       const bool checkMayPass = !rightPassword && std::string_view(method) == "ZipCrypto";
       EXPECT_LE(failures, checkMayPass ? 1 : 0) << method;
       const fs::path extracted = dir / (rightPassword ? "right" : "wrong") / "secret.txt";

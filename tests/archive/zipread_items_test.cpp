@@ -1,12 +1,17 @@
 // zipread test and zipread extract, run as a program without a terminal.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <optional>
 
 #include "tests/support/external_archivers.h"
+#include "tests/support/item_encryption.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/zip_writer.h"
 
@@ -21,9 +26,9 @@ struct ZipreadRun {
   std::string out;
 };
 
-// Runs zipread with stdin from /dev/null and stderr merged into the output.
-ZipreadRun Zipread(const std::string& arguments) {
-  const std::string command = ShellQuote(ZIPREAD_PATH) + " " + arguments + " 2>&1 </dev/null";
+// Runs a shell command with stdin from /dev/null and stderr merged into the output.
+ZipreadRun RunShell(const std::string& shellCommand) {
+  const std::string command = "(" + shellCommand + ") 2>&1 </dev/null";
   FILE* pipe = ::popen(command.c_str(), "r");
   ZipreadRun run{-1, ""};
   char buffer[4096];
@@ -32,6 +37,34 @@ ZipreadRun Zipread(const std::string& arguments) {
   const int status = ::pclose(pipe);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
+}
+
+// Runs zipread with arguments (already quoted).
+ZipreadRun Zipread(const std::string& arguments) {
+  return RunShell(ShellQuote(ZIPREAD_PATH) + " " + arguments);
+}
+
+// Replaces every "{out}" in text by out.
+std::string WithOutputFolder(std::string text, const std::string& out) {
+  for (size_t at; (at = text.find("{out}")) != std::string::npos;) text.replace(at, 5, out);
+  return text;
+}
+
+// A stored item of content enciphered with the traditional cipher and
+// password; when alsoPasses is given, that password passes its check too.
+test::ZipEntry TraditionalEntry(const std::string& name, const std::string& content,
+                                const std::string& password,
+                                const std::optional<std::string>& alsoPasses = std::nullopt) {
+  const test::Bytes plain = test::BytesOf(content);
+  test::ZipEntry entry;
+  entry.name = name;
+  entry.flags = 0x1;
+  entry.crc32 = test::Crc32Of(plain);
+  entry.uncompressedSize = static_cast<uint32_t>(plain.size());
+  const auto checkByte = static_cast<uint8_t>(*entry.crc32 >> 24);
+  entry.data = alsoPasses ? test::EncryptTraditionalPassing(password, *alsoPasses, checkByte, plain)
+                          : test::EncryptTraditional(password, checkByte, plain);
+  return entry;
 }
 
 test::ZipEntry Damaged(const std::string& name) {
@@ -69,8 +102,8 @@ TEST_F(ZipreadItemsTest, TestReportsEveryItemAndFailsWhenOneFails) {
       {"test " + Path("good.zip") + " --mask 'sub\\*'", 0, "OK sub/b.txt\n"},
       {"test " + Path("good.zip") + " --exclude 'sub/*'", 0, "OK a.txt\n"},
       {"test " + Path("bad.zip"), 1,
-       "OK a.txt\nFAILED sub/b.txt: Invalid size or check sum of file or unsupported "
-       "compression format - Native error: 00008\n"},
+       "OK a.txt\nFAILED sub/b.txt: its data fails its checks: the archive is damaged (Invalid "
+       "size or check sum of file or unsupported compression format - Native error: 00008)\n"},
       {"test " + Path("missing.zip"), 2,
        "zipread: " + (dir_ / "missing.zip").string() + ": no such archive file\n"},
       {"test", 64, ""},
@@ -93,13 +126,16 @@ TEST_F(ZipreadItemsTest, ExtractWithoutATerminalNeverBlocks) {
   fs::create_directories(dir_ / "out");
   test::WriteFileBytes(dir_ / "out/keep.txt", {'o', 'l', 'd'});
   const std::string failure =
-      "zipread: app.dll: Invalid size or check sum of file or unsupported compression format "
-      "- Native error: 00008\n";
+      "zipread: app.dll: its data fails its checks: the archive is damaged (Invalid size or check "
+      "sum of file or unsupported compression format - Native error: 00008)\n";
 
   ZipreadRun run =
       Zipread("extract " + Path("update.zip") + " -d " + Path("out") + " --overwrite prompt");
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, failure);
+  EXPECT_EQ(run.out,
+            "zipread: keep.txt: kept the existing file (--overwrite prompt, and no terminal to "
+            "ask)\n" +
+                failure);
   EXPECT_EQ(Read("out/keep.txt"), "old");  // prompt acts as never
   EXPECT_FALSE(fs::exists(dir_ / "out/app.dll"));
   EXPECT_EQ(Read("out/sub/new.txt"), "new");
@@ -185,7 +221,8 @@ TEST_F(ZipreadItemsTest, PasswordFileGivesThePasswordOfEncryptedItems) {
     std::string out;
   } cases[] = {
       {"test " + Path("enc.zip") + " --password-file " + Path("password"), 0, "OK secret.txt\n"},
-      {"test " + Path("enc.zip"), 1, "FAILED secret.txt: skipped at the password request\n"},
+      {"test " + Path("enc.zip"), 1,
+       "FAILED secret.txt: it is encrypted: give its password with --password-file\n"},
   };
   for (const auto& c : cases) {
     const ZipreadRun run = Zipread(c.arguments);
@@ -197,26 +234,211 @@ TEST_F(ZipreadItemsTest, PasswordFileGivesThePasswordOfEncryptedItems) {
   EXPECT_EQ(run.status, 0) << run.out;
   EXPECT_EQ(Read("out/secret.txt"), "secret");
 
-  // Without a terminal and without a fitting password the item is skipped and said so.
+  // Without a terminal and without a password the item is skipped and said so.
   const ZipreadRun skipped = Zipread("extract " + Path("enc.zip") + " -d " + Path("out2"));
   EXPECT_EQ(skipped.status, 1);
-  EXPECT_EQ(skipped.out, "zipread: secret.txt: skipped at the password request\n");
+  EXPECT_EQ(skipped.out,
+            "zipread: secret.txt: it is encrypted: give its password with --password-file\n");
   EXPECT_FALSE(std::filesystem::exists(dir_ / "out2/secret.txt"));
 }
 
-TEST_F(ZipreadItemsTest, UnreadableLocalHeaderFailsTheItemInsteadOfTheProgram) {
+// A local header that cannot be read whole stops the run: the message names
+// the archive and the item.
+TEST_F(ZipreadItemsTest, UnreadableLocalHeaderStopsTheRunAndSaysWhere) {
   // The item's local header offset points at the end record: fewer than 30
   // bytes remain there.
   test::ZipLayout layout = test::ZipWriter().Add(test::StoredEntry("a.txt", "a")).Build();
   test::PutLE32(layout.bytes, layout.centralHeaders[0] + test::kCentralLocalOffset,
                 static_cast<uint32_t>(layout.bytes.size() - 10));
   test::WriteFileBytes(dir_ / "cut.zip", layout.bytes);
-  for (const std::string& command :
-       {"test " + Path("cut.zip"), "extract " + Path("cut.zip") + " -d " + Path("out")}) {
-    const ZipreadRun run = Zipread(command);
-    EXPECT_EQ(run.status, 1) << command << ": " << run.out;
-    EXPECT_NE(run.out.find("Stream read error"), std::string::npos) << command << ": " << run.out;
+  const std::string where = "zipread: " + (dir_ / "cut.zip").string() +
+                            ": a.txt: the archive is cut short: the item's headers cannot be read "
+                            "whole (Stream read error); ";
+  const struct {
+    std::string command;
+    std::string out;
+  } cases[] = {
+      {"test " + Path("cut.zip"), where + "testing stopped\n"},
+      {"extract " + Path("cut.zip") + " -d " + Path("out"), where + "extraction stopped\n"},
+  };
+  for (const auto& c : cases) {
+    const ZipreadRun run = Zipread(c.command);
+    EXPECT_EQ(run.status, 1) << c.command;
+    EXPECT_EQ(run.out, c.out);
   }
+}
+
+// Each item that is not written says why, in plain words before the reader's
+// own message: one archive of one item per case, extracted without a terminal.
+TEST_F(ZipreadItemsTest, EachItemNotWrittenSaysWhy) {
+  const std::string damaged =
+      "Invalid size or check sum of file or unsupported compression "
+      "format - Native error: 00008)\n";
+  const auto withMethod = [](const std::string& name, uint16_t method) {
+    test::ZipEntry entry = test::StoredEntry(name, "packed by a method the reader lacks");
+    entry.method = method;
+    return entry;
+  };
+  test::ZipEntry strong = TraditionalEntry("strong.bin", "strong", "pw");
+  strong.flags |= 0x40;
+  const auto writeOld = [](const fs::path& out, const std::string& name, std::time_t when) {
+    test::WriteFileBytes(out / name, {'o', 'l', 'd'});
+    const timespec times[2] = {{when, 0}, {when, 0}};
+    ::utimensat(AT_FDCWD, (out / name).c_str(), times, 0);
+  };
+  const std::time_t y2000 = 946684800, now = std::time(nullptr);
+  const std::string passwordFile = "--password-file " + Path("password");
+  const struct {
+    const char* what;
+    test::ZipEntry item;
+    std::string arguments;                        // after "extract ARCHIVE -d OUT"
+    std::function<void(const fs::path&)> before;  // prepares the output folder
+    std::string out;                              // "{out}": the output folder
+  } cases[] = {
+      {"damaged data", Damaged("app.dll"), "", nullptr,
+       "zipread: app.dll: its data fails its checks: the archive is damaged (" + damaged},
+      {"shrink", withMethod("s.bin", 1), "", nullptr,
+       "zipread: s.bin: shrink compression (method 1) is not supported (" + damaged},
+      {"implode", withMethod("i.bin", 6), "", nullptr,
+       "zipread: i.bin: implode compression (method 6) is not supported (" + damaged},
+      {"bzip2", withMethod("b.bin", 12), "", nullptr,
+       "zipread: b.bin: bzip2 compression (method 12) is not supported (" + damaged},
+      {"LZMA", withMethod("l.bin", 14), "", nullptr,
+       "zipread: l.bin: LZMA compression (method 14) is not supported (" + damaged},
+      {"Zstandard", withMethod("z.bin", 93), "", nullptr,
+       "zipread: z.bin: Zstandard compression (method 93) is not supported (" + damaged},
+      {"XZ", withMethod("x.bin", 95), "", nullptr,
+       "zipread: x.bin: XZ compression (method 95) is not supported (" + damaged},
+      {"PPMd", withMethod("p.bin", 98), "", nullptr,
+       "zipread: p.bin: PPMd compression (method 98) is not supported (" + damaged},
+      {"an unknown method", withMethod("u.bin", 77), "", nullptr,
+       "zipread: u.bin: compression method 77 is not supported (" + damaged},
+      {"Deflate64", withMethod("d.bin", 9), "", nullptr,
+       "zipread: d.bin: Deflate64 compression (method 9) is not supported (Deflate64 "
+       "compression method is not supported - Native error: 00055)\n"},
+      {"strong encryption", strong, passwordFile, nullptr,
+       "zipread: strong.bin: its strong encryption is not supported\n"},
+      {"no password", TraditionalEntry("t.txt", "secret", "right"), "", nullptr,
+       "zipread: t.txt: it is encrypted: give its password with --password-file\n"},
+      {"a wrong password", TraditionalEntry("t.txt", "secret", "right"), passwordFile, nullptr,
+       "zipread: t.txt: wrong password\n"},
+      {"a wrong password that passes the check byte",
+       TraditionalEntry("t.txt", "secret", "right", "wrong"), passwordFile, nullptr,
+       "zipread: t.txt: its data fails its checks: wrong password or damaged archive (" + damaged},
+      {"a name leading out", test::StoredEntry("../evil.txt", "x"), "", nullptr,
+       "zipread: ../evil.txt: refused: its name leads out of the output folder (Cannot create "
+       "file \"{out}/../evil.txt\" - Native error: 00019)\n"},
+      {"an absolute name", test::StoredEntry("/etc/evil", "x"), "", nullptr,
+       "zipread: /etc/evil: refused: its name is an absolute path (Cannot create file "
+       "\"{out}//etc/evil\" - Native error: 00019)\n"},
+      {"a drive letter", test::StoredEntry("C:/evil.txt", "x"), "", nullptr,
+       "zipread: C:/evil.txt: refused: its name starts with a drive letter (Cannot create file "
+       "\"{out}/C:/evil.txt\" - Native error: 00019)\n"},
+      {"a colon", test::StoredEntry("sub/a:b", "x"), "", nullptr,
+       "zipread: sub/a:b: refused: its name holds a colon (Cannot create file \"{out}/sub/a:b\" "
+       "- Native error: 00019)\n"},
+      {"an empty folder name", test::StoredEntry("a//b", "x"), "", nullptr,
+       "zipread: a//b: refused: its name holds an empty folder name (Cannot create file "
+       "\"{out}/a//b\" - Native error: 00019)\n"},
+      {"a link in the way", test::StoredEntry("lnk/x.txt", "x"), "",
+       [](const fs::path& out) { fs::create_directory_symlink(out.parent_path(), out / "lnk"); },
+       "zipread: lnk/x.txt: a symbolic link is in the way: lnk (Cannot create directory "
+       "\"{out}/lnk/ (lnk: symbolic link in the way)\" - Native error: 00020)\n"},
+      {"a file in the way", test::StoredEntry("sub/x.txt", "x"), "",
+       [](const fs::path& out) { test::WriteFileBytes(out / "sub", {'f'}); },
+       "zipread: sub/x.txt: a file is in the way: sub (Cannot create directory \"{out}/sub/ "
+       "(sub: Not a directory)\" - Native error: 00020)\n"},
+      {"a folder in the way", test::StoredEntry("x.txt", "x"), "",
+       [](const fs::path& out) { fs::create_directory(out / "x.txt"); },
+       "zipread: x.txt: a folder is in the way: x.txt (Cannot create file \"{out}/x.txt\" - "
+       "Native error: 00019)\n"},
+      {"kept, never", test::StoredEntry("k.txt", "new"), "--overwrite never",
+       [&](const fs::path& out) { writeOld(out, "k.txt", now); },
+       "zipread: k.txt: kept the existing file (--overwrite never)\n"},
+      {"kept, if newer", test::StoredEntry("k.txt", "new"), "--overwrite if-newer",
+       [&](const fs::path& out) { writeOld(out, "k.txt", now); },
+       "zipread: k.txt: kept the existing file, which is not older than the item (--overwrite "
+       "if-newer)\n"},
+      {"kept, if older", test::StoredEntry("k.txt", "new"), "--overwrite if-older",
+       [&](const fs::path& out) { writeOld(out, "k.txt", y2000); },
+       "zipread: k.txt: kept the existing file, which is not newer than the item (--overwrite "
+       "if-older)\n"},
+  };
+  test::WriteFileBytes(dir_ / "password", {'w', 'r', 'o', 'n', 'g', '\n'});
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string archive = "a" + std::to_string(n) + ".zip";
+    const fs::path out = dir_ / ("out" + std::to_string(n++));
+    fs::create_directory(out);
+    if (c.before) c.before(out);
+    WriteArchive(archive, test::ZipWriter().Add(c.item));
+    const ZipreadRun run = Zipread("extract " + Path(archive) + " -d " + ShellQuote(out.string()) +
+                                   " " + WithOutputFolder(c.arguments, out.string()));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, WithOutputFolder(c.out, out.string()));
+  }
+}
+
+// A full disk stops the extraction with a message that says so, and leaves
+// no part of the item behind. A small file system of a fixed size, mounted
+// in a namespace of our own, is the real thing; the file size limit stands
+// in where such namespaces are not allowed.
+TEST_F(ZipreadItemsTest, AFullDiskStopsTheExtractionAndSaysSo) {
+  std::string big(256 * 1024, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 7919) >> 5);
+  WriteArchive("big.zip", test::ZipWriter()
+                              .Add(test::StoredEntry("big.bin", big))
+                              .Add(test::StoredEntry("after.txt", "never reached")));
+  const std::string extract =
+      ShellQuote(ZIPREAD_PATH) + " extract " + Path("big.zip") + " -d " + Path("out");
+  fs::create_directory(dir_ / "out");
+  const bool ownNamespace = std::system("unshare -rm true >/dev/null 2>&1") == 0;
+  const struct {
+    const char* what;
+    std::string command;
+    std::string out;
+  } cases[] = {
+      {"a full file system",
+       "unshare -rm sh -c " +
+           ShellQuote("mount -t tmpfs -o size=64k tmpfs " + Path("out") + " && " + extract +
+                      "; status=$?; ls -A " + Path("out") + "; exit $status"),
+       "zipread: big.bin: the disk is full; extraction stopped\n"},
+      {"the file size limit", "ulimit -f 64 && " + extract,
+       "zipread: big.bin: the file is larger than the file system or the file size limit "
+       "allows; extraction stopped\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.command.rfind("unshare", 0) == 0 && !ownNamespace) {
+      std::fprintf(stderr, "no user namespaces here: the full file system is not shown\n");
+      continue;
+    }
+    const ZipreadRun run = RunShell(c.command);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, c.out);  // for the file system, its listing: empty
+    EXPECT_TRUE(fs::is_empty(dir_ / "out"));
+  }
+}
+
+// On a terminal the failure question names the item and starts on a line of
+// its own, not after the progress bar.
+TEST_F(ZipreadItemsTest, TheTerminalQuestionNamesTheItemOnALineOfItsOwn) {
+  if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1)";
+  WriteArchive("update.zip",
+               test::ZipWriter().Add(test::StoredEntry("ok.txt", "ok")).Add(Damaged("app.dll")));
+  // script runs zipread on a pseudo-terminal and types the answer.
+  const ZipreadRun run = RunShell("printf 'ignore\\n' | script -qec " +
+                                  ShellQuote(ShellQuote(ZIPREAD_PATH) + " extract " +
+                                             Path("update.zip") + " -d " + Path("out")) +
+                                  " /dev/null");
+  const std::string question = "\napp.dll: its data fails its checks: the archive is damaged (";
+  const size_t asked = run.out.find(question);
+  ASSERT_NE(asked, std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("[abort, retry, ignore]? ", asked), std::string::npos) << run.out;
+  EXPECT_NE(run.out.rfind("%\r", asked), std::string::npos) << "the bar came first: " << run.out;
+  EXPECT_EQ(run.status, 1);  // the failed item, ignored
+  EXPECT_EQ(Read("out/ok.txt"), "ok");
 }
 
 }  // namespace

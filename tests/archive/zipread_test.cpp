@@ -117,13 +117,84 @@ TEST(ZipreadTest, ExitStatuses) {
       {"list --xml " + Quote(dir / "ok.zip"), 64, "usage:"},
       {"list " + Quote(dir / "ok.zip") + " " + Quote(dir / "ok.zip"), 64, "usage:"},
       {"list " + Quote(dir / "ok.zip"), 0, ""},
-      {"list " + Quote(dir / "text.txt"), 2, "Invalid archive file. - Native error: 00035"},
+      {"list " + Quote(dir / "text.txt"), 2, "zipread: " + (dir / "text.txt").string()},
       {"list " + Quote(dir.Path()), 2, ""},
+      {"--help", 0, "usage: zipread list [--json] ARCHIVE"},
+      {"--version", 0, "zipread (archive reader 5.01)\n"},
+      {"list --help", 0, "usage: zipread list"},
+      {"test --help", 0, "usage: zipread test"},
+      {"extract " + Quote(dir / "ok.zip") + " --help", 0, "usage: zipread extract"},
+      {"--verbose", 64, "usage:"},
   };
   for (const auto& c : cases) {
     const Result result = Zipread(c.arguments, true);
     EXPECT_EQ(result.status, c.status) << c.arguments;
     EXPECT_EQ(result.out.rfind(c.messageStart, 0), 0u) << c.arguments << ": " << result.out;
+  }
+}
+
+// An archive that cannot be opened is named, with the cause in plain words
+// before the reader's message.
+TEST(ZipreadTest, OpenFailuresNameTheArchiveAndSayWhy) {
+  TempDir dir;
+  ZipLayout locatorInTheData = ZipWriter().Add(StoredEntry("a", "a")).Zip64Records().Build();
+  PutLE64(locatorInTheData.bytes, locatorInTheData.zip64Locator + 8, 0);
+  ZipLayout locatorPastTheEnd = ZipWriter().Add(StoredEntry("a", "a")).Zip64Records().Build();
+  PutLE64(locatorPastTheEnd.bytes, locatorPastTheEnd.zip64Locator + 8, 1u << 30);
+  const struct {
+    const char* name;
+    Bytes bytes;
+    std::string message;  // after "zipread: ARCHIVE: "
+  } cases[] = {
+      {"text.txt", BytesOf("not an archive\n"),
+       "not a ZIP archive (Invalid archive file. - Native error: 00035)\n"},
+      {"zip64.zip", locatorInTheData.bytes,
+       "the archive is damaged: its Zip64 end record is missing (Cannot find Zip64 directory end "
+       "record - Native error: 00040)\n"},
+      {"cut.zip", locatorPastTheEnd.bytes, "the archive is cut short (Stream read error)\n"},
+  };
+  for (const auto& c : cases) {
+    WriteFileBytes(dir / c.name, c.bytes);
+    const std::string archive = Quote(dir / c.name);
+    for (const std::string& command : {"list " + archive, "test " + archive,
+                                       "extract " + archive + " -d " + Quote(dir / "out")}) {
+      const Result result = Zipread(command, true);
+      EXPECT_EQ(result.status, 2) << command;
+      EXPECT_EQ(result.out, "zipread: " + (dir / c.name).string() + ": " + c.message) << command;
+    }
+  }
+  EXPECT_FALSE(fs::exists(dir / "out"));
+}
+
+// Numbers are decimal, or hexadecimal after 0x: a leading zero is no octal.
+TEST(ZipreadTest, TheAttributeSetIsDecimalOrHexadecimal) {
+  TempDir dir;
+  ZipEntry hidden = StoredEntry("hidden.txt", "h");
+  hidden.externalAttributes = 0x22;
+  WriteFileBytes(dir / "a.zip",
+                 ZipWriter().Add(StoredEntry("plain.txt", "p")).Add(hidden).Build().bytes);
+  const struct {
+    std::string attributes;
+    int status;
+    std::string out;
+  } cases[] = {
+      {"010431", 0, "OK plain.txt\nOK hidden.txt\n"},  // as octal it would leave hidden out
+      {"0x28BF", 0, "OK plain.txt\nOK hidden.txt\n"},
+      {"0X28bf", 0, "OK plain.txt\nOK hidden.txt\n"},
+      {"32", 0, "OK plain.txt\n"},
+      {"0x20", 0, "OK plain.txt\n"},
+      {"0xFFFFFFFF", 0, "OK plain.txt\nOK hidden.txt\n"},
+      {"0x100000000", 64, ""},
+      {"2147483648", 64, ""},
+      {"0x-1", 64, ""},
+      {"' 32'", 64, ""},
+      {"0x", 64, ""},
+      {"12ab", 64, ""},
+  };
+  for (const auto& c : cases) {
+    const Result result = Zipread("test " + Quote(dir / "a.zip") + " --attributes " + c.attributes);
+    EXPECT_EQ(result.status, c.status) << c.attributes;
+    EXPECT_EQ(result.out, c.out) << c.attributes;
   }
 }
 

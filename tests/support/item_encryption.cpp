@@ -5,13 +5,34 @@
 
 namespace za::test {
 
+namespace {
+
+std::vector<uint8_t> EncryptWithHeader(const std::string& password, std::vector<uint8_t> header,
+                                       const std::vector<uint8_t>& data) {
+  header.insert(header.end(), data.begin(), data.end());
+  TTraditionalCipher(password).Encrypt(header.data(), header.size());
+  return header;
+}
+
+}  // namespace
+
 std::vector<uint8_t> EncryptTraditional(const std::string& password, uint8_t checkByte,
                                         const std::vector<uint8_t>& data) {
-  std::vector<uint8_t> packed = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66,
-                                 0x77, 0x88, 0x99, 0xAA, 0xBB, checkByte};
-  packed.insert(packed.end(), data.begin(), data.end());
-  TTraditionalCipher(password).Encrypt(packed.data(), packed.size());
-  return packed;
+  return EncryptWithHeader(
+      password, {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB, checkByte},
+      data);
+}
+
+std::vector<uint8_t> EncryptTraditionalPassing(const std::string& password,
+                                               const std::string& wrongPassword, uint8_t checkByte,
+                                               const std::vector<uint8_t>& data) {
+  for (unsigned variant = 0;; ++variant) {
+    std::vector<uint8_t> header(TTraditionalCipher::kHeaderLength, static_cast<uint8_t>(variant));
+    header[0] = static_cast<uint8_t>(variant >> 8);
+    header.back() = checkByte;
+    std::vector<uint8_t> packed = EncryptWithHeader(password, header, data);
+    if (TTraditionalCipher(wrongPassword).CheckHeader(packed.data(), checkByte)) return packed;
+  }
 }
 
 std::vector<uint8_t> EncryptAes(int keyBits, const std::string& password,

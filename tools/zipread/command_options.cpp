@@ -1,5 +1,6 @@
 #include "tools/zipread/command_options.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -9,13 +10,20 @@
 namespace zipread {
 namespace {
 
+// Decimal, or hexadecimal after "0x"; a leading zero does not make it octal.
 bool ParseAttributes(const char* text, int32_t& value) {
+  const bool hexadecimal = text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  const char* digits = hexadecimal ? text + 2 : text;
+  // strtoll would also take leading blanks, and a sign after "0x".
+  const unsigned char first = static_cast<unsigned char>(digits[0]);
+  if (hexadecimal ? !std::isxdigit(first) : !std::isdigit(first) && first != '-') return false;
   char* end = nullptr;
   errno = 0;
-  const long parsed = std::strtol(text, &end, 0);
-  if (errno != 0 || end == text || *end != '\0' || parsed < INT32_MIN || parsed > INT32_MAX)
-    return false;
-  value = static_cast<int32_t>(parsed);
+  const long long parsed = std::strtoll(digits, &end, hexadecimal ? 16 : 10);
+  if (errno != 0 || end == digits || *end != '\0') return false;
+  // Hexadecimal is a bit set: all 32 bits may be given.
+  if (hexadecimal ? parsed > UINT32_MAX : parsed < INT32_MIN || parsed > INT32_MAX) return false;
+  value = static_cast<int32_t>(static_cast<uint32_t>(parsed));
   return true;
 }
 
@@ -43,7 +51,10 @@ bool CommandOptions::Parse(int argc, char** argv, bool extracting) {
   for (int i = 0; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool hasValue = i + 1 < argc;
-    if (arg == "--mask" && hasValue) {
+    if (arg == "--help") {
+      help = true;
+      return true;
+    } else if (arg == "--mask" && hasValue) {
       mask = za::Utf16FromUtf8(argv[++i]);
     } else if (arg == "--attributes" && hasValue) {
       if (!ParseAttributes(argv[++i], attributes)) return false;

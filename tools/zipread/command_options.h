@@ -17,7 +17,7 @@ constexpr int kExitUsage = 64;
 struct CommandOptions {
   std::string archive;
   std::u16string mask = u"*.*";
-  int32_t attributes = 10431;  // every item, folders and hidden ones included
+  int32_t attributes = 10431;  // every item, folders and hidden ones included; decimal or 0x hex
   std::u16string exclude;
   std::string passwordFile;  // its first line is the password; empty: none given
   // extract only
@@ -25,6 +25,7 @@ struct CommandOptions {
   za::TZAOverwriteMode overwrite = za::omAlways;
   bool createDirs = true;
   bool keepCorrupted = false;
+  bool help = false;  // --help: nothing else matters
 
   bool Parse(int argc, char** argv, bool extracting);
 };

@@ -2,64 +2,35 @@
 
 #include <unistd.h>
 
-#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <exception>
 #include <string>
 
 #include "archive/archiver.h"
 #include "archive/dir_manager.h"
-#include "archive/errors.h"
 #include "archive/item_overlap.h"
-#include "archive/os/files.h"
 #include "archive/os/unicode.h"
+#include "tools/zipread/archive_opening.h"
+#include "tools/zipread/command_archive.h"
 #include "tools/zipread/command_options.h"
 #include "tools/zipread/display_name.h"
 #include "tools/zipread/progress_bar.h"
 #include "tools/zipread/terminal_prompt.h"
+#include "tools/zipread/usage.h"
 
 namespace zipread {
 namespace {
 
 bool Interactive() { return ::isatty(STDIN_FILENO) && ::isatty(STDERR_FILENO); }
 
-// The archive component of a command: counts failed items and, when nobody
-// can answer, takes Ignore for every failure instead of asking.
-class CommandArchive : public za::TZipArchive {
- public:
-  explicit CommandArchive(bool askOnFailure) : askOnFailure_(askOnFailure) {}
-
-  int failures = 0;
-
-  void DoProcessFileFailure(const std::u16string& FileName, za::TZAProcessOperation Operation,
-                            int32_t NativeError, int32_t ErrorCode,
-                            const std::u16string& ErrorMessage, za::TZAAction& Action) override {
-    ++failures;
-    if (Operation == za::poTest) {
-      std::printf("FAILED %s: %s\n", DisplayName(FileName).c_str(),
-                  za::Utf8FromUtf16(ErrorMessage).c_str());
-      Action = za::fxaIgnore;
-      return;
-    }
-    if (askOnFailure_) {
-      za::TZABaseArchiver::DoProcessFileFailure(FileName, Operation, NativeError, ErrorCode,
-                                                ErrorMessage, Action);
-      if (Action == za::fxaRetry) --failures;  // counted again if it fails again
-      return;
-    }
-    std::fprintf(stderr, "zipread: %s: %s\n", DisplayName(FileName).c_str(),
-                 za::Utf8FromUtf16(ErrorMessage).c_str());
-    Action = za::fxaIgnore;
-  }
-
- private:
-  bool askOnFailure_;
-};
-
 // The first line of the password file, without its line end.
 bool ReadPassword(const std::string& path, std::string& password) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) {
-    std::fprintf(stderr, "zipread: %s: cannot read the password file\n", path.c_str());
+    std::fprintf(stderr, "zipread: %s: cannot read the password file: %s\n", path.c_str(),
+                 std::strerror(errno));
     return false;
   }
   password.clear();
@@ -78,18 +49,7 @@ bool OpenForReading(za::TZipArchive& archive, const std::string& path,
     if (!ReadPassword(passwordFile, password)) return false;
     archive.SetPassword(password);
   }
-  archive.FileName = za::Utf16FromUtf8(path);
-  // Opening a missing file would create an empty archive in its place.
-  if (!za::FileExists(archive.FileName)) {
-    std::fprintf(stderr, "zipread: %s: no such archive file\n", path.c_str());
-    return false;
-  }
-  try {
-    archive.OpenWithMode(za::fmOpenReadDenyNone);
-  } catch (const za::Exception& e) {
-    std::fprintf(stderr, "%s\n", e.what());
-    return false;
-  }
+  if (!OpenReadOnly(archive, path)) return false;
   // Items that share bytes expand one range many times over: such an
   // archive is built to hurt, or broken, and is not read.
   if (const auto overlap = za::FindOverlappingItems(archive.DirManager->Items())) {
@@ -103,57 +63,44 @@ bool OpenForReading(za::TZipArchive& archive, const std::string& path,
   return true;
 }
 
-int Usage(const char* command) {
-  if (std::string(command) == "test") {
-    std::fprintf(stderr,
-                 "usage: zipread test ARCHIVE [--mask M] [--attributes N] [--exclude M] "
-                 "[--password-file F]\n");
-  } else {
-    std::fprintf(stderr,
-                 "usage: zipread extract ARCHIVE [-d DIR] [--mask M] [--attributes N] "
-                 "[--exclude M] [--password-file F]\n"
-                 "         [--overwrite always|never|prompt|if-newer|if-older] "
-                 "[--no-create-dirs] [--keep-corrupted]\n");
-  }
-  return kExitUsage;
-}
-
 }  // namespace
 
 int TestCommand(int argc, char** argv) {
   CommandOptions options;
-  if (!options.Parse(argc, argv, false)) return Usage("test");
+  if (!options.Parse(argc, argv, false)) return UsageError("test");
+  if (options.help) return Help("test");
   TerminalPrompt prompt;
-  CommandArchive archive(false);
+  CommandArchive::Settings settings;
+  settings.archivePath = options.archive;
+  settings.passwordGiven = !options.passwordFile.empty();
+  CommandArchive archive(settings, prompt);
   archive.SetPrompt(&prompt);
   if (!OpenForReading(archive, options.archive, options.passwordFile)) return kExitNotOpened;
-  archive.OnFileProgress = [&archive](za::TComponent*, const std::u16string& name, double,
-                                      za::TZAProcessOperation, za::TZAProgressPhase phase, bool&) {
-    if (phase != za::ppEnd) return;
-    if (archive.ItemSkipped) {
-      ++archive.failures;
-      std::printf("FAILED %s: skipped at the password request\n", DisplayName(name).c_str());
-    } else {
-      std::printf("OK %s\n", DisplayName(name).c_str());
-    }
-  };
   try {
     archive.SelectByMask(options.mask, options.attributes, options.exclude);
     archive.ProcessSelectedItems(za::poTest);
-  } catch (const za::Exception& e) {
-    std::fprintf(stderr, "zipread: %s\n", e.what());
+  } catch (const std::exception& e) {
+    std::fflush(stdout);
+    archive.ReportStop(e);
     return kExitItemsFailed;
   }
   archive.Close();
-  return archive.failures == 0 ? kExitSuccess : kExitItemsFailed;
+  return archive.Problems() == 0 ? kExitSuccess : kExitItemsFailed;
 }
 
 int ExtractCommand(int argc, char** argv) {
   CommandOptions options;
-  if (!options.Parse(argc, argv, true)) return Usage("extract");
+  if (!options.Parse(argc, argv, true)) return UsageError("extract");
+  if (options.help) return Help("extract");
   const bool interactive = Interactive();
   TerminalPrompt prompt;
-  CommandArchive archive(interactive);
+  CommandArchive::Settings settings;
+  settings.archivePath = options.archive;
+  settings.passwordGiven = !options.passwordFile.empty();
+  settings.interactive = interactive;
+  settings.overwrite = options.overwrite;
+  settings.outputFolder = options.folder;
+  CommandArchive archive(settings, prompt);
   archive.SetPrompt(&prompt);
   if (!OpenForReading(archive, options.archive, options.passwordFile)) return kExitNotOpened;
   archive.BaseDir = za::Utf16FromUtf8(options.folder);
@@ -164,24 +111,20 @@ int ExtractCommand(int argc, char** argv) {
       options.overwrite == za::omPrompt && !interactive ? za::omNever : options.overwrite;
   ProgressBar bar(stderr);
   if (interactive) {
+    archive.SetProgressBar(&bar);
+    prompt.SetProgressBar(&bar);
     archive.OnOverallProgress = [&bar](za::TComponent*, double progress, za::TZAProcessOperation,
                                        za::TZAProgressPhase phase,
                                        bool&) { bar.Show(progress, phase == za::ppEnd); };
   }
-  archive.OnFileProgress = [&archive](za::TComponent*, const std::u16string& name, double,
-                                      za::TZAProcessOperation, za::TZAProgressPhase phase, bool&) {
-    if (phase == za::ppEnd && archive.ItemSkipped)
-      std::fprintf(stderr, "zipread: %s: skipped at the password request\n",
-                   DisplayName(name).c_str());
-  };
   try {
     archive.ExtractByMask(options.mask, options.attributes, options.exclude);
-  } catch (const za::Exception& e) {
-    std::fprintf(stderr, "zipread: %s\n", e.what());
+  } catch (const std::exception& e) {
+    archive.ReportStop(e);
     return kExitItemsFailed;
   }
   archive.Close();
-  const bool allWritten = archive.failures == 0 && !archive.OperationCancelled &&
+  const bool allWritten = archive.Problems() == 0 && !archive.OperationCancelled &&
                           archive.WrittenCount == archive.SelectedCount;
   return allWritten ? kExitSuccess : kExitItemsFailed;
 }

@@ -18,8 +18,17 @@ void ProgressBar::Show(double percent, bool finished) {
     const std::string bar = std::string(filled, '#') + std::string(kBarWidth - filled, ' ');
     std::fprintf(out_, "\r[%s] %3d%%", bar.c_str(), whole);
     std::fflush(out_);
+    lineOpen_ = true;
   }
-  if (finished) std::fprintf(out_, "\n");
+  if (finished) BreakLine();
+}
+
+void ProgressBar::BreakLine() {
+  if (!lineOpen_) return;
+  std::fprintf(out_, "\n");
+  std::fflush(out_);
+  lineOpen_ = false;
+  shown_ = -1;
 }
 
 }  // namespace zipread

@@ -1,7 +1,6 @@
 #include "tools/zipread/terminal_prompt.h"
 
 #include <openssl/crypto.h>
-
 #include <termios.h>
 #include <unistd.h>
 
@@ -107,9 +106,12 @@ TModalResult TerminalPrompt::ButtonOfAnswer(const std::string& answer,
   return matches == 1 ? match : TModalResult::None;
 }
 
+bool TerminalPrompt::CanAsk() const { return isatty(STDIN_FILENO); }
+
 TModalResult TerminalPrompt::Confirm(const std::string& text,
                                      const std::vector<TMsgButton>& buttons) {
-  if (!isatty(STDIN_FILENO)) return TModalResult::None;
+  if (!CanAsk()) return TModalResult::None;
+  if (bar_) bar_->BreakLine();
   std::string choices;
   for (const TMsgButton button : buttons) {
     if (!choices.empty()) choices += ", ";
@@ -126,7 +128,8 @@ TModalResult TerminalPrompt::Confirm(const std::string& text,
 }
 
 bool TerminalPrompt::AskPassword(const std::string& itemName, std::string& password) {
-  if (!isatty(STDIN_FILENO)) return false;
+  if (!CanAsk()) return false;
+  if (bar_) bar_->BreakLine();
   std::fprintf(out_, "Password for \"%s\": ", itemName.c_str());
   std::fflush(out_);
   std::string line;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "archive/prompt.h"
+#include "tools/zipread/progress_bar.h"
 
 namespace zipread {
 
@@ -19,6 +20,12 @@ class TerminalPrompt : public za::TZAPrompt {
                            const std::vector<za::TMsgButton>& buttons) override;
   bool AskPassword(const std::string& itemName, std::string& password) override;
 
+  // True when a person can answer: standard input is a terminal.
+  bool CanAsk() const;
+  // The progress bar drawn on the same output, whose line a question ends
+  // first; not owned, nullptr for none.
+  void SetProgressBar(ProgressBar* bar) { bar_ = bar; }
+
   // The button an answer names: its label ("no to all") or, when no other
   // button starts with the same letter, that letter; None when it names none.
   static za::TModalResult ButtonOfAnswer(const std::string& answer,
@@ -26,6 +33,7 @@ class TerminalPrompt : public za::TZAPrompt {
 
  private:
   std::FILE* out_;
+  ProgressBar* bar_ = nullptr;
 };
 
 }  // namespace zipread
