@@ -51,17 +51,14 @@ std::u16string FileNamePartOf(const std::u16string& name) {
   return name.substr(FileNameStart(name));
 }
 
-// Why path does not name a place below folder (which ends with a separator);
-// empty when it does.
-std::string_view OutsideReason(const std::u16string& path, const std::u16string& folder) {
-  if (path.compare(0, folder.size(), folder) != 0)
-    return "the name leads outside the target folder";
-  return UnconfinedReason(std::u16string_view(path).substr(folder.size()));
+// True when path names a place below folder (which ends with a separator).
+bool LiesInside(const std::u16string& path, const std::u16string& folder) {
+  return path.compare(0, folder.size(), folder) == 0 && IsConfinedPath(path.substr(folder.size()));
 }
 
-// A target that cannot be made, and why, as a message names it. A zero
-// character would end the message early, so it is shown as "\0".
-std::string Refused(const std::u16string& path, std::string_view reason) {
+// A target as a message names it. A zero character would end the message
+// early, so it is shown as "\0".
+std::string ShownPath(const std::u16string& path) {
   std::string shown;
   for (const char c : NativePath(path)) {
     if (c == '\0')
@@ -69,7 +66,7 @@ std::string Refused(const std::u16string& path, std::string_view reason) {
     else
       shown += c;
   }
-  return shown + " (" + std::string(reason) + ")";
+  return shown;
 }
 
 }  // namespace
@@ -160,9 +157,8 @@ void TZABaseArchiver::ExtractItemToFile(int32_t index, const std::u16string& fil
 
   // Nothing is written outside the target folder, whatever the name says or
   // the handler made of it.
-  if (const std::string_view unsafe = UnconfinedReason(name); !unsafe.empty())
-    throw EZAException::CreateByCodeFmt(neCreateOutputFile, this,
-                                        {Refused(targetFolder + name, unsafe)});
+  if (!IsConfinedPath(name))
+    throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {ShownPath(targetFolder + name)});
   // Items come folder by folder, so the folder of the previous file is not
   // looked up again; should it have gone meanwhile, creating the file fails
   // and the folder is opened again below. Folders below the target are
@@ -211,8 +207,8 @@ void TZABaseArchiver::ExtractItemToFile(int32_t index, const std::u16string& fil
   if (replacing) {
     const std::u16string asked = target;
     if (!MayReplaceExistingFile(*this, item, name, target)) return;
-    if (const std::string_view outside = OutsideReason(target, targetFolder); !outside.empty())
-      throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {Refused(target, outside)});
+    if (!LiesInside(target, targetFolder))
+      throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {ShownPath(target)});
     if (target != asked) {
       const std::u16string renamed = target.substr(targetFolder.size());
       nativeFolder = NativePath(targetFolder + FolderPartOf(renamed));
@@ -222,8 +218,7 @@ void TZABaseArchiver::ExtractItemToFile(int32_t index, const std::u16string& fil
   }
   if (existing == TEntryKind::Folder ||
       (existing == TEntryKind::FileEntry && FolderExists(nativeTarget)))
-    throw EZAException::CreateByCodeFmt(neCreateOutputFile, this,
-                                        {Refused(target, "a folder is in the way")});
+    throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {ShownPath(target)});
 
   // The item is decoded next to the target and takes its place only when it
   // has passed its checks; until then an existing file stays as it was.
@@ -238,8 +233,7 @@ void TZABaseArchiver::ExtractItemToFile(int32_t index, const std::u16string& fil
   // Messages name the target as the user knows it, not the opened folder,
   // and the system's reason: a name it cannot make fails the item saying so.
   if (!replacement)
-    throw EZAException::CreateByCodeFmt(neCreateOutputFile, this,
-                                        {Refused(target, std::strerror(errno))});
+    throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {ShownPath(target)});
   const int fd = replacement->Stream().Handle();
   if (replacing) CarryOverPermissions(fd, nativeTarget);
   ExtractItemToStream(index, replacement->Stream());
@@ -253,8 +247,7 @@ void TZABaseArchiver::ExtractItemToFile(int32_t index, const std::u16string& fil
   if (Options.SetAttributes)
     ApplyAttributes(fd, attributes, UnixPermissionsOf(item.VersionMadeBy, attributes));
   if (!replacement->Commit())
-    throw EZAException::CreateByCodeFmt(neCreateOutputFile, this,
-                                        {Refused(target, std::strerror(errno))});
+    throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {ShownPath(target)});
   ++WrittenCount;
 }
 

@@ -11,20 +11,20 @@ bool IsSeparator(char16_t unit) { return unit == u'\\' || unit == u'/'; }
 
 std::string_view UnconfinedReason(std::u16string_view relativePath) {
   if (!relativePath.empty() && IsSeparator(relativePath.front()))
-    return "the name begins with a separator";
-  if (!DrivePart(relativePath).empty()) return "the name begins with a drive letter";
+    return "its name is an absolute path";
+  if (!DrivePart(relativePath).empty()) return "its name starts with a drive letter";
   // The system would take the name as ending there and make another file.
   if (relativePath.find(u'\0') != std::u16string_view::npos)
-    return "the name holds a zero character";
+    return "its name holds a zero character";
   size_t start = 0;
   while (start <= relativePath.size()) {
     size_t end = start;
     while (end < relativePath.size() && !IsSeparator(relativePath[end])) ++end;
     const std::u16string_view component = relativePath.substr(start, end - start);
-    if (component == u"..") return "the name holds a \"..\" component";
+    if (component == u"..") return "its name leads out of the output folder";
     const bool last = end >= relativePath.size();
     // An empty component is fine only at the very end: "sub/" is a folder.
-    if (component.empty() && !last && start > 0) return "the name holds two separators in a row";
+    if (component.empty() && !last && start > 0) return "its name holds an empty folder name";
     start = end + 1;
   }
   return {};

@@ -53,7 +53,7 @@ Bytes SharedDataArchive(int count, const std::string& content) {
   const Bytes header(one.bytes.begin() + one.centralDirStart, one.bytes.begin() + one.endRecord);
   for (int i = 0; i < count; ++i) {
     Bytes copy = header;
-    char name[16];
+    char name[32];
     std::snprintf(name, sizeof name, "item%03d.txt", i);
     std::copy(name, name + 11, copy.begin() + kCentralHeaderSize);
     bytes.insert(bytes.end(), copy.begin(), copy.end());

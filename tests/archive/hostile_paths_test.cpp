@@ -116,7 +116,6 @@ TEST(HostilePathsTest, NothingIsWrittenOutsideTheTargetFolder) {
       EXPECT_EQ(archive->WrittenCount, 1);
     } else {
       EXPECT_EQ(failures, std::vector<int32_t>{neCreateOutputFile});
-      EXPECT_NE(message.find(")\" - "), std::string::npos) << message;  // says why
       EXPECT_EQ(Without(after, "target"), Without(before, "target"));
       EXPECT_EQ(std::filesystem::is_empty(target), true);
       EXPECT_EQ(archive->WrittenCount, 0);

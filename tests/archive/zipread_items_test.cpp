@@ -334,9 +334,6 @@ TEST_F(ZipreadItemsTest, EachItemNotWrittenSaysWhy) {
       {"a drive letter", test::StoredEntry("C:/evil.txt", "x"), "", nullptr,
        "zipread: C:/evil.txt: refused: its name starts with a drive letter (Cannot create file "
        "\"{out}/C:/evil.txt\" - Native error: 00019)\n"},
-      {"a colon", test::StoredEntry("sub/a:b", "x"), "", nullptr,
-       "zipread: sub/a:b: refused: its name holds a colon (Cannot create file \"{out}/sub/a:b\" "
-       "- Native error: 00019)\n"},
       {"an empty folder name", test::StoredEntry("a//b", "x"), "", nullptr,
        "zipread: a//b: refused: its name holds an empty folder name (Cannot create file "
        "\"{out}/a//b\" - Native error: 00019)\n"},

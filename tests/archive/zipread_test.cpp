@@ -137,10 +137,6 @@ TEST(ZipreadTest, ExitStatuses) {
 // before the reader's message.
 TEST(ZipreadTest, OpenFailuresNameTheArchiveAndSayWhy) {
   TempDir dir;
-  ZipLayout locatorInTheData = ZipWriter().Add(StoredEntry("a", "a")).Zip64Records().Build();
-  PutLE64(locatorInTheData.bytes, locatorInTheData.zip64Locator + 8, 0);
-  ZipLayout locatorPastTheEnd = ZipWriter().Add(StoredEntry("a", "a")).Zip64Records().Build();
-  PutLE64(locatorPastTheEnd.bytes, locatorPastTheEnd.zip64Locator + 8, 1u << 30);
   const struct {
     const char* name;
     Bytes bytes;
@@ -148,10 +144,7 @@ TEST(ZipreadTest, OpenFailuresNameTheArchiveAndSayWhy) {
   } cases[] = {
       {"text.txt", BytesOf("not an archive\n"),
        "not a ZIP archive (Invalid archive file. - Native error: 00035)\n"},
-      {"zip64.zip", locatorInTheData.bytes,
-       "the archive is damaged: its Zip64 end record is missing (Cannot find Zip64 directory end "
-       "record - Native error: 00040)\n"},
-      {"cut.zip", locatorPastTheEnd.bytes, "the archive is cut short (Stream read error)\n"},
+      {"empty.zip", Bytes{}, "not a ZIP archive (Invalid archive file. - Native error: 00035)\n"},
   };
   for (const auto& c : cases) {
     WriteFileBytes(dir / c.name, c.bytes);

@@ -10,38 +10,23 @@
 namespace zipread {
 namespace {
 
-bool IsSeparator(char16_t unit) { return unit == u'\\' || unit == u'/'; }
-
-bool IsAsciiLetter(char16_t unit) {
-  return (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z');
-}
-
-bool HasParentComponent(std::u16string_view name) {
-  size_t start = 0;
-  while (start <= name.size()) {
-    size_t end = start;
-    while (end < name.size() && !IsSeparator(name[end])) ++end;
-    if (name.substr(start, end - start) == u"..") return true;
-    start = end + 1;
-  }
-  return false;
+// Without folders an item is written under the part of its name after the
+// last separator; a colon is an ordinary character of a name.
+std::u16string FileNamePart(const std::u16string& name) {
+  const size_t last = name.find_last_of(u"\\/");
+  return last == std::u16string::npos ? name : name.substr(last + 1);
 }
 
 }  // namespace
 
 std::string RefusedNameCause(const std::u16string& name) {
-  if (za::IsConfinedPath(name)) return {};
-  if (name.size() >= 2 && IsAsciiLetter(name[0]) && name[1] == u':')
-    return "refused: its name starts with a drive letter";
-  if (!name.empty() && IsSeparator(name[0])) return "refused: its name is an absolute path";
-  if (HasParentComponent(name)) return "refused: its name leads out of the output folder";
-  if (name.find(u':') != std::u16string::npos) return "refused: its name holds a colon";
-  return "refused: its name holds an empty folder name";
+  const std::string_view reason = za::UnconfinedReason(name);
+  return reason.empty() ? std::string() : "refused: " + std::string(reason);
 }
 
 std::string ObstacleCause(const std::string& outputFolder, const std::u16string& name,
                           bool folderItem, bool createDirs) {
-  const std::string relative = za::NativePath(createDirs ? name : za::NamePartOf(name));
+  const std::string relative = za::NativePath(createDirs ? name : FileNamePart(name));
   std::string path = outputFolder.empty() ? "." : outputFolder;
   std::string shown;
   size_t start = 0;
