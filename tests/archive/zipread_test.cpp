@@ -159,6 +159,31 @@ TEST(ZipreadTest, OpenFailuresNameTheArchiveAndSayWhy) {
   EXPECT_FALSE(fs::exists(dir / "out"));
 }
 
+// An archive whose item list had to be rebuilt by scanning it is read, but
+// never passed off as sound: a warning, and test and extract fail.
+TEST(ZipreadTest, ARebuiltDirectoryIsReportedAsDamage) {
+  TempDir dir;
+  ZipLayout layout =
+      ZipWriter().Add(StoredEntry("a.txt", "a")).Add(StoredEntry("b.txt", "b")).Build();
+  PutLE16(layout.bytes, layout.endRecord + kEndTotalEntries, 1);  // the directory holds two
+  WriteFileBytes(dir / "damaged.zip", layout.bytes);
+  const std::string archive = Quote(dir / "damaged.zip");
+  const std::string warning =
+      "zipread: " + (dir / "damaged.zip").string() + ": the archive is damaged: ";
+  const struct {
+    std::string command;
+    int status;
+  } cases[] = {{"list " + archive, 0},
+               {"test " + archive, 1},
+               {"extract " + archive + " -d " + Quote(dir / "out"), 1}};
+  for (const auto& c : cases) {
+    const Result result = Zipread(c.command, true);
+    EXPECT_EQ(result.status, c.status) << c.command;
+    EXPECT_EQ(result.out.rfind(warning, 0), 0u) << result.out;
+  }
+  EXPECT_EQ(ReadFileText(dir / "out" / "b.txt"), "b");  // no item is dropped
+}
+
 // Numbers are decimal, or hexadecimal after 0x: a leading zero is no octal.
 TEST(ZipreadTest, TheAttributeSetIsDecimalOrHexadecimal) {
   TempDir dir;

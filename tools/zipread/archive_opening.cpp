@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "archive/dir_manager.h"
 #include "archive/errors.h"
 #include "archive/os/files.h"
 #include "archive/os/unicode.h"
@@ -43,7 +44,18 @@ bool OpenReadOnly(za::TZipArchive& archive, const std::string& path) {
                  e.what());
     return false;
   }
+  // Read anyway, but never passed off as a sound archive.
+  if (DirectoryRebuilt(archive))
+    std::fprintf(stderr,
+                 "zipread: %s: the archive is damaged: its central directory is missing or "
+                 "contradicts its items, which were found by scanning the archive (their "
+                 "attributes and comments are lost)\n",
+                 path.c_str());
   return true;
+}
+
+bool DirectoryRebuilt(const za::TZipArchive& archive) {
+  return archive.DirManager && archive.DirManager->DirectoryRebuilt;
 }
 
 }  // namespace zipread

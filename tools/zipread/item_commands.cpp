@@ -84,8 +84,9 @@ int TestCommand(int argc, char** argv) {
     archive.ReportStop(e);
     return kExitItemsFailed;
   }
+  const bool damaged = DirectoryRebuilt(archive);
   archive.Close();
-  return archive.Problems() == 0 ? kExitSuccess : kExitItemsFailed;
+  return archive.Problems() == 0 && !damaged ? kExitSuccess : kExitItemsFailed;
 }
 
 int ExtractCommand(int argc, char** argv) {
@@ -123,9 +124,10 @@ int ExtractCommand(int argc, char** argv) {
     archive.ReportStop(e);
     return kExitItemsFailed;
   }
+  const bool damaged = DirectoryRebuilt(archive);
   archive.Close();
   const bool allWritten = archive.Problems() == 0 && !archive.OperationCancelled &&
-                          archive.WrittenCount == archive.SelectedCount;
+                          archive.WrittenCount == archive.SelectedCount && !damaged;
   return allWritten ? kExitSuccess : kExitItemsFailed;
 }
 
