@@ -98,15 +98,15 @@ void TAESCryptoTransform::StartCipher() {
   verifier_ = derivedVerifier_;
   cipher_.reset(EVP_CIPHER_CTX_new());
   auto* cipher = static_cast<EVP_CIPHER_CTX*>(cipher_.get());
-  if (cipher == nullptr || EVP_EncryptInit_ex(cipher, EcbFor(keyLength_), nullptr, aesKey_.data(),
-                                              nullptr) != 1)
+  if (cipher == nullptr ||
+      EVP_EncryptInit_ex(cipher, EcbFor(keyLength_), nullptr, aesKey_.data(), nullptr) != 1)
     throw std::runtime_error("AES set-up failed");
   EVP_CIPHER_CTX_set_padding(cipher, 0);
 
   hmac_.reset(EVP_MAC_CTX_new(HmacAlgorithm()));
   char digest[] = "SHA1";
-  const OSSL_PARAM params[] = {
-      OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0), OSSL_PARAM_END};
+  const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0),
+                               OSSL_PARAM_END};
   if (hmac_ == nullptr || EVP_MAC_init(static_cast<EVP_MAC_CTX*>(hmac_.get()), hmacKey_.data(),
                                        hmacKey_.size(), params) != 1)
     throw std::runtime_error("HMAC set-up failed");
@@ -225,8 +225,8 @@ std::vector<uint8_t> TAESCryptoTransform::FinishHmac() {
   if (passwordGiven_) EnsureStarted();
   std::vector<uint8_t> mac(EVP_MAX_MD_SIZE, 0);
   size_t length = 0;
-  if (!hmac_ || EVP_MAC_final(static_cast<EVP_MAC_CTX*>(hmac_.get()), mac.data(), &length,
-                              mac.size()) != 1)
+  if (!hmac_ ||
+      EVP_MAC_final(static_cast<EVP_MAC_CTX*>(hmac_.get()), mac.data(), &length, mac.size()) != 1)
     length = 0;
   mac.resize(length);
   return mac;
@@ -252,7 +252,8 @@ bool TAESCryptoTransform::VerifyCode() {
 
 std::vector<uint8_t> TAESCryptoTransform::GetExtraField() const {
   const uint8_t strength = static_cast<uint8_t>(keyLength_ == 16 ? 1 : keyLength_ == 24 ? 2 : 3);
-  return {static_cast<uint8_t>(aeVersion_), static_cast<uint8_t>(aeVersion_ >> 8),
+  return {static_cast<uint8_t>(aeVersion_),
+          static_cast<uint8_t>(aeVersion_ >> 8),
           'A',
           'E',
           strength,

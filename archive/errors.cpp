@@ -97,7 +97,7 @@ std::string FormatMessage(const std::string& pattern, std::initializer_list<Form
 }
 
 EZAException EZAException::Build(int32_t nativeError, const TComponent* component,
-                                  const std::string& text) {
+                                 const std::string& text) {
   std::string message = text;
   if (component != nullptr && !component->Name.empty()) message = component->Name + ": " + text;
   // "%5d" with every blank replaced by "0": 8 gives "00008".
@@ -117,7 +117,8 @@ EZAException EZAException::CreateByCode(int32_t nativeError, const TComponent* c
 
 EZAException EZAException::CreateByCodeFmt(int32_t nativeError, const TComponent* component,
                                            std::initializer_list<FormatArg> args) {
-  return Build(nativeError, component, FormatMessage(ErrorMessageOf(ErrorCodeOf(nativeError)), args));
+  return Build(nativeError, component,
+               FormatMessage(ErrorMessageOf(ErrorCodeOf(nativeError)), args));
 }
 
 }  // namespace za

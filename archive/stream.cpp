@@ -34,8 +34,7 @@ TFileStream::TFileStream(const std::string& path, uint16_t mode) : path_(path) {
   } while (fd_ < 0 && errno == EINTR);
   if (fd_ < 0) {
     const std::string reason = std::strerror(errno);
-    if (mode == fmCreate)
-      throw EFCreateError("Cannot create file \"" + path + "\". " + reason);
+    if (mode == fmCreate) throw EFCreateError("Cannot create file \"" + path + "\". " + reason);
     throw EFOpenError("Cannot open file \"" + path + "\". " + reason);
   }
   struct stat st;

@@ -27,7 +27,7 @@ class TStream {
 };
 
 // File modes of the archive file.
-constexpr uint16_t fmCreate = 0xFFFF;              // create or truncate, read-write
+constexpr uint16_t fmCreate = 0xFFFF;                // create or truncate, read-write
 constexpr uint16_t fmOpenReadWriteDenyWrite = 0x22;  // existing file, read-write
 constexpr uint16_t fmOpenReadDenyNone = 0x40;        // existing file, read only
 

@@ -42,8 +42,8 @@ ZipEntry AesEntry(const std::string& name, int keyBits, uint8_t strength, uint16
 ZipEntry TraditionalEntry(const std::string& name, bool descriptor) {
   ZipEntry entry = za::test::DeflatedEntry(name, kText);
   const uint32_t crc = za::test::Crc32Of(za::test::BytesOf(kText));
-  const uint8_t check = descriptor ? static_cast<uint8_t>(entry.modTime >> 8)
-                                   : static_cast<uint8_t>(crc >> 24);
+  const uint8_t check =
+      descriptor ? static_cast<uint8_t>(entry.modTime >> 8) : static_cast<uint8_t>(crc >> 24);
   entry.data = za::test::EncryptTraditional(kPassword, check, entry.data);
   entry.flags |= 0x1;
   entry.crc32 = crc;
@@ -88,11 +88,10 @@ std::vector<std::pair<std::string, Bytes>> Seeds() {
   utf8.flags = 0x800;
   add("writer-names.zip", ZipWriter().Add(named).Add(infoZip).Add(utf8).Comment("commento"));
 
-  add("writer-prefix-unadjusted.zip",
-      ZipWriter()
-          .Prefix(Bytes(300, 0x4d), false)
-          .Add(DeflatedEntry("a.txt", kText))
-          .Add(za::test::FolderEntry("cartella/")));
+  add("writer-prefix-unadjusted.zip", ZipWriter()
+                                          .Prefix(Bytes(300, 0x4d), false)
+                                          .Add(DeflatedEntry("a.txt", kText))
+                                          .Add(za::test::FolderEntry("cartella/")));
 
   ZipEntry trailing = DeflatedEntry("trailing.txt", kText);
   trailing.data.insert(trailing.data.end(), {1, 2, 3, 4, 5});
@@ -111,7 +110,8 @@ int main(int argc, char** argv) {
   }
   for (const auto& [name, bytes] : Seeds()) {
     std::ofstream file(std::string(argv[1]) + "/" + name, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    file.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     if (!file) {
       std::fprintf(stderr, "writer_seeds: cannot write %s\n", name.c_str());
       return 1;

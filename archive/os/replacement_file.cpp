@@ -73,8 +73,8 @@ std::unique_ptr<TReplacementFile> TReplacementFile::Create(const std::string& ta
 
 std::unique_ptr<TReplacementFile> TReplacementFile::CreateUnnamed(const std::string& target) {
   const std::string folder = FolderOf(target);
-  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC,
-                        kNewFileMode);
+  const int fd =
+      ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, kNewFileMode);
   if (fd < 0) return nullptr;
   std::unique_ptr<TReplacementFile> file(new TReplacementFile(target, std::string()));
   file->stream_ = std::make_unique<TFileStream>(fd, target);

@@ -113,12 +113,12 @@ void ExitWithZoneConversionFailures(const char* zone) {
   };
   const bool rome = std::string(zone).rfind("CET", 0) == 0;
   const std::vector<Case> cases =
-      rome ? std::vector<Case>{{2024, 1, 15, 12, 0, 1705316400},    // winter time
-                               {2024, 7, 15, 12, 0, 1721037600},    // summer time
-                               {2024, 3, 31, 2, 30, 1711848600},    // skipped: read as winter time
-                               {2024, 10, 27, 2, 30, 1729989000}}   // repeated: the first one
-           : std::vector<Case>{{2024, 11, 3, 1, 30, 1730611800},    // repeated: the first one
-                               {2024, 3, 10, 2, 30, 1710055800}};   // skipped: read as winter time
+      rome ? std::vector<Case>{{2024, 1, 15, 12, 0, 1705316400},   // winter time
+                               {2024, 7, 15, 12, 0, 1721037600},   // summer time
+                               {2024, 3, 31, 2, 30, 1711848600},   // skipped: read as winter time
+                               {2024, 10, 27, 2, 30, 1729989000}}  // repeated: the first one
+           : std::vector<Case>{{2024, 11, 3, 1, 30, 1730611800},   // repeated: the first one
+                               {2024, 3, 10, 2, 30, 1710055800}};  // skipped: read as winter time
   int failures = 0;
   for (const Case& c : cases) {
     std::tm local{};
@@ -162,10 +162,8 @@ TEST(FileAttributesTest, UnixModeOnlyFromUnixItemsAndReadOnlyTakesWriteBits) {
     uint32_t attributes;
     int permissions;
   } cases[] = {
-      {0x031E, 0x81ED0000u, 0755},
-      {0x031E, 0x8FFF0000u, 0777},  // setuid etc. dropped
-      {0x0014, 0x81ED0020u, -1},
-      {0x031E, faArchive, -1},
+      {0x031E, 0x81ED0000u, 0755}, {0x031E, 0x8FFF0000u, 0777},  // setuid etc. dropped
+      {0x0014, 0x81ED0020u, -1},   {0x031E, faArchive, -1},
       {0x031E, 0x01A40000u, 0644},  // no file type
       {0x031E, 0xA1FF0000u, -1},    // a symbolic link
       {0x031E, 0x41ED0010u, -1},    // a folder
