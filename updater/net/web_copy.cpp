@@ -1,10 +1,7 @@
 #include "updater/net/web_copy.h"
 
 #include <curl/curl.h>
-#include <fcntl.h>
 #include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -13,6 +10,8 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+
+#include "archive/os/replacement_file.h"
 
 namespace tervane {
 namespace {
@@ -37,54 +36,6 @@ void InitialiseCurlOnce() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
-
-// A temporary file beside the target, removed unless it was committed.
-class PartialFile {
- public:
-  explicit PartialFile(const std::filesystem::path& target) : target_(target) {
-    std::string pattern = target.string() + ".part-XXXXXX";
-    fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd_ >= 0) {
-      path_ = pattern;
-      ::fchmod(fd_, 0644);
-    }
-  }
-  ~PartialFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!path_.empty()) ::unlink(path_.c_str());
-  }
-  bool IsOpen() const { return fd_ >= 0; }
-  bool Write(const char* data, size_t length) {
-    while (length > 0) {
-      const ssize_t n = ::write(fd_, data, length);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
-      data += n;
-      length -= static_cast<size_t>(n);
-    }
-    return true;
-  }
-  // Flushes the file and moves it over the target.
-  bool Commit(std::string& reason) {
-    if (::fsync(fd_) != 0 || ::close(fd_) != 0) {
-      fd_ = -1;
-      reason = std::strerror(errno);
-      return false;
-    }
-    fd_ = -1;
-    if (::rename(path_.c_str(), target_.c_str()) != 0) {
-      reason = std::strerror(errno);
-      return false;
-    }
-    path_.clear();
-    return true;
-  }
-
- private:
-  std::filesystem::path target_;
-  std::string path_;
-  int fd_ = -1;
-};
 
 struct UrlDeleter {
   void operator()(CURLU* url) const { curl_url_cleanup(url); }
@@ -113,7 +64,7 @@ bool SchemeAndHost(const std::string& base, const std::string& location, std::st
 struct Transfer {
   CURL* curl = nullptr;
   const WebCopyItem* item = nullptr;
-  PartialFile* file = nullptr;
+  za::TReplacementFile* file = nullptr;
   DownloadObserver* observer = nullptr;
   int64_t maxBytes = -1;
   std::string location;  // of the response whose headers are coming
@@ -189,7 +140,7 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
     t->tooLarge = true;
     return 0;
   }
-  if (!t->file->Write(data, length)) {
+  if (t->file->Stream().Write(data, static_cast<int64_t>(length)) != static_cast<int64_t>(length)) {
     t->writeFailed = true;
     t->writeErrno = errno;
     return 0;
@@ -242,7 +193,8 @@ CURLcode Perform(CURL* c, Transfer& t) {
   return code;
 }
 
-// Partial files of the same target that an earlier, killed run left.
+// Partial files of the same target that earlier versions left when killed
+// (a download now leaves none: it is written as an unnamed file).
 void RemoveLeftoverPartialFiles(const std::filesystem::path& target) {
   const std::string prefix = target.filename().string() + ".part-";
   std::error_code error;
@@ -254,43 +206,13 @@ void RemoveLeftoverPartialFiles(const std::filesystem::path& target) {
   }
 }
 
-}  // namespace
-
-DownloadResult WebCopy::Execute(const WebCopyItem& item, DownloadObserver* observer) const {
-  InitialiseCurlOnce();
-  DownloadResult result;
-  struct EndNotice {
-    DownloadObserver* observer;
-    ~EndNotice() {
-      if (observer != nullptr) observer->TransferEnded();
-    }
-  } endNotice{observer};
-  if (observer != nullptr) observer->TransferStarted();
-
-  std::error_code error;
-  std::filesystem::create_directories(item.TargetDir, error);
-  const std::filesystem::path target = std::filesystem::path(item.TargetDir) / item.TargetFilename;
-  RemoveLeftoverPartialFiles(target);
-  PartialFile file(target);
-  if (!file.IsOpen()) {
-    result.outcome = DownloadOutcome::CannotWrite;
-    result.detail = std::strerror(errno);
-    return result;
-  }
-
-  std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-  std::unique_ptr<curl_slist, HeaderListDeleter> headers(
-      curl_slist_append(curl_slist_append(nullptr, "Cache-Control: no-cache"), "Pragma: no-cache"));
-  CURL* c = curl.get();
-  Transfer transfer;
-  transfer.curl = c;
-  transfer.item = &item;
-  transfer.file = &file;
-  transfer.observer = observer;
-  transfer.maxBytes = item.MaxBytes;
+// The transfer's settings: the item's URL, bounds and trust, no cache, the
+// transfer's own callbacks.
+void Configure(CURL* c, const WebCopyItem& item, const WebCopy& copy, curl_slist* headers,
+               Transfer& transfer) {
   curl_easy_setopt(c, CURLOPT_URL, item.URL.c_str());
-  curl_easy_setopt(c, CURLOPT_USERAGENT, Agent.c_str());
-  curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+  curl_easy_setopt(c, CURLOPT_USERAGENT, copy.Agent.c_str());
+  curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(c, CURLOPT_MAXREDIRS, kMaxRedirects);
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -304,8 +226,8 @@ DownloadResult WebCopy::Execute(const WebCopyItem& item, DownloadObserver* obser
   curl_easy_setopt(c, CURLOPT_BUFFERSIZE, kPieceSize);
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(c, CURLOPT_TIMEOUT,
-                   item.TimeoutSeconds > 0 ? item.TimeoutSeconds : TimeoutSeconds);
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, ConnectTimeoutSeconds);
+                   item.TimeoutSeconds > 0 ? item.TimeoutSeconds : copy.TimeoutSeconds);
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, copy.ConnectTimeoutSeconds);
   // Give up on a server that sends nothing for a minute.
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
@@ -320,14 +242,12 @@ DownloadResult WebCopy::Execute(const WebCopyItem& item, DownloadObserver* obser
   curl_easy_setopt(c, CURLOPT_NOPROGRESS, 1L);
   // Statuses of 300 and above end the transfer before any body is written.
   curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
+}
 
-  const CURLcode code = Perform(c, transfer);
-  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &result.httpStatus);
-  curl_off_t length = -1;
-  curl_easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-  result.announced = length;
-  result.received = transfer.received;
-
+// What became of a transfer that ended with `code`; a complete body is put
+// in the target's place here.
+void Conclude(CURLcode code, const Transfer& transfer, const WebCopyItem& item,
+              DownloadResult& result) {
   if (transfer.cancelled) {
     result.outcome = DownloadOutcome::Cancelled;
   } else if (!transfer.refusedRedirect.empty() || code == CURLE_UNSUPPORTED_PROTOCOL) {
@@ -349,7 +269,7 @@ DownloadResult WebCopy::Execute(const WebCopyItem& item, DownloadObserver* obser
     result.outcome = DownloadOutcome::HttpError;
     result.detail = "HTTP " + std::to_string(result.httpStatus);
   } else if (code == CURLE_PARTIAL_FILE ||
-             (code == CURLE_OK && length >= 0 && transfer.received != length)) {
+             (code == CURLE_OK && result.announced >= 0 && transfer.received != result.announced)) {
     result.outcome = DownloadOutcome::Truncated;
     result.detail = curl_easy_strerror(CURLE_PARTIAL_FILE);
   } else if (code != CURLE_OK) {
@@ -357,12 +277,58 @@ DownloadResult WebCopy::Execute(const WebCopyItem& item, DownloadObserver* obser
                          ? DownloadOutcome::Truncated
                          : DownloadOutcome::NoResponse;
     result.detail = curl_easy_strerror(code);
-  } else if (std::string reason; !file.Commit(reason)) {
+  } else if (!transfer.file->Flush() || !transfer.file->Commit()) {
     result.outcome = DownloadOutcome::CannotWrite;
-    result.detail = reason;
+    result.detail = std::strerror(errno);
   } else {
     result.outcome = DownloadOutcome::Completed;
   }
+}
+
+}  // namespace
+
+DownloadResult WebCopy::Execute(const WebCopyItem& item, DownloadObserver* observer) const {
+  InitialiseCurlOnce();
+  DownloadResult result;
+  struct EndNotice {
+    DownloadObserver* observer;
+    ~EndNotice() {
+      if (observer != nullptr) observer->TransferEnded();
+    }
+  } endNotice{observer};
+  if (observer != nullptr) observer->TransferStarted();
+
+  std::error_code error;
+  std::filesystem::create_directories(item.TargetDir, error);
+  const std::filesystem::path target = std::filesystem::path(item.TargetDir) / item.TargetFilename;
+  RemoveLeftoverPartialFiles(target);
+  // The body is written beside the target and takes its place only whole.
+  const auto file =
+      za::TReplacementFile::Create(target.string(), za::TReplacementFile::TTarget::Absent);
+  if (!file) {
+    result.outcome = DownloadOutcome::CannotWrite;
+    result.detail = std::strerror(errno);
+    return result;
+  }
+
+  std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+  std::unique_ptr<curl_slist, HeaderListDeleter> headers(
+      curl_slist_append(curl_slist_append(nullptr, "Cache-Control: no-cache"), "Pragma: no-cache"));
+  Transfer transfer;
+  transfer.curl = curl.get();
+  transfer.item = &item;
+  transfer.file = file.get();
+  transfer.observer = observer;
+  transfer.maxBytes = item.MaxBytes;
+  Configure(curl.get(), item, *this, headers.get(), transfer);
+
+  const CURLcode code = Perform(curl.get(), transfer);
+  curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &result.httpStatus);
+  curl_off_t length = -1;
+  curl_easy_getinfo(curl.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+  result.announced = length;
+  result.received = transfer.received;
+  Conclude(code, transfer, item, result);
   return result;
 }
 
