@@ -130,6 +130,9 @@ TEST_F(KilledSwap, AtEveryStepEndsAllOldOrAllNew) {
     // Killed after its last step, the swap has nothing left to finish.
     ASSERT_FALSE(completed && rolledBack) << out;
     EXPECT_EQ(now, rolledBack ? old : release) << out;
+    // Tervane is started again either way; waiting for it also keeps its
+    // start from racing the next round's fresh copy of the installation.
+    EXPECT_TRUE(started(rolledBack ? "1.0.0.0" : "1.0.1"));
     rolledBackSwaps += rolledBack;
     completedSwaps += completed;
     FolderState download = stateOf(installation / "download", {kRunLogFile});
