@@ -16,7 +16,7 @@ struct TZAOptions {
   bool CreateDirs = true;                        // extraction recreates stored folders
   bool ReplaceReadOnly = true;                   // extraction may replace read-only files
   bool SetAttributes = true;                     // extraction applies stored attributes
-  int32_t SearchAttr = 0x28BF;                   // attribute set of mask-list operations
+  int32_t SearchAttr = kDefaultSearchAttr;       // attribute set of mask-list operations
   bool FlushBuffers = true;                      // flush new files on removable drives
   bool OEMFileNames = true;                      // header names are in the OEM code page
 };

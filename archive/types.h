@@ -55,5 +55,8 @@ constexpr uint32_t faArchive = 0x20;
 constexpr uint32_t faNormal = 0x80;
 constexpr uint32_t faCompressed = 0x800;
 constexpr uint32_t faNotIndexed = 0x2000;
+// The set mask-list operations search by default: every item, folders and
+// hidden ones included (10431).
+constexpr int32_t kDefaultSearchAttr = 0x28BF;
 
 }  // namespace za

@@ -51,7 +51,7 @@ TEST(TZipArchiveTest, SettingsAtCreation) {
   EXPECT_EQ(za.Options.ShareMode, smShareDenyNone);
   EXPECT_EQ(za.Options.OverwriteMode, omAlways);
   EXPECT_TRUE(za.Options.CreateDirs && za.Options.ReplaceReadOnly && za.Options.SetAttributes);
-  EXPECT_EQ(za.Options.SearchAttr, 10431);
+  EXPECT_EQ(za.Options.SearchAttr, 10431);  // the documented default, in decimal
   EXPECT_TRUE(za.Options.FlushBuffers && za.Options.OEMFileNames);
   EXPECT_TRUE(za.RecoverDamagedArchives);
   EXPECT_TRUE(za.StandardSignatures);

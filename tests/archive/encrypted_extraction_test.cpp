@@ -44,7 +44,7 @@ Outcome ExtractAll(TZipArchive& archive, const fs::path& target,
     skip = asked >= answers.size();
     if (!skip) password = answers[asked];
   };
-  archive.ExtractByMask(u"*.*", test::kEveryAttribute, u"");
+  archive.ExtractByMask(u"*.*", kDefaultSearchAttr, u"");
   return outcome;
 }
 

@@ -150,7 +150,7 @@ TEST(ExtractTest, EmptySelectionRaisesOnlyTheTwoOverallEvents) {
                                             TZAProgressPhase, bool&) { ++overall; };
   fixture.Archive().OnConfirmProcessFile = [&](TComponent*, const std::u16string&,
                                                TZAProcessOperation, bool&) { ++other; };
-  fixture.Archive().ExtractByMask(u"*.none", test::kEveryAttribute, u"");
+  fixture.Archive().ExtractByMask(u"*.none", kDefaultSearchAttr, u"");
   EXPECT_EQ(overall, 2);
   EXPECT_EQ(other, 0);
 }
@@ -541,7 +541,7 @@ TEST(ExtractTest, ComponentsOnOtherThreadsWaitForTheRunningExtraction) {
 TEST(ExtractTest, ExtractionNeedsAnOpenArchive) {
   TZipArchive archive;
   try {
-    archive.ExtractByMask(u"*.*", test::kEveryAttribute, u"");
+    archive.ExtractByMask(u"*.*", kDefaultSearchAttr, u"");
     FAIL();
   } catch (const EZAException& e) {
     EXPECT_EQ(e.NativeError(), neNotOpen);

@@ -95,7 +95,7 @@ TEST_P(ExtractToolsTest, GivesTheFilesBytesTimesAndPermissionsUnzipGives) {
                                      int32_t, int32_t, const std::u16string& message, TZAAction&) {
     failures.push_back(Utf8FromUtf16(name) + ": " + Utf8FromUtf16(message));
   };
-  archive.ExtractByMask(u"*.*", 10431, u"");
+  archive.ExtractByMask(u"*.*", kDefaultSearchAttr, u"");
   archive.Close();
   EXPECT_TRUE(failures.empty()) << failures.front();
 
@@ -156,7 +156,7 @@ TEST(ExtractEncryptedTest, DeciphersOrSkipsWhatSevenZipEnciphered) {
       archive.OnPassword = [](TComponent*, const std::u16string&, std::string&, bool& skip) {
         skip = true;
       };
-      archive.ExtractByMask(u"*.*", 10431, u"");
+      archive.ExtractByMask(u"*.*", kDefaultSearchAttr, u"");
       // A wrong password passes the traditional cipher's one-byte check once
       // in 256 headers; the item then fails its data check, and as the
       // password request that follows is skipped as well, the failure stands.

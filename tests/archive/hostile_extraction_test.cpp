@@ -22,7 +22,6 @@
 namespace za::test {
 namespace {
 
-constexpr int32_t kExtractAttributes = 10431;
 constexpr size_t kCentralHeaderSize = 46;
 constexpr size_t kEndEntriesOnDisk = 8;
 constexpr size_t kEndCentralDirOffset = 16;
@@ -41,7 +40,7 @@ std::vector<int32_t> ExtractAll(TZipArchive& archive, const std::filesystem::pat
     failures.push_back(nativeError);
     action = fxaIgnore;
   };
-  archive.ExtractByMask(u"*.*", kExtractAttributes, u"");
+  archive.ExtractByMask(u"*.*", kDefaultSearchAttr, u"");
   return failures;
 }
 
@@ -153,7 +152,7 @@ TEST(HostileExtractionTest, LinksInTheTargetAreNeverFollowed) {
     messages.push_back(Utf8FromUtf16(message));
     action = fxaIgnore;
   };
-  archive->ExtractByMask(u"*.*", kExtractAttributes, u"");
+  archive->ExtractByMask(u"*.*", kDefaultSearchAttr, u"");
 
   ASSERT_EQ(messages.size(), 3u);
   for (const std::string& message : messages)

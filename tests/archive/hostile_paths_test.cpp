@@ -19,7 +19,6 @@
 namespace za::test {
 namespace {
 
-constexpr int32_t kExtractAttributes = 10431;
 const std::string kContent = "payload";
 // Stands for the absolute path of the test's own folder in a name.
 const std::string kSandbox = "{sandbox}";
@@ -105,7 +104,7 @@ TEST(HostilePathsTest, NothingIsWrittenOutsideTheTargetFolder) {
       message = Utf8FromUtf16(text);
       action = fxaIgnore;
     };
-    archive->ExtractByMask(u"*.*", kExtractAttributes, u"");
+    archive->ExtractByMask(u"*.*", kDefaultSearchAttr, u"");
 
     const TreeSnapshot after = SnapshotOf(sandbox.Path());
     EXPECT_EQ(Without(after, "target"), Without(before, "target"));
@@ -140,7 +139,7 @@ TEST(HostilePathsTest, RenamingHandlerCannotLeaveTheTargetFolder) {
   archive->OnProcessFileFailure = [&](TComponent*, const std::u16string&, TZAProcessOperation,
                                       int32_t, int32_t, const std::u16string&,
                                       TZAAction&) { ++failures; };
-  archive->ExtractByMask(u"*.*", kExtractAttributes, u"");
+  archive->ExtractByMask(u"*.*", kDefaultSearchAttr, u"");
   EXPECT_EQ(failures, 1);
   EXPECT_EQ(Without(SnapshotOf(sandbox.Path()), "target"), Without(before, "target"));
 }

@@ -10,7 +10,7 @@ namespace {
 std::string Narrow(std::u16string_view text) { return std::string(text.begin(), text.end()); }
 
 TEST(ItemFilterTest, AttributeTestLooksAtHiddenSystemVolumeAndFolderOnly) {
-  constexpr uint32_t kUpdaterSet = 10431;
+  constexpr uint32_t kUpdaterSet = kDefaultSearchAttr;
   const struct {
     uint32_t item, search;
     bool passes;

@@ -47,11 +47,11 @@ TEST(SelectionTest, SelectsByMaskAttributesAndExclusion) {
     std::u16string exclude;
     std::string selected;
   } cases[] = {
-      {u"*.*", test::kEveryAttribute, u"",
+      {u"*.*", kDefaultSearchAttr, u"",
        "README a.txt docs/readme.txt docs/a.txt x. abc bin/ hidden.txt ro.txt sys.dat"},
       {u"*.txt", faArchive, u"", "a.txt docs/readme.txt docs/a.txt ro.txt"},
-      {u"*.", test::kEveryAttribute, u"", "README x. abc bin/"},
-      {u"x", test::kEveryAttribute, u"", "x."},
+      {u"*.", kDefaultSearchAttr, u"", "README x. abc bin/"},
+      {u"x", kDefaultSearchAttr, u"", "x."},
       {u"readme.txt", 0, u"", "docs/readme.txt"},
       {u"docs\\*.txt", 0, u"", "docs/readme.txt docs/a.txt"},
       {u"*.txt", 0, u"docs\\*.txt", "a.txt docs/readme.txt docs/a.txt ro.txt"},
@@ -59,7 +59,7 @@ TEST(SelectionTest, SelectsByMaskAttributesAndExclusion) {
       {u"C:*.dat", faSysFile, u"", "sys.dat"},
       {u"C:\\docs\\a.txt", 0, u"", ""},  // searched as "/docs/a.txt"
       {u"A*", 0, u"", "a.txt docs/a.txt abc"},
-      {u"", test::kEveryAttribute, u"", ""},
+      {u"", kDefaultSearchAttr, u"", ""},
       {u"*.dat", faSysFile, u"", "sys.dat"},
   };
   ArchiveFixture fixture(SampleArchive());
@@ -126,7 +126,7 @@ TEST(SelectionTest, MaskTooLongForTheSearchRecordFindsNothing) {
 TEST(SelectionTest, ArchiveWithoutItemsFindsNothing) {
   ArchiveFixture fixture(ZipWriter().Build().bytes);
   TZAArchiveItem found;
-  EXPECT_FALSE(fixture.Archive().FindFirstItem(u"*.*", found, test::kEveryAttribute, u""));
+  EXPECT_FALSE(fixture.Archive().FindFirstItem(u"*.*", found, kDefaultSearchAttr, u""));
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ ArchiveFixture::ArchiveFixture(const Bytes& archiveBytes)
   archive_->BaseDir = Utf16FromUtf8(target_.string());
 }
 
-void ArchiveFixture::ExtractAll() { archive_->ExtractByMask(u"*.*", kEveryAttribute, u""); }
+void ArchiveFixture::ExtractAll() { archive_->ExtractByMask(u"*.*", kDefaultSearchAttr, u""); }
 
 std::vector<std::string> ArchiveFixture::TargetEntries() const {
   std::vector<std::string> names;

@@ -34,6 +34,4 @@ class ArchiveFixture {
   std::unique_ptr<TZipArchive> archive_;
 };
 
-constexpr int32_t kEveryAttribute = 10431;
-
 }  // namespace za::test

@@ -17,7 +17,7 @@ constexpr int kExitUsage = 64;
 struct CommandOptions {
   std::string archive;
   std::u16string mask = u"*.*";
-  int32_t attributes = 10431;  // every item, folders and hidden ones included; decimal or 0x hex
+  int32_t attributes = za::kDefaultSearchAttr;  // decimal or 0x hex on the command line
   std::u16string exclude;
   std::string passwordFile;  // its first line is the password; empty: none given
   // extract only

@@ -28,7 +28,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char16_t kEveryFile[] = u"*.*";
-constexpr int32_t kSearchAttributes = 10431;  // 0x28BF, the component's default set
 
 std::string installedPathOf(const std::string& installation, const za::TDirItem& item) {
   return installation + za::NativePath(za::WithBackslashes(item.Name));
@@ -40,7 +39,7 @@ std::string installedPathOf(const std::string& installation, const za::TDirItem&
 // problem of an item the selection leaves out.
 std::string selectItems(InstallationArchive& za, const std::string& installation,
                         std::vector<ItemNotInstalled>& kept) {
-  za.SelectByMask(kEveryFile, kSearchAttributes, u"");
+  za.SelectByMask(kEveryFile, za::kDefaultSearchAttr, u"");
   za::TZADirArray& items = za.DirManager->Items();
   for (int32_t i = 0; i < items.Count(); ++i) {
     za::TDirItem& item = items.ItemAt(i);
