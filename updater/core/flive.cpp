@@ -147,7 +147,12 @@ void Tflive::Timer1Timer() { window_.pumpEvents(); }
 
 void Tflive::Timer2Timer() {
   window_.stopTimer(Timer::Timer2);
-  writeLogRecord();
+  try {
+    writeLogRecord();
+  } catch (const std::exception& error) {
+    noteFailure(error);
+    throw;
+  }
   cercaClick();
 }
 
