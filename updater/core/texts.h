@@ -154,6 +154,7 @@ inline constexpr char kLogStaged[] = "Release preparata in download/staging";
 inline constexpr char kLogTervaneEnded[] = "Tervane terminato per la sostituzione dei file";
 inline constexpr char kLogSwapped[] = "File sostituiti: ";
 inline constexpr char kLogStarted[] = "Tervane avviato: ";
+inline constexpr char kLogNotStarted[] = "Tervane non avviato, il programma non c'è: ";
 inline constexpr char kLogOutcome[] = "Esito: ";
 inline constexpr char kLogUpdated[] = "aggiornamento effettuato, release ";
 
