@@ -2,8 +2,10 @@
 // error leaves the handler and the window keeps its state.
 #include <gtest/gtest.h>
 
+#include "tests/support/temp_dir.h"
 #include "tests/updater/tcp_relay.h"
 #include "tests/updater/updater_fixture.h"
+#include "updater/core/run_log.h"
 #include "updater/core/texts.h"
 
 namespace tervane::test {
@@ -48,6 +50,12 @@ TEST_F(CheckFailure, ServerDownAtStartThenBackCercaFindsTheRelease) {
   updater().FormActivate();
   EXPECT_EQ(window.text(Element::lbrel), "1.0.0.0");
   EXPECT_THROW(updater().Timer2Timer(), std::exception);
+  // Both failures are in the run's log: the connection and the check's record.
+  const std::string log = za::test::ReadFileText(appFolder / "download" / kRunLogFile);
+  const std::string failed = std::string(" ") + texts::kLogFailed;
+  const size_t first = log.find(failed);
+  ASSERT_NE(first, std::string::npos) << log;
+  EXPECT_NE(log.find(failed, first + 1), std::string::npos) << log;
 
   relay.Open();
   updater().cercaClick();

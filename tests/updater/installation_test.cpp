@@ -4,7 +4,9 @@
 
 #include <filesystem>
 
+#include "tests/support/temp_dir.h"
 #include "tests/updater/updater_fixture.h"
+#include "updater/core/run_log.h"
 #include "updater/core/texts.h"
 
 namespace tervane::test {
@@ -32,6 +34,21 @@ TEST_F(Installation, InTheFallbackFolderEvenWithoutTervaneThere) {
   EXPECT_EQ(fs::current_path(), fs::canonical(folder / "fallback"));
   EXPECT_TRUE(fs::is_directory(folder / "fallback" / "download"));
   EXPECT_FALSE(window.visible(Element::pn));
+}
+
+// Its start is asked for all the same, but the log does not say Tervane
+// started.
+TEST_F(Installation, AMissingTervaneIsNotLoggedAsStarted) {
+  fs::remove(appFolder / "tervane.exe");
+  fs::create_directories(folder / "fallback");
+  database->addRelease("1.0.0.0");
+  start();
+  updater().Timer2Timer();
+  const std::string program = (folder / "fallback" / "tervane.exe").string();
+  EXPECT_EQ(system.started, std::vector<std::string>{program});
+  const std::string log = za::test::ReadFileText(folder / "fallback" / "download" / kRunLogFile);
+  EXPECT_NE(log.find(texts::kLogNotStarted + program + "\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find(texts::kLogStarted), std::string::npos) << log;
 }
 
 TEST_F(Installation, NowhereShowsTheNoticeAndStillChecks) {

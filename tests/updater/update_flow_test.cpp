@@ -18,6 +18,7 @@
 #include "tests/updater/e2e/installation_folder.h"
 #include "tests/updater/updater_fixture.h"
 #include "updater/core/installed_release.h"
+#include "updater/core/item_failure_question.h"
 #include "updater/core/release_swap.h"
 #include "updater/core/run_log.h"
 #include "updater/core/texts.h"
@@ -337,6 +338,19 @@ TEST_P(RefusedRelease, ChangesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedRelease, ::testing::ValuesIn(kRefusedCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The reader's question about a damaged item names it in Italian first, the
+// reader's own text following as the detail.
+TEST_F(UpdateFlow, TheQuestionAboutADamagedItemNamesIt) {
+  publish(damagedSecondItem());
+  window.prompts.answers = {za::TModalResult::Abort};
+  runUpdate();
+  ASSERT_EQ(window.prompts.questions.size(), 1u);
+  const std::string& asked = window.prompts.questions[0].text;
+  const std::string sentence = itemFailureText("doc/novita.txt", "", true);
+  EXPECT_EQ(asked.substr(0, sentence.size()), sentence) << asked;
+  EXPECT_NE(asked.find("File processing error"), std::string::npos) << asked;
+}
 
 // The updater's own folders are never used through a link: a staging
 // folder that is a link is removed as a link, and a download folder that is

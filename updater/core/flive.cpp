@@ -48,9 +48,12 @@ void Tflive::noteFailure(const std::exception& error) {
   note(texts::kLogFailed + maskedMessage(error.what(), settings_.database.password));
 }
 
+// The start is not checked; the log says it happened only when there was
+// a program to start.
 void Tflive::startTervane() {
   system_.shellOpen(state_.fileprogramma);
-  note(texts::kLogStarted + state_.fileprogramma);
+  note((system_.fileExists(state_.fileprogramma) ? texts::kLogStarted : texts::kLogNotStarted) +
+       state_.fileprogramma);
 }
 
 void Tflive::FormCreate() {
@@ -147,7 +150,12 @@ void Tflive::Timer1Timer() { window_.pumpEvents(); }
 
 void Tflive::Timer2Timer() {
   window_.stopTimer(Timer::Timer2);
-  writeLogRecord();
+  try {
+    writeLogRecord();
+  } catch (const std::exception& error) {
+    noteFailure(error);
+    throw;
+  }
   cercaClick();
 }
 

@@ -4,6 +4,7 @@
 
 #include "archive/dir_manager.h"
 #include "archive/os/unicode.h"
+#include "updater/core/item_failure_question.h"
 #include "updater/core/texts.h"
 
 namespace tervane {
@@ -55,8 +56,19 @@ void InstallationArchive::DoProcessFileFailure(const std::u16string& FileName,
                                                int32_t NativeError, int32_t ErrorCode,
                                                const std::u16string& ErrorMessage,
                                                za::TZAAction& Action) {
-  za::TZipArchive::DoProcessFileFailure(FileName, Operation, NativeError, ErrorCode, ErrorMessage,
-                                        Action);
+  // The reader asks through this archive's prompts: for this one question
+  // they are the updater's words, which name the item.
+  za::TZAPrompt& asked = Prompt();
+  ItemFailureQuestion question(asked, itemKey(FileName));
+  SetPrompt(&question);
+  try {
+    za::TZipArchive::DoProcessFileFailure(FileName, Operation, NativeError, ErrorCode, ErrorMessage,
+                                          Action);
+  } catch (...) {
+    SetPrompt(&asked);
+    throw;
+  }
+  SetPrompt(&asked);
   reason_[itemKey(FileName)] = za::Utf8FromUtf16(ErrorMessage);
 }
 

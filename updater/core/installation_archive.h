@@ -11,8 +11,9 @@
 namespace tervane {
 
 // The archive component `za` as the updater uses it: the reader's own
-// answers to every question, and a note of each item's fate, so that the
-// updater can tell a complete installation from an incomplete one.
+// questions (the one about a failed item in the updater's words, naming the
+// item), and a note of each item's fate, so that the updater can tell a
+// complete installation from an incomplete one.
 class InstallationArchive : public za::TZipArchive {
  public:
   // The selected items that were not written, in directory order; call

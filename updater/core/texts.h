@@ -78,6 +78,17 @@ inline constexpr char kItemSkipped[] = "saltato (password non data)";
 inline constexpr char kItemNotOverwritten[] = "file esistente non sostituito";
 inline constexpr char kItemDiskFull[] = "spazio su disco esaurito";
 inline constexpr char kItemNotReached[] = "non elaborato (installazione interrotta)";
+// The reader's question about an item it could not extract: the item's
+// name goes between the first two parts. Ignoring the item or stopping
+// leaves Tervane as it is, since a release goes in whole or not at all.
+inline constexpr char kItemFailedBefore[] = "Il file \"";
+inline constexpr char kItemFailedAfter[] = "\" dell'aggiornamento non può essere estratto. ";
+inline constexpr char kItemFailedRetry[] =
+    "Con \"Retry\" si riprova; con \"Ignore\" o \"Abort\" l'aggiornamento non viene "
+    "installato e nessun file di Tervane viene modificato.";
+inline constexpr char kItemFailedNoRetry[] =
+    "Con \"Ignore\" o \"Abort\" l'aggiornamento non viene installato e nessun file di "
+    "Tervane viene modificato.";
 inline constexpr char kOthersLeft[] =
     "Aggiornamento effettuato, ma copie di Tervane di altri utenti sono ancora in esecuzione e "
     "non sono state chiuse:";
@@ -143,6 +154,7 @@ inline constexpr char kLogStaged[] = "Release preparata in download/staging";
 inline constexpr char kLogTervaneEnded[] = "Tervane terminato per la sostituzione dei file";
 inline constexpr char kLogSwapped[] = "File sostituiti: ";
 inline constexpr char kLogStarted[] = "Tervane avviato: ";
+inline constexpr char kLogNotStarted[] = "Tervane non avviato, il programma non c'è: ";
 inline constexpr char kLogOutcome[] = "Esito: ";
 inline constexpr char kLogUpdated[] = "aggiornamento effettuato, release ";
 
