@@ -82,7 +82,14 @@ WebCopyItem itemFor(const Settings& settings, const std::string& url, const std:
   return item;
 }
 
-FetchResult refused(const std::string& reason) { return {FetchOutcome::Refused, reason, nullptr}; }
+FetchResult ended(FetchOutcome outcome, const std::string& reason = {}) {
+  FetchResult result;
+  result.outcome = outcome;
+  result.reason = reason;
+  return result;
+}
+FetchResult refused(const std::string& reason) { return ended(FetchOutcome::Refused, reason); }
+FetchResult failed(const std::string& reason) { return ended(FetchOutcome::Failed, reason); }
 
 // The vendor's manifest of the offered release, or why there is none.
 FetchResult fetchManifest(Window& window, const Settings& settings, const std::string& url,
@@ -93,8 +100,7 @@ FetchResult fetchManifest(Window& window, const Settings& settings, const std::s
                                     std::pair{kManifestSignatureName, kLargestSignature}}) {
     const DownloadResult result =
         window.transfer(itemFor(settings, base + name, folder, name, limit));
-    if (result.outcome != DownloadOutcome::Completed)
-      return {FetchOutcome::Failed, failedTransfer(name, result), nullptr};
+    if (result.outcome != DownloadOutcome::Completed) return failed(failedTransfer(name, result));
   }
   const std::string folderPath = withTrailingSeparator(folder);
   std::string text, signature, reason;
@@ -111,7 +117,7 @@ FetchResult fetchManifest(Window& window, const Settings& settings, const std::s
     return refused(texts::kManifestNotNewer + manifest.versione + " / " + offered.installed);
   if (manifest.cliente != offered.cliente || manifest.programma != offered.programma)
     return refused(texts::kManifestOtherProgram + manifest.cliente + " " + manifest.programma);
-  return {FetchOutcome::Fetched, {}, nullptr};
+  return ended(FetchOutcome::Fetched);
 }
 
 }  // namespace
@@ -129,23 +135,26 @@ FetchResult fetchRelease(Window& window, const Settings& settings, const std::st
   const DownloadResult archive =
       window.transfer(itemFor(settings, url, folder, kArchiveName, bound));
   if (archive.outcome != DownloadOutcome::Completed)
-    return {FetchOutcome::Failed, failedTransfer(kArchiveName, archive), nullptr};
+    return failed(failedTransfer(kArchiveName, archive));
 
   // What is checked is what the reader reads: the file stays open, and the
   // reader opens it through its descriptor, whatever happens to its name.
   const std::string path = withTrailingSeparator(folder) + kArchiveName;
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return {FetchOutcome::Failed, kArchiveName + (": " + failedOpen()), nullptr};
+  if (fd < 0) return failed(kArchiveName + (": " + failedOpen()));
   auto opened = std::make_shared<FetchedArchive>(fd);
   struct stat s;
-  if (::fstat(fd, &s) != 0)
-    return {FetchOutcome::Failed, kArchiveName + (": " + failedOpen()), nullptr};
-  if (!S_ISREG(s.st_mode))
-    return {FetchOutcome::Failed, kArchiveName + std::string(": ") + texts::kNotAFile, nullptr};
+  if (::fstat(fd, &s) != 0) return failed(kArchiveName + (": " + failedOpen()));
+  if (!S_ISREG(s.st_mode)) return failed(kArchiveName + std::string(": ") + texts::kNotAFile);
   const std::string sha256 = Sha256OfOpenFile(fd);
   if (signedReleases && (s.st_size != manifest.size || sha256 != manifest.sha256))
     return refused(texts::kArchiveNotTheManifests);
-  return {FetchOutcome::Fetched, {}, opened, s.st_size, sha256, signedReleases};
+  FetchResult fetched = ended(FetchOutcome::Fetched);
+  fetched.archive = opened;
+  fetched.size = s.st_size;
+  fetched.sha256 = sha256;
+  fetched.signatureVerified = signedReleases;
+  return fetched;
 }
 
 }  // namespace tervane
