@@ -183,6 +183,9 @@ class TZABaseArchiver : public TComponent {
   int64_t ItemBytesTotal = 0;
   // The item whose turn it is, or was last, in the item loop.
   int32_t CurrentItemIndex = -1;
+  // The system's reason (an errno value) why the item's file could not be
+  // made or given its name; 0 when it was, or failed otherwise.
+  int OutputFileRefusal = 0;
   // Inflates every deflated item of the open archive, restarted for each:
   // made with the first one, released when the archive closes.
   std::unique_ptr<TInflater> KeptInflater;

@@ -196,17 +196,23 @@ void TZADirManager::DetectPrefixLength(int64_t position) {
   }
 }
 
+// The offsets lack the prefix only when the first item's header was found
+// behind the place its own offset names, and then by the distance between the
+// two. The first item of the directory need not be the first in the file: an
+// item stored in front of it (whose offset is below the prefix) is no sign
+// of bytes the offsets do not count.
 void TZADirManager::AdjustOffsets() {
-  int32_t first = 0;
-  while (first < items_.Count() && items_.ItemAt(first).CompressedSize == 0) ++first;
-  if (first == items_.Count() || items_.ItemAt(first).HeaderOffset() >= PrefixLength) return;
+  if (items_.Count() == 0) return;
+  const uint64_t stored = items_.ItemAt(0).HeaderOffset();
+  if (PrefixLength <= stored) return;
+  const uint64_t shift = PrefixLength - stored;
   for (int32_t i = 0; i < items_.Count(); ++i) {
     TDirItem& item = items_.ItemAt(i);
     if (item.ExternalAttributes & kFolderAttribute) continue;
     // An offset that lives in the Zip64 field, or no longer fits 32 bits once
     // raised, is kept in the Zip64 field: a wrapped 32-bit offset would point
     // at the wrong bytes.
-    const uint64_t raised = item.HeaderOffset() + PrefixLength;
+    const uint64_t raised = item.HeaderOffset() + shift;
     if (item.LocalHeaderOffset == kZip64Saturated32 || raised >= kZip64Saturated32) {
       item.LocalHeaderOffset = kZip64Saturated32;
       item.Zip64HeaderOffset = raised;

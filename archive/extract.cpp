@@ -151,6 +151,7 @@ void TZABaseArchiver::ProcessSelectedItems(TZAProcessOperation operation) {
 void TZABaseArchiver::ExtractItemToFile(int32_t index, const std::u16string& fileName,
                                         const std::u16string& targetFolder) {
   const TDirItem& item = DirManager->Items().ItemAt(index);
+  OutputFileRefusal = 0;
   std::u16string name = fileName;
   uint32_t attributes = item.ExternalAttributes;
   DoExtractFile(name, attributes, item.Comment);
@@ -230,10 +231,12 @@ void TZABaseArchiver::ExtractItemToFile(int32_t index, const std::u16string& fil
     nativeTarget = folderPath + NativePath(FileNamePartOf(name));
     replacement = TReplacementFile::Create(nativeTarget, targetState);
   }
-  // Messages name the target as the user knows it, not the opened folder,
-  // and the system's reason: a name it cannot make fails the item saying so.
-  if (!replacement)
+  // Messages name the target as the user knows it, not the opened folder;
+  // the system's reason is kept beside them.
+  if (!replacement) {
+    OutputFileRefusal = errno;
     throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {ShownPath(target)});
+  }
   const int fd = replacement->Stream().Handle();
   if (replacing) CarryOverPermissions(fd, nativeTarget);
   ExtractItemToStream(index, replacement->Stream());
@@ -246,8 +249,10 @@ void TZABaseArchiver::ExtractItemToFile(int32_t index, const std::u16string& fil
   if (OperationCancelled || ItemSkipped) return;
   if (Options.SetAttributes)
     ApplyAttributes(fd, attributes, UnixPermissionsOf(item.VersionMadeBy, attributes));
-  if (!replacement->Commit())
+  if (!replacement->Commit()) {
+    OutputFileRefusal = errno;
     throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {ShownPath(target)});
+  }
   ++WrittenCount;
 }
 

@@ -144,6 +144,12 @@ void TZADirManager::RebuildDirectory() {
     ReadExtraFields(extra.data(), extra.size(), item, TTrailingExtraBytes::Ignored);
     RecognizeEncryption(item);
     items_.RenameItem(i, DecodeItemName(name, item, component_.Options.OEMFileNames));
+    // Past 4 GiB the offset is kept in the Zip64 value, as a central header
+    // keeps it: its low 32 bits would name a place near the start.
+    if (p >= kZip64Saturated32) {
+      item.LocalHeaderOffset = kZip64Saturated32;
+      item.Zip64HeaderOffset = static_cast<uint64_t>(p);
+    }
     // An empty item is a folder only when its name says so; otherwise it is
     // an empty file, which extraction writes like any other.
     const bool emptyFolder = local.UncompressedSize == 0 && !(local.Flags & kFlagDataDescriptor) &&

@@ -1,6 +1,8 @@
 // Bytes in front of the archive: prefix detection and offset adjustment.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "archive/dir_manager.h"
 #include "tests/support/open_archive.h"
 
@@ -76,6 +78,43 @@ TEST(PrefixTest, AFirstItemWithASaturatedOffsetStillGetsThePrefix) {
   auto archive = OpenBytes(dir, layout.bytes);
   EXPECT_EQ(archive->DirManager->PrefixLength, 100u);
   EXPECT_EQ(ItemsOf(*archive).ItemAt(0).HeaderOffset(), layout.localHeaders[0]);
+}
+
+// The directory's first item stored behind the others in the file: its
+// offset is above the items in front of it, and that is no prefix. With a
+// stub the offsets lack, every file moves by the stub's length alone.
+TEST(PrefixTest, ADirectoryWhoseFirstItemIsStoredLastKeepsOrRaisesOffsetsByTheStubAlone) {
+  const struct {
+    const char* what;
+    ZipEntry first;  // written last in the file, listed first in the directory
+    size_t stub;
+  } cases[] = {
+      {"empty file", StoredEntry("empty.txt", ""), 0},
+      {"folder", FolderEntry("dir/"), 0},
+      {"empty file behind a stub", StoredEntry("empty.txt", ""), kStub},
+      {"folder behind a stub", FolderEntry("dir/"), kStub},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    ZipWriter writer;
+    writer.Add(DeflatedEntry("a.txt", std::string(300, 'a'))).Add(StoredEntry("b.txt", "bbb"));
+    writer.Add(c.first);
+    if (c.stub != 0) writer.Prefix(Bytes(c.stub, 'M'), false);
+    ZipLayout layout = writer.Build();
+    // The last central header moves to the front of the directory.
+    Bytes& bytes = layout.bytes;
+    const auto directory = bytes.begin() + static_cast<std::ptrdiff_t>(layout.centralDirStart);
+    std::rotate(directory, bytes.begin() + static_cast<std::ptrdiff_t>(layout.centralHeaders[2]),
+                bytes.begin() + static_cast<std::ptrdiff_t>(layout.endRecord));
+    auto archive = OpenBytes(dir, bytes);
+    const TZADirArray& items = ItemsOf(*archive);
+    ASSERT_EQ(items.Count(), 3);
+    EXPECT_EQ(items.ItemAt(1).HeaderOffset(), layout.localHeaders[0]);
+    EXPECT_EQ(items.ItemAt(2).HeaderOffset(), layout.localHeaders[1]);
+    if (!items.ItemAt(0).IsFolder())
+      EXPECT_EQ(items.ItemAt(0).HeaderOffset(), layout.localHeaders[2]);
+  }
 }
 
 TEST(PrefixTest, ExeAndZipNamesOpenToTheSameDirectory) {

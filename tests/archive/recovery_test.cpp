@@ -1,6 +1,10 @@
 // Rebuilding the directory from local headers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
 #include "archive/dir_manager.h"
 #include "archive/errors.h"
 #include "archive/stream.h"
@@ -240,6 +244,58 @@ TEST(RecoveryTest, AHeaderCutInsideItsNameOrExtraFieldDoesNotStopTheOpen) {
     ASSERT_EQ(ItemsOf(*archive).Count(), 2) << keep;
     EXPECT_EQ(ItemsOf(*archive).ItemAt(0).Name, u"first");
   }
+}
+
+// An archive of the given bytes at its start and at `tailAt`, zeros between:
+// a file of more than 4 GiB without holding one in memory.
+class GappedStream : public TStream {
+ public:
+  GappedStream(Bytes head, int64_t tailAt, Bytes tail)
+      : head_(std::move(head)), tailAt_(tailAt), tail_(std::move(tail)) {}
+
+  int64_t Read(void* buffer, int64_t count) override {
+    count = std::clamp<int64_t>(Size() - position_, 0, count);
+    auto* out = static_cast<uint8_t*>(buffer);
+    std::memset(out, 0, static_cast<size_t>(count));
+    CopyPart(head_, 0, out, count);
+    CopyPart(tail_, tailAt_, out, count);
+    position_ += count;
+    return count;
+  }
+  int64_t Write(const void*, int64_t) override { return 0; }
+  int64_t Size() const override { return tailAt_ + static_cast<int64_t>(tail_.size()); }
+  int64_t Position() const override { return position_; }
+  void Seek(int64_t position) override { position_ = position; }
+
+ private:
+  // Copies what of part (which starts at partAt) the read of count bytes covers.
+  void CopyPart(const Bytes& part, int64_t partAt, uint8_t* out, int64_t count) const {
+    const int64_t from = std::max(position_, partAt);
+    const int64_t to = std::min(position_ + count, partAt + static_cast<int64_t>(part.size()));
+    if (from < to)
+      std::memcpy(out + (from - position_), part.data() + (from - partAt),
+                  static_cast<size_t>(to - from));
+  }
+
+  Bytes head_;
+  int64_t tailAt_;
+  Bytes tail_;
+  int64_t position_ = 0;
+};
+
+// A cut download of more than 4 GiB: an item found past 4 GiB keeps its
+// whole offset, which its low 32 bits alone would place near the start.
+TEST(RecoveryTest, AnItemFoundPast4GiBKeepsItsWholeOffset) {
+  const int64_t tailAt = (int64_t{1} << 32) + 100;
+  GappedStream stream(LocalPartOf(ZipWriter().Add(StoredEntry("first", "1")).Build()), tailAt,
+                      LocalPartOf(ZipWriter().Add(StoredEntry("far", "2")).Build()));
+  TZipArchive archive;
+  TZADirManager manager(stream, archive, false);
+  manager.RebuildDirectory();
+  ASSERT_EQ(manager.Items().Count(), 2);
+  EXPECT_EQ(manager.Items().ItemAt(0).HeaderOffset(), 0u);
+  EXPECT_EQ(manager.Items().ItemAt(1).Name, u"far");
+  EXPECT_EQ(manager.Items().ItemAt(1).HeaderOffset(), static_cast<uint64_t>(tailAt));
 }
 
 TEST(FindLocalHeaderTest, AnswersTheNextHeaderAndKeepsTheStreamPosition) {

@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <optional>
@@ -288,6 +291,7 @@ TEST_F(ZipreadItemsTest, EachItemNotWrittenSaysWhy) {
   };
   const std::time_t y2000 = 946684800, now = std::time(nullptr);
   const std::string passwordFile = "--password-file " + Path("password");
+  const std::string tooLong(NAME_MAX + 1, 'n');
   const struct {
     const char* what;
     test::ZipEntry item;
@@ -349,6 +353,9 @@ TEST_F(ZipreadItemsTest, EachItemNotWrittenSaysWhy) {
        [](const fs::path& out) { fs::create_directory(out / "x.txt"); },
        "zipread: x.txt: a folder is in the way: x.txt (Cannot create file \"{out}/x.txt\" - "
        "Native error: 00019)\n"},
+      {"a name too long", test::StoredEntry(tooLong, "x"), "", nullptr,
+       "zipread: " + tooLong + ": the file cannot be created: " + std::strerror(ENAMETOOLONG) +
+           " (Cannot create file \"{out}/" + tooLong + "\" - Native error: 00019)\n"},
       {"kept, never", test::StoredEntry("k.txt", "new"), "--overwrite never",
        [&](const fs::path& out) { writeOld(out, "k.txt", now); },
        "zipread: k.txt: kept the existing file (--overwrite never)\n"},

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "archive/decode_stages.h"
@@ -131,6 +132,8 @@ std::string CommandArchive::FailureText(const std::u16string& fileName, int32_t 
     cause = RefusedNameCause(fileName);
     if (cause.empty() && item)
       cause = ObstacleCause(settings_.outputFolder, fileName, item->IsFolder(), Options.CreateDirs);
+    if (cause.empty() && nativeError == za::neCreateOutputFile && OutputFileRefusal != 0)
+      cause = std::string("the file cannot be created: ") + std::strerror(OutputFileRefusal);
     if (cause.empty())
       cause = nativeError == za::neCreateOutputFile ? "the file cannot be created"
                                                     : "its folder cannot be made";
