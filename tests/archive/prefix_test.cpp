@@ -112,8 +112,9 @@ TEST(PrefixTest, ADirectoryWhoseFirstItemIsStoredLastKeepsOrRaisesOffsetsByTheSt
     ASSERT_EQ(items.Count(), 3);
     EXPECT_EQ(items.ItemAt(1).HeaderOffset(), layout.localHeaders[0]);
     EXPECT_EQ(items.ItemAt(2).HeaderOffset(), layout.localHeaders[1]);
-    if (!items.ItemAt(0).IsFolder())
+    if (!items.ItemAt(0).IsFolder()) {
       EXPECT_EQ(items.ItemAt(0).HeaderOffset(), layout.localHeaders[2]);
+    }
   }
 }
 
