@@ -1,8 +1,8 @@
 #include "archive/archiver.h"
 
-#include "archive/dir_manager.h"
+#include "archive/decoding/inflater.h"
 #include "archive/errors.h"
-#include "archive/inflater.h"
+#include "archive/format/dir_manager.h"
 #include "archive/os/files.h"
 #include "archive/os/unicode.h"
 

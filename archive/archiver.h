@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "archive/archive_item.h"
 #include "archive/component.h"
 #include "archive/events.h"
 #include "archive/options.h"
 #include "archive/os/folder_below.h"
 #include "archive/prompt.h"
+#include "archive/selection/archive_item.h"
 #include "archive/stream.h"
 #include "archive/types.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "archive/archiver.h"
-#include "archive/dir_manager.h"
 #include "archive/errors.h"
+#include "archive/format/dir_manager.h"
 #include "archive/os/unicode.h"
 #include "fuzz/fuzz_input_file.h"
 

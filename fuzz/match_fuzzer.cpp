@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "archive/item_filter.h"
-#include "archive/wildcard.h"
+#include "archive/selection/item_filter.h"
+#include "archive/selection/wildcard.h"
 
 namespace {
 

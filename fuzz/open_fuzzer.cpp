@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "archive/archiver.h"
-#include "archive/dir_manager.h"
 #include "archive/errors.h"
+#include "archive/format/dir_manager.h"
 #include "archive/os/unicode.h"
 #include "fuzz/fuzz_input_file.h"
 

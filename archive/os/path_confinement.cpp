@@ -1,6 +1,6 @@
 #include "archive/os/path_confinement.h"
 
-#include "archive/item_filter.h"
+#include "archive/selection/item_filter.h"
 
 namespace za {
 namespace {

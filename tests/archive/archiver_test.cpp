@@ -10,8 +10,8 @@
 
 #include <filesystem>
 
-#include "archive/dir_manager.h"
 #include "archive/errors.h"
+#include "archive/format/dir_manager.h"
 #include "tests/support/open_archive.h"
 
 namespace za::test {

@@ -8,8 +8,8 @@
 #include <map>
 #include <sstream>
 
-#include "archive/dir_manager.h"
 #include "archive/errors.h"
+#include "archive/format/dir_manager.h"
 #include "archive/stream.h"
 #include "tests/support/open_archive.h"
 

@@ -1,7 +1,7 @@
 #include "tests/support/item_encryption.h"
 
-#include "archive/aes_crypto_transform.h"
-#include "archive/traditional_cipher.h"
+#include "archive/crypto/aes_crypto_transform.h"
+#include "archive/crypto/traditional_cipher.h"
 
 namespace za::test {
 

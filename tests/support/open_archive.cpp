@@ -1,6 +1,6 @@
 #include "tests/support/open_archive.h"
 
-#include "archive/dir_manager.h"
+#include "archive/format/dir_manager.h"
 #include "archive/os/unicode.h"
 
 namespace za::test {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "archive/archiver.h"
-#include "archive/dir_array.h"
+#include "archive/format/dir_array.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/zip_writer.h"
 

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "archive/dir_manager.h"
 #include "archive/errors.h"
+#include "archive/format/dir_manager.h"
 #include "archive/os/files.h"
 #include "archive/os/unicode.h"
 

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <new>
 
-#include "archive/decode_stages.h"
-#include "archive/dir_manager.h"
+#include "archive/decoding/decode_stages.h"
 #include "archive/errors.h"
+#include "archive/format/dir_manager.h"
 #include "archive/os/unicode.h"
 #include "tools/zipread/display_name.h"
 #include "tools/zipread/item_failure_causes.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "archive/archiver.h"
-#include "archive/dir_item.h"
+#include "archive/format/dir_item.h"
 #include "tools/zipread/progress_bar.h"
 #include "tools/zipread/terminal_prompt.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "archive/archiver.h"
-#include "archive/dir_manager.h"
-#include "archive/item_overlap.h"
+#include "archive/format/dir_manager.h"
+#include "archive/format/item_overlap.h"
 #include "archive/os/unicode.h"
 #include "tools/zipread/archive_opening.h"
 #include "tools/zipread/command_archive.h"

@@ -4,8 +4,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "archive/decode_stages.h"
-#include "archive/zip_records.h"
+#include "archive/decoding/decode_stages.h"
+#include "archive/format/zip_records.h"
 
 namespace zipread {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "archive/dir_item.h"
+#include "archive/format/dir_item.h"
 
 namespace zipread {
 

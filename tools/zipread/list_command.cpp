@@ -3,7 +3,7 @@
 #include <cinttypes>
 #include <string>
 
-#include "archive/dir_manager.h"
+#include "archive/format/dir_manager.h"
 #include "archive/os/unicode.h"
 #include "tools/zipread/display_name.h"
 #include "tools/zipread/json_writer.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "archive/dir_manager.h"
+#include "archive/format/dir_manager.h"
 #include "archive/os/unicode.h"
 #include "updater/core/item_failure_question.h"
 #include "updater/core/texts.h"

@@ -6,11 +6,11 @@
 #include <set>
 #include <system_error>
 
-#include "archive/dir_manager.h"
-#include "archive/item_filter.h"
-#include "archive/item_overlap.h"
+#include "archive/format/dir_manager.h"
+#include "archive/format/item_overlap.h"
 #include "archive/os/path_confinement.h"
 #include "archive/os/unicode.h"
+#include "archive/selection/item_filter.h"
 #include "archive/types.h"
 #include "updater/core/installed_release.h"
 #include "updater/core/paths.h"

@@ -7,13 +7,13 @@
 #include <filesystem>
 #include <system_error>
 
-#include "archive/dir_manager.h"
-#include "archive/item_filter.h"
+#include "archive/extraction/overwrite_rules.h"
+#include "archive/format/dir_manager.h"
 #include "archive/os/file_attributes.h"
 #include "archive/os/files.h"
 #include "archive/os/folders.h"
 #include "archive/os/unicode.h"
-#include "archive/overwrite_rules.h"
+#include "archive/selection/item_filter.h"
 #include "archive/types.h"
 #include "updater/core/durable_files.h"
 #include "updater/core/installation_archive.h"

@@ -1,0 +1,104 @@
+#include "archive/crypto/item_decryption.h"
+
+#include <openssl/crypto.h>
+
+#include "archive/archiver.h"
+#include "archive/format/zip_records.h"
+
+namespace za {
+namespace {
+
+int AesKeyBits(TZACryptoAlgorithm algorithm) {
+  switch (algorithm) {
+    case caAES_128:
+      return 128;
+    case caAES_192:
+      return 192;
+    default:
+      return 256;
+  }
+}
+
+bool UsesAes(const TDirItem& item) {
+  return item.VersionNeeded < kVersionWithoutChecks && item.EncryptionAlgorithm >= caAES_128 &&
+         item.EncryptionAlgorithm <= caAES_256;
+}
+
+// The byte the last deciphered header byte must equal: the high byte of the
+// time when sizes follow the data (the CRC is not known when the header is
+// written), else the high byte of the CRC-32.
+uint8_t CheckByte(const TLocalCheckFields& local) {
+  constexpr uint16_t kDataDescriptorFlag = 0x8;
+  return (local.Flags & kDataDescriptorFlag) != 0 ? static_cast<uint8_t>(local.ModTime >> 8)
+                                                  : static_cast<uint8_t>(local.Crc32 >> 24);
+}
+
+}  // namespace
+
+TItemDecryption::TItemDecryption(TZABaseArchiver& archiver, const TDirItem& item)
+    : archiver_(archiver), item_(item), encrypted_(item.IsEncrypted()) {
+  archiver_.ItemSkipped = false;
+  if (UsesAes(item)) {
+    aes_ = std::make_unique<TAESCryptoTransform>(AesKeyBits(item.EncryptionAlgorithm));
+    aes_->SetMode(TZACryptoTransform::tmDecipher);
+    aes_->AssignPassword(archiver_.Password());
+  }
+}
+
+TItemDecryption::~TItemDecryption() = default;
+
+bool TItemDecryption::CheckPassword(TStream& archive, const TLocalCheckFields& local,
+                                    int64_t& packedSize) {
+  packedSize -=
+      aes_ ? aes_->HeaderLength() + aes_->CodeLength() : TTraditionalCipher::kHeaderLength;
+  const int64_t headerStart = archive.Position();
+  std::string& password = archiver_.PasswordStorage();
+  for (;;) {
+    archive.Seek(headerStart);
+    bool fits;
+    if (aes_) {
+      aes_->ReadHeader(archive);
+      fits = aes_->VerifyPassword(password);
+    } else {
+      uint8_t header[TTraditionalCipher::kHeaderLength];
+      archive.ReadBuffer(header, sizeof header);
+      traditional_ = std::make_unique<TTraditionalCipher>(password);
+      fits = traditional_->CheckHeader(header, CheckByte(local));
+    }
+    if (fits) return true;
+    archiver_.DoPassword(item_.Name, password, archiver_.ItemSkipped);
+    if (aes_ && password != aes_->GetPassword() && !archiver_.ItemSkipped)
+      aes_->AssignPassword(password);
+    if (archiver_.ItemSkipped) return false;
+  }
+}
+
+bool TItemDecryption::AskForAnotherPassword() {
+  std::string& password = archiver_.PasswordStorage();
+  std::string failed = password;
+  bool cancelled = false;
+  archiver_.DoPassword(item_.Name, password, cancelled);
+  const bool another = !cancelled && password != failed;
+  if (!failed.empty()) OPENSSL_cleanse(failed.data(), failed.size());
+  // The AES keys come from the transform's own password, which the header
+  // is read with.
+  if (another && aes_) aes_->AssignPassword(password);
+  return another;
+}
+
+void TItemDecryption::DecryptChunk(uint8_t* data, size_t count) {
+  if (!encrypted_) return;
+  if (aes_) {
+    aes_->DecryptBuffer(data, count);
+  } else if (traditional_) {
+    traditional_->Decrypt(data, count);
+  }
+}
+
+bool TItemDecryption::Authenticate(TStream& archive) {
+  if (!aes_) return false;
+  aes_->ReadCode(archive);
+  return aes_->VerifyCode();
+}
+
+}  // namespace za

@@ -1,0 +1,259 @@
+// Extraction: the item loop and writing one item to a file.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "archive/archiver.h"
+#include "archive/errors.h"
+#include "archive/extraction/overwrite_rules.h"
+#include "archive/format/dir_manager.h"
+#include "archive/os/file_attributes.h"
+#include "archive/os/file_times.h"
+#include "archive/os/files.h"
+#include "archive/os/folders.h"
+#include "archive/os/path_confinement.h"
+#include "archive/os/replacement_file.h"
+#include "archive/os/unicode.h"
+#include "archive/process_lock.h"
+#include "archive/selection/item_filter.h"
+
+namespace za {
+namespace {
+
+constexpr double kNoProgress = 0.0;
+constexpr double kFullProgress = 100.0;
+
+std::u16string CurrentFolder() {
+  std::unique_ptr<char, decltype(&std::free)> cwd(::getcwd(nullptr, 0), &std::free);
+  return cwd ? Utf16FromUtf8(cwd.get()) : std::u16string();
+}
+
+bool EndsWithSeparator(const std::u16string& path) {
+  return !path.empty() && (path.back() == u'/' || path.back() == u'\\');
+}
+
+// Where the file name part of a name begins: after its last separator. A
+// colon is an ordinary character of a file name here.
+size_t FileNameStart(const std::u16string& name) {
+  const size_t last = name.find_last_of(u"\\/");
+  return last == std::u16string::npos ? 0 : last + 1;
+}
+
+std::u16string FolderPartOf(const std::u16string& name) {
+  return name.substr(0, FileNameStart(name));
+}
+
+std::u16string FileNamePartOf(const std::u16string& name) {
+  return name.substr(FileNameStart(name));
+}
+
+// True when path names a place below folder (which ends with a separator).
+bool LiesInside(const std::u16string& path, const std::u16string& folder) {
+  return path.compare(0, folder.size(), folder) == 0 && IsConfinedPath(path.substr(folder.size()));
+}
+
+// A target as a message names it. A zero character would end the message
+// early, so it is shown as "\0".
+std::string ShownPath(const std::u16string& path) {
+  std::string shown;
+  for (const char c : NativePath(path)) {
+    if (c == '\0')
+      shown += "\\0";
+    else
+      shown += c;
+  }
+  return shown;
+}
+
+}  // namespace
+
+void TZABaseArchiver::ExtractByMask(const std::u16string& fileMask, int32_t searchAttr,
+                                    const std::u16string& exclusionMask) {
+  if (!OpenFlag) throw EZAException::CreateByCode(neNotOpen, this);
+  if (UpdateCount > 0) throw EZAException::CreateByCode(neUpdatePending, this);
+  SelectByMask(fileMask, searchAttr, exclusionMask);
+  ProcessSelectedItems(poExtract);
+}
+
+void TZABaseArchiver::ProcessSelectedItems(TZAProcessOperation operation) {
+  std::lock_guard<std::recursive_mutex> lock(ArchiveProcessLock());
+  ProcessedCount = 0;
+  SelectedCount = 0;
+  WrittenCount = 0;
+  LastFolderMade.clear();
+  LastFolder = TFolderBelow();
+  OperationCancelled = false;
+  TZADirArray* items = DirManager ? &DirManager->Items() : nullptr;
+  const int32_t itemCount = items ? items->Count() : 0;
+  for (int32_t i = 0; i < itemCount; ++i)
+    if (items->ItemAt(i).Selected) ++SelectedCount;
+
+  bool cancel = false;
+  DoOverallProgress(operation, ppStart, kNoProgress, cancel);
+  OperationCancelled = cancel;
+  if (OperationCancelled) return;
+
+  bool loopEnded = false;
+  for (int32_t i = 0; i < itemCount && !loopEnded; ++i) {
+    TDirItem& item = items->ItemAt(i);
+    if (!item.Selected) continue;
+    item.CurrentOperation = operation;
+    CurrentItemIndex = i;
+    for (bool attemptAgain = true; attemptAgain;) {
+      attemptAgain = false;
+      TZAAction action = fxaIgnore;
+      std::u16string fileName;
+      try {
+        fileName = WithBackslashes(item.Name);
+        bool confirm = true;
+        DoConfirmProcessFile(fileName, operation, confirm);
+        if (!confirm) break;
+        if (WorkingFolder.empty()) WorkingFolder = CurrentFolder();
+        std::u16string targetFolder = BaseDir.empty() ? WorkingFolder : BaseDir;
+        if (!EndsWithSeparator(targetFolder)) targetFolder += u'/';
+
+        DoFileProgress(item.Name, operation, kNoProgress, ppStart, cancel);
+        if (cancel) OperationCancelled = true;
+        if (OperationCancelled) {
+          loopEnded = true;
+          break;
+        }
+        if (operation == poTest) {
+          TDiscardingStream discarded;
+          ExtractItemToStream(i, discarded);
+        } else {
+          ExtractItemToFile(i, fileName, targetFolder);
+        }
+        DoFileProgress(item.Name, operation, kFullProgress, ppEnd, cancel);
+        if (cancel) OperationCancelled = true;
+        if (OperationCancelled) {
+          loopEnded = true;
+          break;
+        }
+        ++ProcessedCount;
+      } catch (const EZAException& e) {
+        DoProcessFileFailure(fileName, operation, e.NativeError(), e.ErrorCode(),
+                             Utf16FromUtf8(e.what()), action);
+        attemptAgain = action == fxaRetry;
+        loopEnded = action == fxaAbort;
+      }
+    }
+  }
+
+  DoOverallProgress(operation, ppEnd, kFullProgress, cancel);
+  if (cancel) OperationCancelled = true;
+}
+
+void TZABaseArchiver::ExtractItemToFile(int32_t index, const std::u16string& fileName,
+                                        const std::u16string& targetFolder) {
+  const TDirItem& item = DirManager->Items().ItemAt(index);
+  OutputFileRefusal = 0;
+  std::u16string name = fileName;
+  uint32_t attributes = item.ExternalAttributes;
+  DoExtractFile(name, attributes, item.Comment);
+
+  // Nothing is written outside the target folder, whatever the name says or
+  // the handler made of it.
+  if (!IsConfinedPath(name))
+    throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {ShownPath(targetFolder + name)});
+  // Items come folder by folder, so the folder of the previous file is not
+  // looked up again; should it have gone meanwhile, creating the file fails
+  // and the folder is opened again below. Folders below the target are
+  // reached without following links: a link planted there fails the item.
+  std::string nativeFolder;
+  std::string folderPath;  // where the file is made: the opened folder itself
+  bool folderRemembered = false;
+  const auto openFolder = [&](const std::u16string& folderPart) {
+    LastFolderMade.clear();
+    std::string refusal;
+    LastFolder = TFolderBelow::Open(NativePath(targetFolder), NativePath(folderPart), refusal);
+    if (!LastFolder.IsOpen())
+      throw EZAException::CreateByCodeFmt(neCreateOutputDirectory, this,
+                                          {nativeFolder + " (" + refusal + ")"});
+    LastFolderMade = nativeFolder;
+    folderPath = LastFolder.Path();
+  };
+  if (Options.CreateDirs) {
+    nativeFolder = NativePath(targetFolder + FolderPartOf(name));
+    folderRemembered = LastFolder.IsOpen() && nativeFolder == LastFolderMade;
+    if (folderRemembered)
+      folderPath = LastFolder.Path();
+    else
+      openFolder(FolderPartOf(name));
+  } else {
+    name = FileNamePartOf(name);
+    folderPath = NativePath(targetFolder);
+  }
+  if (item.IsFolder()) {
+    // A folder item is made whatever its name ends with: with the folder
+    // attribute, "dir" is as much a folder as "dir/".
+    if (Options.CreateDirs && !EndsWithSeparator(name)) {
+      nativeFolder = NativePath(targetFolder + name) + "/";
+      openFolder(name);
+    }
+    ++WrittenCount;
+    return;
+  }
+
+  std::u16string target = targetFolder + name;
+  // Most targets do not exist yet; one lookup tells so. The handler asked
+  // about an existing file may change the target, so it is looked at again.
+  std::string nativeTarget = folderPath + NativePath(FileNamePartOf(name));
+  const TEntryKind existing = EntryKindAt(nativeTarget);
+  const bool replacing = existing == TEntryKind::FileEntry;
+  if (replacing) {
+    const std::u16string asked = target;
+    if (!MayReplaceExistingFile(*this, item, name, target)) return;
+    if (!LiesInside(target, targetFolder))
+      throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {ShownPath(target)});
+    if (target != asked) {
+      const std::u16string renamed = target.substr(targetFolder.size());
+      nativeFolder = NativePath(targetFolder + FolderPartOf(renamed));
+      openFolder(FolderPartOf(renamed));
+      nativeTarget = folderPath + NativePath(FileNamePartOf(renamed));
+    }
+  }
+  if (existing == TEntryKind::Folder ||
+      (existing == TEntryKind::FileEntry && FolderExists(nativeTarget)))
+    throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {ShownPath(target)});
+
+  // The item is decoded next to the target and takes its place only when it
+  // has passed its checks; until then an existing file stays as it was.
+  const auto targetState = existing == TEntryKind::None ? TReplacementFile::TTarget::Absent
+                                                        : TReplacementFile::TTarget::Exists;
+  auto replacement = TReplacementFile::Create(nativeTarget, targetState);
+  if (!replacement && folderRemembered) {
+    openFolder(FolderPartOf(name));
+    nativeTarget = folderPath + NativePath(FileNamePartOf(name));
+    replacement = TReplacementFile::Create(nativeTarget, targetState);
+  }
+  // Messages name the target as the user knows it, not the opened folder;
+  // the system's reason is kept beside them.
+  if (!replacement) {
+    OutputFileRefusal = errno;
+    throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {ShownPath(target)});
+  }
+  const int fd = replacement->Stream().Handle();
+  if (replacing) CarryOverPermissions(fd, nativeTarget);
+  ExtractItemToStream(index, replacement->Stream());
+
+  // The DOS stamp, and nothing more exact, sets the time: it is what the
+  // if-newer and if-older rules compare, so extracting the same archive again
+  // finds the file as old as its item. A refusal leaves the time as it is.
+  SetModificationTime(fd, item.ModDate, item.ModTime);
+  if (Options.FlushBuffers && replacement->OnRemovableDrive()) replacement->Flush();
+  if (OperationCancelled || ItemSkipped) return;
+  if (Options.SetAttributes)
+    ApplyAttributes(fd, attributes, UnixPermissionsOf(item.VersionMadeBy, attributes));
+  if (!replacement->Commit()) {
+    OutputFileRefusal = errno;
+    throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {ShownPath(target)});
+  }
+  ++WrittenCount;
+}
+
+}  // namespace za

@@ -1,0 +1,94 @@
+#include "archive/format/dir_array.h"
+
+#include <algorithm>
+
+#include "archive/errors.h"
+#include "archive/os/case_mapping.h"
+
+namespace za {
+namespace {
+
+void ReleaseExtraFields(TDirItem& item) { item.ExtraFields.clear(); }
+
+void CheckIndex(int32_t i, int32_t count, int32_t nativeError) {
+  if (i < 0 || i >= count) throw EZAException::CreateByCode(nativeError, nullptr);
+}
+
+}  // namespace
+
+void TZADirArray::SetItemCount(int32_t n) {
+  if (n < 0) n = 0;
+  if (n > Capacity()) {
+    growthStep_ = std::min(growthStep_ * 2, kGrowthStepLimit);
+    const int64_t grown = static_cast<int64_t>(Capacity()) + growthStep_;
+    items_.resize(static_cast<size_t>(grown > n ? grown : n));
+  } else if (n == 0) {
+    items_.clear();
+    items_.shrink_to_fit();
+  }
+  count_ = n;
+}
+
+void TZADirArray::CopyItem(int32_t i, TDirItem& out) const {
+  CheckIndex(i, count_, neItemCopyIndex);
+  out = items_[i];
+}
+
+TDirItem& TZADirArray::ItemAt(int32_t i) {
+  CheckIndex(i, count_, neItemAccessIndex);
+  return items_[i];
+}
+
+const TDirItem& TZADirArray::ItemAt(int32_t i) const {
+  CheckIndex(i, count_, neItemAccessIndex);
+  return items_[i];
+}
+
+void TZADirArray::StoreItem(int32_t i, const TDirItem& record) {
+  CheckIndex(i, count_, neItemStoreIndex);
+  ReleaseExtraFields(items_[i]);
+  if (i < NameIndex.Count()) {
+    NameIndex.Put(i, record.Name);
+  } else if (NameIndex.Count() == i) {
+    NameIndex.Add(record.Name);
+  } else {
+    throw EZAException::CreateByCode(neNameHashStore, nullptr);
+  }
+  TDirItem& item = items_[i];
+  item = record;
+  for (auto& field : item.ExtraFields)
+    if (field.Data) field.Data = std::make_shared<std::vector<uint8_t>>(*field.Data);
+}
+
+void TZADirArray::RenameItem(int32_t i, std::u16string name) {
+  TDirItem& item = items_[i];
+  const int32_t found = NameIndex.IndexOf(item.Name);
+  if (found < 0) {
+    NameIndex.Add(name);
+  } else if (found == i) {
+    NameIndex.Put(i, name);
+  } else {
+    throw EZAException::CreateByCode(neNameHashRename, nullptr);
+  }
+  item.Name = std::move(name);
+}
+
+void TZADirArray::ClearSelection() {
+  for (int32_t i = 0; i < count_; ++i) items_[i].Selected = false;
+}
+
+void TZADirArray::ClearItems() {
+  for (auto& item : items_) ReleaseExtraFields(item);
+  SetItemCount(0);
+  NameIndex.Clear();
+}
+
+void TZADirArray::DeleteItem(int32_t i) {
+  CheckIndex(i, count_, neItemDeleteIndex);
+  items_.erase(items_.begin() + i);
+  items_.emplace_back();
+  --count_;
+  if (i < NameIndex.Count()) NameIndex.Delete(i);
+}
+
+}  // namespace za

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "archive/format/dir_item.h"
+#include "archive/format/hashed_string_list.h"
+
+namespace za {
+
+// The items of an open archive, with NameIndex: their names in lower case
+// at the same positions. Index errors are EZAException without a prefix.
+class TZADirArray {
+ public:
+  // Growth of the record storage: the step doubles up to the limit.
+  static constexpr int32_t kInitialGrowthStep = 500;
+  static constexpr int32_t kGrowthStepLimit = 10000;
+
+  ~TZADirArray() { ClearItems(); }
+
+  int32_t Count() const { return count_; }
+  int32_t Capacity() const { return static_cast<int32_t>(items_.size()); }
+
+  // Sets the count; new records start empty. 0 releases the storage but
+  // leaves NameIndex alone.
+  void SetItemCount(int32_t n);
+  // A copy of item i, sharing its extra field data. Raises neItemCopyIndex.
+  void CopyItem(int32_t i, TDirItem& out) const;
+  // Item i in place. Raises neItemAccessIndex.
+  TDirItem& ItemAt(int32_t i);
+  const TDirItem& ItemAt(int32_t i) const;
+  // Stores record as item i with extra field data of its own. Raises
+  // neItemStoreIndex, neNameHashStore.
+  void StoreItem(int32_t i, const TDirItem& record);
+  // Replaces item i's name and its NameIndex entry (0 <= i < Count()).
+  // Raises neNameHashRename when the old name is indexed at another position.
+  void RenameItem(int32_t i, std::u16string name);
+  void ClearSelection();
+  // Empties the list and NameIndex.
+  void ClearItems();
+  // Removes item i. Raises the index error 4.
+  void DeleteItem(int32_t i);
+
+  TZAHashedStringList NameIndex;
+
+ private:
+  std::vector<TDirItem> items_;  // size() is the capacity
+  int32_t count_ = 0;
+  int32_t growthStep_ = kInitialGrowthStep;
+};
+
+}  // namespace za
