@@ -23,14 +23,15 @@ void drawArcs(QPainter& painter, QPoint centre) {
 }
 
 void drawArrow(QPainter& painter) {
+  // Above the bottom of the notice panel, which covers it when shown.
   QPainterPath arrow;
-  arrow.moveTo(40, 220);
-  arrow.lineTo(70, 170);
-  arrow.lineTo(100, 220);
-  arrow.lineTo(82, 220);
-  arrow.lineTo(82, 270);
-  arrow.lineTo(58, 270);
-  arrow.lineTo(58, 220);
+  arrow.moveTo(40, 210);
+  arrow.lineTo(70, 160);
+  arrow.lineTo(100, 210);
+  arrow.lineTo(82, 210);
+  arrow.lineTo(82, 260);
+  arrow.lineTo(58, 260);
+  arrow.lineTo(58, 210);
   arrow.closeSubpath();
   painter.setBrush(kArrowYellow);
   painter.drawPath(arrow);
