@@ -29,14 +29,15 @@ std::string usageText() {
          "  --unattended  senza finestra né display: controllo e, se c'è, aggiornamento;\n"
          "                l'avanzamento su standard output, il motivo di un errore su\n"
          "                standard error. Stato di uscita: 0 aggiornato o già aggiornato,\n"
-         "                1 nessun record della release, 2 aggiornamento non riuscito\n"
-         "                (nulla è stato installato), 3 installazione di Tervane non trovata\n"
+         "                1 nessun record della release, 2 aggiornamento non riuscito (nulla\n"
+         "                è stato installato, o la versione precedente è stata ripristinata),\n"
+         "                3 installazione di Tervane non trovata\n"
          "  --help        mostra questo aiuto\n"
          "  --version     mostra la versione\n"
          "\n"
-         "Le impostazioni si leggono da TervaneUpdater.ini accanto al programma; ogni\n"
-         "esecuzione aggiunge le sue righe al registro download/TervaneUpdater.log\n"
-         "dell'installazione.\n";
+         "Le impostazioni si leggono da TervaneUpdater.ini accanto al programma, o dal file\n"
+         "indicato dalla variabile d'ambiente TERVANE_UPDATER_INI; ogni esecuzione aggiunge\n"
+         "le sue righe al registro download/TervaneUpdater.log dell'installazione.\n";
 }
 
 std::string versionText(const std::string& version) { return "TervaneUpdater " + version + "\n"; }
