@@ -23,7 +23,7 @@ Bytes Zip64Field(std::initializer_list<uint64_t> values) {
   for (uint64_t v : values) {
     for (int k = 0; k < 8; ++k) data.push_back(static_cast<uint8_t>(v >> (8 * k)));
   }
-  return ExtraField(0x0001, data);
+  return ExtraField(kZip64ExtraFieldId, data);
 }
 
 TEST(CentralDirectoryTest, ReadsTheFixedFieldsNameExtraAndComment) {
@@ -80,7 +80,7 @@ TEST(CentralDirectoryTest, ASaturatedSizeWithoutItsZip64ValueIsThatSize) {
   for (const bool shortField : {false, true}) {
     TempDir dir;
     ZipEntry entry = StoredEntry("short", "");
-    if (shortField) entry.centralExtra = ExtraField(0x0001, Bytes{1, 2, 3, 4});
+    if (shortField) entry.centralExtra = ExtraField(kZip64ExtraFieldId, Bytes{1, 2, 3, 4});
     ZipLayout layout = ZipWriter().Add(entry).Build();
     PutLE32(layout.bytes, layout.centralHeaders[0] + 24, 0xFFFFFFFF);
     auto archive = OpenBytes(dir, layout.bytes);
@@ -191,7 +191,7 @@ TEST(CentralDirectoryTest, EncryptionIsRecognisedFromFlagAndAesField) {
   aes.centralExtra = AesField(3, 8);
   ZipEntry late = aes;
   late.name = "late";
-  late.versionNeeded = 0x4114;
+  late.versionNeeded = kVersionWithoutChecks;
   ZipEntry badStrength = aes;
   badStrength.name = "bad";
   badStrength.centralExtra = AesField(4, 8);
