@@ -121,6 +121,8 @@ constexpr size_t kZip64EndCentralDirSize = 40;
 constexpr size_t kZip64LocatorEndRecordOffset = 8;
 // Central header field offsets.
 constexpr size_t kCentralFlags = 8;
+constexpr size_t kCentralCompressedSize = 20;
+constexpr size_t kCentralUncompressedSize = 24;
 constexpr size_t kCentralNameLength = 28;
 constexpr size_t kCentralExtraLength = 30;
 constexpr size_t kCentralLocalOffset = 42;

@@ -103,7 +103,8 @@ TEST(RecoveryTest, AHeaderWithALongExtraFieldIsSkippedAndTheScanGoesOn) {
   Bytes bytes = LocalPartOf(
       ZipWriter().Add(longExtra).Add(justFits).Add(hugeSize).Add(StoredEntry("last", "x")).Build());
   const ZipLayout layout = ZipWriter().Add(longExtra).Add(justFits).Add(hugeSize).Build();
-  PutLE32(bytes, layout.localHeaders[2] + 18, static_cast<uint32_t>(bytes.size()));
+  PutLE32(bytes, layout.localHeaders[2] + kLocalCompressedSize,
+          static_cast<uint32_t>(bytes.size()));
   TempDir dir;
   auto archive = OpenBytes(dir, bytes);
   EXPECT_EQ(NamesOf(*archive), (std::vector<std::u16string>{u"fits", u"huge", u"last"}));
