@@ -10,7 +10,10 @@ namespace za {
 namespace {
 
 // The directory of a new, empty archive: an end record with only its signature.
-constexpr uint8_t kEmptyEndRecord[kEndRecordSize] = {0x50, 0x4B, 0x05, 0x06};
+constexpr uint8_t kEmptyEndRecord[kEndRecordSize] = {
+    static_cast<uint8_t>(kEndRecordSignature), static_cast<uint8_t>(kEndRecordSignature >> 8),
+    static_cast<uint8_t>(kEndRecordSignature >> 16),
+    static_cast<uint8_t>(kEndRecordSignature >> 24)};
 
 // The method code of a new entry whose method is not chosen yet (writing only).
 constexpr uint16_t kMethodUndecided = 0xFFFF;

@@ -11,12 +11,10 @@
 #include "archive/format/dir_manager.h"
 #include "archive/os/unicode.h"
 #include "fuzz/fuzz_input_file.h"
+#include "fuzz/seed_passwords.h"
 
 namespace {
 
-// The password the seed corpus is encrypted with.
-const std::string kPassword = "secret";
-const std::string kSecondPassword = "another";
 // Enough for any real item of a small input; beyond it a write error ends the item.
 constexpr int64_t kOutputLimit = 8 << 20;
 // Every attribute bit, so that the test pass selects every item.
@@ -31,7 +29,7 @@ void AnswerOnceThenSkip(za::TZipArchive& archive) {
       return;
     }
     answered = true;
-    password = kSecondPassword;
+    password = kSecondSeedPassword;
   };
   archive.OnProcessFileFailure = [](za::TComponent*, const std::u16string&, za::TZAProcessOperation,
                                     int32_t, int32_t, const std::u16string&,
@@ -44,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzInputFile input(data, size);
   za::TZipArchive archive;
   archive.FileName = za::Utf16FromUtf8(input.Path());
-  archive.SetPassword(kPassword);
+  archive.SetPassword(kSeedPassword);
   AnswerOnceThenSkip(archive);
   try {
     archive.OpenWithMode(za::fmOpenReadDenyNone);

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "fuzz/seed_passwords.h"
 #include "tests/support/item_encryption.h"
 #include "tests/support/zip_writer.h"
 
@@ -17,9 +18,6 @@ using za::test::Bytes;
 using za::test::ZipEntry;
 using za::test::ZipWriter;
 
-// The password the extraction fuzzer gives; the second one answers its request.
-const std::string kPassword = "secret";
-const std::string kSecondPassword = "another";
 const std::string kText = "the quick brown fox jumps over the lazy dog\n";
 
 ZipEntry AesEntry(const std::string& name, int keyBits, uint8_t strength, uint16_t vendor,
@@ -44,7 +42,7 @@ ZipEntry TraditionalEntry(const std::string& name, bool descriptor) {
   const uint32_t crc = za::test::Crc32Of(za::test::BytesOf(kText));
   const uint8_t check =
       descriptor ? static_cast<uint8_t>(entry.modTime >> 8) : static_cast<uint8_t>(crc >> 24);
-  entry.data = za::test::EncryptTraditional(kPassword, check, entry.data);
+  entry.data = za::test::EncryptTraditional(kSeedPassword, check, entry.data);
   entry.flags |= 0x1;
   entry.crc32 = crc;
   entry.uncompressedSize = static_cast<uint32_t>(kText.size());
@@ -62,9 +60,9 @@ std::vector<std::pair<std::string, Bytes>> Seeds() {
 
   add("writer-aes-kinds.zip",
       ZipWriter()
-          .Add(AesEntry("aes128.txt", 128, 1, 2, kPassword, true))
-          .Add(AesEntry("aes192-stored.txt", 192, 2, 1, kPassword, false))
-          .Add(AesEntry("aes256-other.txt", 256, 3, 2, kSecondPassword, true)));
+          .Add(AesEntry("aes128.txt", 128, 1, 2, kSeedPassword, true))
+          .Add(AesEntry("aes192-stored.txt", 192, 2, 1, kSeedPassword, false))
+          .Add(AesEntry("aes256-other.txt", 256, 3, 2, kSecondSeedPassword, true)));
   add("writer-traditional.zip", ZipWriter()
                                     .Add(TraditionalEntry("crc-check.txt", false))
                                     .Add(TraditionalEntry("time-check.txt", true)));

@@ -28,8 +28,7 @@ bool UsesAes(const TDirItem& item) {
 // time when sizes follow the data (the CRC is not known when the header is
 // written), else the high byte of the CRC-32.
 uint8_t CheckByte(const TLocalCheckFields& local) {
-  constexpr uint16_t kDataDescriptorFlag = 0x8;
-  return (local.Flags & kDataDescriptorFlag) != 0 ? static_cast<uint8_t>(local.ModTime >> 8)
+  return (local.Flags & kFlagDataDescriptor) != 0 ? static_cast<uint8_t>(local.ModTime >> 8)
                                                   : static_cast<uint8_t>(local.Crc32 >> 24);
 }
 

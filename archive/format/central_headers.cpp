@@ -19,7 +19,6 @@ namespace {
 // Room made ahead for the names of the name index, per item at most.
 constexpr uint64_t kNameUnitsReserved = 256;
 constexpr uint32_t kSixteenBitCounts = 0x10000;
-constexpr int64_t kSignatureSize = 4;
 
 // True when the next header within the directory begins with its
 // signature; the reader's position is kept.

@@ -10,7 +10,6 @@ namespace {
 
 // Prefix detection reads the file in blocks of this size.
 constexpr int64_t kPrefixSearchBlock = 10000;
-constexpr uint32_t kFolderAttribute = 0x10;
 
 }  // namespace
 
@@ -208,7 +207,7 @@ void TZADirManager::AdjustOffsets() {
   const uint64_t shift = PrefixLength - stored;
   for (int32_t i = 0; i < items_.Count(); ++i) {
     TDirItem& item = items_.ItemAt(i);
-    if (item.ExternalAttributes & kFolderAttribute) continue;
+    if (item.ExternalAttributes & faDirectory) continue;
     // An offset that lives in the Zip64 field, or no longer fits 32 bits once
     // raised, is kept in the Zip64 field: a wrapped 32-bit offset would point
     // at the wrong bytes.

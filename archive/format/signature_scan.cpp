@@ -4,12 +4,9 @@
 #include <cstring>
 #include <vector>
 
+#include "archive/format/zip_records.h"
+
 namespace za {
-namespace {
-
-constexpr int64_t kSignatureSize = 4;
-
-}  // namespace
 
 int64_t FindSignatureInBuffer(const uint8_t* data, int64_t length, uint32_t signature) {
   const uint8_t bytes[kSignatureSize] = {

@@ -16,6 +16,7 @@ constexpr uint32_t kZip64LocatorSignature = 0x07064B50;
 constexpr uint32_t kZip64EndRecordSignature = 0x06064B50;
 
 // Sizes of the fixed parts.
+constexpr int kSignatureSize = 4;
 constexpr int kLocalHeaderSize = 30;
 constexpr int kCentralHeaderSize = 46;
 constexpr int kDataDescriptorSize = 16;

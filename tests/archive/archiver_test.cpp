@@ -308,7 +308,7 @@ TEST(TZipArchiveTest, WithoutRecoveryAMissingEndRecordFailsTheOpen) {
 TEST(TZipArchiveTest, WithoutRecoverySizesBeyondTheArchiveFailTheOpen) {
   TempDir dir;
   ZipLayout layout = ZipWriter().Add(StoredEntry("a", "a")).Build();
-  PutLE32(layout.bytes, layout.centralHeaders[0] + 20, 1000000);
+  PutLE32(layout.bytes, layout.centralHeaders[0] + kCentralCompressedSize, 1000000);
   WriteFileBytes(dir / "s.zip", layout.bytes);
   TZipArchive za;
   za.RecoverDamagedArchives = false;

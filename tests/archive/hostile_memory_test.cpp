@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "archive/archiver.h"
+#include "archive/decoding/decode_stages.h"
+#include "archive/format/zip_records.h"
 #include "archive/os/unicode.h"
 #include "tests/support/deep_tree.h"
 #include "tests/support/open_archive.h"
@@ -32,17 +34,10 @@ namespace za::test {
 namespace {
 
 constexpr int32_t kEveryAttribute = 0xFFFF;
-constexpr size_t kZip64EndTotalEntries = 32;
-constexpr size_t kCentralHeaderSize = 46;
-constexpr size_t kExtraFieldHeaderSize = 4;
 constexpr uint64_t kFarBeyondAnyFile = uint64_t{1} << 62;
-constexpr uint16_t kMethodDeflated = 8;
 constexpr size_t kBombSize = 64 << 20;
-constexpr size_t kLocalHeaderSize = 30;
 constexpr size_t kCraftedFileSize = 4 << 20;
 constexpr size_t kPackedNameLength = 5;
-constexpr size_t kLocalCompressedSize = 18;
-constexpr size_t kLocalNameLengthField = 26;
 // The smallest 32-bit value without a zero byte, and an extra length in range.
 constexpr uint32_t kZeroFreeSize = 0x01010101;
 constexpr uint16_t kZeroFreeExtraLength = 0x0101;
@@ -118,11 +113,11 @@ Bytes PackedLocalHeaders() {
 // the file's length, so the file is padded to hold them.
 Bytes OverlappingNames() {
   Bytes header(kLocalHeaderSize, 0x01);
-  const Bytes signature = BytesOf("PK\x03\x04");
+  const Bytes signature = BytesOf(SignatureBytes(kLocalHeaderSignature));
   std::copy(signature.begin(), signature.end(), header.begin());
   PutLE32(header, kLocalCompressedSize, kZeroFreeSize);
   PutLE32(header, kLocalUncompressedSize, kZeroFreeSize);
-  PutLE16(header, kLocalNameLengthField, 0xFFFF);
+  PutLE16(header, kLocalNameLength, 0xFFFF);
   PutLE16(header, kLocalExtraLength, kZeroFreeExtraLength);
   Bytes bytes;
   while (bytes.size() < kOverlappingHeadersArea)

@@ -94,7 +94,7 @@ void ExpectSameAsOracle(const TZipArchive& archive, const std::vector<OracleItem
     EXPECT_EQ(item.ModDate, want.dosDate) << want.name;
     EXPECT_EQ(item.ModTime, want.dosTime) << want.name;
     // Folders keep their stored offsets when a prefix is found.
-    if (!(prefixedFolders && (item.ExternalAttributes & 0x10))) {
+    if (!(prefixedFolders && (item.ExternalAttributes & faDirectory))) {
       EXPECT_EQ(item.HeaderOffset(), want.offset) << want.name;
     }
   }

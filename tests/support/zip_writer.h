@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "archive/os/file_attributes.h"
+#include "archive/types.h"
+
 namespace za::test {
 
 using Bytes = std::vector<uint8_t>;
@@ -42,7 +45,7 @@ struct ZipEntry {
   uint16_t modDate = 0x5821;                 // 2024-01-01
   std::optional<uint32_t> crc32;             // default: CRC-32 of data
   std::optional<uint32_t> uncompressedSize;  // default: data size
-  uint32_t externalAttributes = 0x20;
+  uint32_t externalAttributes = faArchive;
   uint16_t internalAttributes = 0;
   Bytes localExtra;
   Bytes centralExtra;
@@ -92,17 +95,41 @@ class ZipWriter {
   bool zip64Records_ = false;
 };
 
+// The four bytes a record signature is stored as.
+inline std::string SignatureBytes(uint32_t signature) {
+  return {static_cast<char>(signature), static_cast<char>(signature >> 8),
+          static_cast<char>(signature >> 16), static_cast<char>(signature >> 24)};
+}
+
+// "Version made by" of an item made on Unix (host in the high byte, version
+// 2.0), and its external attributes: the file's st_mode in the high 16 bits,
+// the MS-DOS attribute byte in the low ones.
+constexpr uint16_t kMadeOnUnix = (kHostUnix << 8) | 20;
+constexpr uint32_t UnixExternalAttributes(uint32_t mode, uint32_t dosAttributes) {
+  return (mode << 16) | dosAttributes;
+}
+
 // End record field offsets, for byte edits.
+constexpr size_t kEndEntriesOnDisk = 8;
 constexpr size_t kEndTotalEntries = 10;
 constexpr size_t kEndCentralDirSize = 12;
+constexpr size_t kEndCentralDirOffset = 16;
 constexpr size_t kEndCommentLength = 20;
+// Zip64 end record and locator field offsets.
+constexpr size_t kZip64EndTotalEntries = 32;
+constexpr size_t kZip64EndCentralDirSize = 40;
+constexpr size_t kZip64LocatorEndRecordOffset = 8;
 // Central header field offsets.
 constexpr size_t kCentralFlags = 8;
+constexpr size_t kCentralCompressedSize = 20;
+constexpr size_t kCentralUncompressedSize = 24;
 constexpr size_t kCentralNameLength = 28;
 constexpr size_t kCentralExtraLength = 30;
 constexpr size_t kCentralLocalOffset = 42;
 // Local header field offsets.
+constexpr size_t kLocalCompressedSize = 18;
 constexpr size_t kLocalUncompressedSize = 22;
+constexpr size_t kLocalNameLength = 26;
 constexpr size_t kLocalExtraLength = 28;
 
 }  // namespace za::test

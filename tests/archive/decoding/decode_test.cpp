@@ -158,8 +158,9 @@ TEST(DecodeTest, PackedSizeIsCutAtTheCentralDirectory) {
   for (const bool sizeAlsoTooLarge : {false, true}) {
     test::ZipLayout layout = ZipWriter().Add(test::StoredEntry("s.txt", "content")).Build();
     const size_t central = layout.centralHeaders[0];
-    test::PutLE32(layout.bytes, central + 20, 1000);  // compressed size
-    if (sizeAlsoTooLarge) test::PutLE32(layout.bytes, central + 24, 1000);
+    test::PutLE32(layout.bytes, central + test::kCentralCompressedSize, 1000);
+    if (sizeAlsoTooLarge)
+      test::PutLE32(layout.bytes, central + test::kCentralUncompressedSize, 1000);
     ArchiveFixture fixture(layout.bytes);
     const Outcome outcome = DecodeFirstItem(fixture);
     EXPECT_EQ(outcome.nativeError.has_value(), sizeAlsoTooLarge);

@@ -73,7 +73,7 @@ struct FailureLog {
 TEST(ExtractTest, WritesFilesAndFoldersWithTheirStampsAndAttributes) {
   ZipEntry unixTool = test::StoredEntry("sub/dir/x.dll", "binary");
   unixTool.versionMadeBy = 0x031E;
-  unixTool.externalAttributes = (0100750u << 16) | faArchive;
+  unixTool.externalAttributes = test::UnixExternalAttributes(S_IFREG | 0750, faArchive);
   unixTool.modDate = ((2019 - 1980) << 9) | (3 << 5) | 4;
   unixTool.modTime = (5 << 11) | (6 << 5) | 4;
   ZipEntry readOnly = test::DeflatedEntry("ro.txt", "read only");

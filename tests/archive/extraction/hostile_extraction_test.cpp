@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "archive/archiver.h"
+#include "archive/decoding/decode_stages.h"
 #include "archive/errors.h"
+#include "archive/format/zip_records.h"
 #include "archive/os/unicode.h"
 #include "archive/stream.h"
 #include "tests/support/open_archive.h"
@@ -22,10 +24,6 @@
 namespace za::test {
 namespace {
 
-constexpr size_t kCentralHeaderSize = 46;
-constexpr size_t kEndEntriesOnDisk = 8;
-constexpr size_t kEndCentralDirOffset = 16;
-constexpr uint16_t kMethodDeflated = 8;
 constexpr size_t kBombSize = 64 << 20;
 constexpr uint32_t kBombDeclaredSize = 1000;
 

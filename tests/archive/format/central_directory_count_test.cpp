@@ -2,6 +2,7 @@
 // directory is read across its whole extent, and no disagreement drops an
 // item.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <functional>
@@ -14,7 +15,7 @@
 namespace za::test {
 namespace {
 
-constexpr uint32_t kUnixExecutable = (0100755u << 16) | 0x20;
+constexpr uint32_t kUnixExecutable = UnixExternalAttributes(S_IFREG | 0755, faArchive);
 
 std::string NameOf(int i) {
   char name[16];
@@ -29,7 +30,7 @@ TEST(CentralDirectoryCountTest, AWrappedSixteenBitCountIsTheTrueCountModulo65536
   ZipWriter writer;
   for (int i = 0; i < kItems; ++i) {
     ZipEntry entry = StoredEntry(NameOf(i), "");
-    entry.versionMadeBy = (3 << 8) | 20;
+    entry.versionMadeBy = kMadeOnUnix;
     entry.externalAttributes = kUnixExecutable;
     writer.Add(std::move(entry));
   }
@@ -79,7 +80,7 @@ TEST(CentralDirectoryCountTest, ACountThatDisagreesWithTheHeadersIsDamage) {
     for (const std::u16string& name : three) {
       ZipEntry entry = StoredEntry(std::string(name.begin(), name.end()), "data");
       entry.externalAttributes = kUnixExecutable;
-      entry.versionMadeBy = (3 << 8) | 20;
+      entry.versionMadeBy = kMadeOnUnix;
       writer.Add(entry);
     }
     // A comment of zeros reads as a header of empty fields.
@@ -89,7 +90,8 @@ TEST(CentralDirectoryCountTest, ACountThatDisagreesWithTheHeadersIsDamage) {
     auto archive = OpenBytes(dir, layout.bytes);
     EXPECT_EQ(NamesOf(*archive), three);
     EXPECT_EQ(archive->DirManager->DirectoryRebuilt, c.rebuilt);
-    EXPECT_EQ(ItemsOf(*archive).ItemAt(0).ExternalAttributes, c.rebuilt ? 0x20 : kUnixExecutable);
+    EXPECT_EQ(ItemsOf(*archive).ItemAt(0).ExternalAttributes,
+              c.rebuilt ? faArchive : kUnixExecutable);
   }
 }
 

@@ -23,7 +23,7 @@ Bytes Zip64Field(std::initializer_list<uint64_t> values) {
   for (uint64_t v : values) {
     for (int k = 0; k < 8; ++k) data.push_back(static_cast<uint8_t>(v >> (8 * k)));
   }
-  return ExtraField(0x0001, data);
+  return ExtraField(kZip64ExtraFieldId, data);
 }
 
 TEST(CentralDirectoryTest, ReadsTheFixedFieldsNameExtraAndComment) {
@@ -58,9 +58,9 @@ TEST(CentralDirectoryTest, Zip64FieldSuppliesTheSaturatedValuesOnly) {
   ZipEntry onlyPacked = StoredEntry("packed", "");
   onlyPacked.centralExtra = Zip64Field({big + 2});
   ZipLayout layout = ZipWriter().Add(both).Add(onlyPacked).Build();
-  PutLE32(layout.bytes, layout.centralHeaders[0] + 20, 0xFFFFFFFF);
-  PutLE32(layout.bytes, layout.centralHeaders[0] + 24, 0xFFFFFFFF);
-  PutLE32(layout.bytes, layout.centralHeaders[1] + 20, 0xFFFFFFFF);
+  PutLE32(layout.bytes, layout.centralHeaders[0] + kCentralCompressedSize, 0xFFFFFFFF);
+  PutLE32(layout.bytes, layout.centralHeaders[0] + kCentralUncompressedSize, 0xFFFFFFFF);
+  PutLE32(layout.bytes, layout.centralHeaders[1] + kCentralCompressedSize, 0xFFFFFFFF);
   auto archive = OpenBytes(dir, layout.bytes);
 
   const TDirItem& first = ItemsOf(*archive).ItemAt(0);
@@ -80,9 +80,9 @@ TEST(CentralDirectoryTest, ASaturatedSizeWithoutItsZip64ValueIsThatSize) {
   for (const bool shortField : {false, true}) {
     TempDir dir;
     ZipEntry entry = StoredEntry("short", "");
-    if (shortField) entry.centralExtra = ExtraField(0x0001, Bytes{1, 2, 3, 4});
+    if (shortField) entry.centralExtra = ExtraField(kZip64ExtraFieldId, Bytes{1, 2, 3, 4});
     ZipLayout layout = ZipWriter().Add(entry).Build();
-    PutLE32(layout.bytes, layout.centralHeaders[0] + 24, 0xFFFFFFFF);
+    PutLE32(layout.bytes, layout.centralHeaders[0] + kCentralUncompressedSize, 0xFFFFFFFF);
     auto archive = OpenBytes(dir, layout.bytes);
     EXPECT_EQ(ItemsOf(*archive).ItemAt(0).HasZip64Info, shortField);
     EXPECT_EQ(ItemsOf(*archive).ItemAt(0).UnpackedSize(), 0xFFFFFFFFu) << shortField;
@@ -146,7 +146,7 @@ TEST(CentralDirectoryTest, CountsAndSizesTheDirectoryCannotHoldMeanARebuild) {
 TEST(CentralDirectoryTest, AHugeZip64CountIsBoundedByTheDirectoryBytes) {
   TempDir dir;
   ZipLayout layout = ZipWriter().Add(StoredEntry("only", "x")).Zip64Records().Build();
-  PutLE64(layout.bytes, layout.zip64EndRecord + 32, 0xFFFFFFFFull);
+  PutLE64(layout.bytes, layout.zip64EndRecord + kZip64EndTotalEntries, 0xFFFFFFFFull);
   auto archive = OpenBytes(dir, layout.bytes);
   EXPECT_EQ(NamesOf(*archive), std::vector<std::u16string>{u"only"});
   EXPECT_LT(ItemsOf(*archive).Capacity(), 10000);
@@ -158,7 +158,8 @@ TEST(CentralDirectoryTest, AFieldLongerThanItsAreaIsCutToTheArea) {
   entry.centralExtra = ExtraField(0xBEEF, BytesOf("abcdef"));
   entry.comment = "zz";
   ZipLayout layout = ZipWriter().Add(entry).Build();
-  PutLE16(layout.bytes, layout.centralHeaders[0] + 46 + 1 + 2, 200);  // declared data size
+  PutLE16(layout.bytes, layout.centralHeaders[0] + kCentralHeaderSize + 1 + 2,
+          200);  // declared data size
   auto archive = OpenBytes(dir, layout.bytes);
   const TDirItem& item = ItemsOf(*archive).ItemAt(0);
   ASSERT_EQ(item.ExtraFields.size(), 1u);
@@ -191,7 +192,7 @@ TEST(CentralDirectoryTest, EncryptionIsRecognisedFromFlagAndAesField) {
   aes.centralExtra = AesField(3, 8);
   ZipEntry late = aes;
   late.name = "late";
-  late.versionNeeded = 0x4114;
+  late.versionNeeded = kVersionWithoutChecks;
   ZipEntry badStrength = aes;
   badStrength.name = "bad";
   badStrength.centralExtra = AesField(4, 8);

@@ -1,5 +1,6 @@
 // Finding the end of central directory record.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <functional>
 #include <string>
@@ -69,8 +70,11 @@ TEST(FindEndRecordTest, TheLongestCommentStillFitsTheSearchWindow) {
 }
 
 TEST(FindEndRecordTest, FilesTooShortOrWithoutTheSignatureHaveNoRecord) {
-  const Bytes cases[] = {
-      {}, BytesOf("PK\x05\x06"), Bytes(21, 0), BytesOf(std::string(1000, 'P')), BytesOf("PK\x05")};
+  const Bytes cases[] = {{},
+                         BytesOf(SignatureBytes(kEndRecordSignature)),
+                         Bytes(21, 0),
+                         BytesOf(std::string(1000, 'P')),
+                         BytesOf(SignatureBytes(kEndRecordSignature).substr(0, 3))};
   for (const Bytes& bytes : cases) {
     Search search(bytes);
     EXPECT_FALSE(search.Find()) << bytes.size() << " bytes";
@@ -88,8 +92,8 @@ TEST(FindEndRecordTest, ARecordAtTheVeryStartOfTheFileIsFound) {
 // An executable made on Unix: its mode lives only in the central directory.
 ZipEntry UnixExecutable(const std::string& name) {
   ZipEntry entry = StoredEntry(name, "#!/bin/sh\n");
-  entry.versionMadeBy = (3 << 8) | 20;
-  entry.externalAttributes = (0100755u << 16) | 0x20;
+  entry.versionMadeBy = kMadeOnUnix;
+  entry.externalAttributes = UnixExternalAttributes(S_IFREG | 0755, faArchive);
   return entry;
 }
 
@@ -161,7 +165,8 @@ TEST(OpenEndRecordTest, ARecordFollowedByBytesIsReadWhenItsDirectoryChecksOut) {
     if (c.rebuilt) continue;
     EXPECT_EQ(archive->DirManager->ArchiveComment, c.comment);
     EXPECT_EQ(archive->DirManager->CentralDirStart, static_cast<int64_t>(layout.centralDirStart));
-    EXPECT_EQ(ItemsOf(*archive).ItemAt(0).ExternalAttributes, (0100755u << 16) | 0x20);
+    EXPECT_EQ(ItemsOf(*archive).ItemAt(0).ExternalAttributes,
+              UnixExternalAttributes(S_IFREG | 0755, faArchive));
     EXPECT_EQ(ItemsOf(*archive).ItemAt(0).HeaderOffset(), layout.localHeaders[0]);
   }
 }

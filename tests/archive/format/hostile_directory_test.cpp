@@ -10,6 +10,7 @@
 
 #include "archive/archiver.h"
 #include "archive/errors.h"
+#include "archive/format/zip_records.h"
 #include "archive/stream.h"
 #include "tests/support/open_archive.h"
 #include "tests/support/zip_writer.h"
@@ -17,12 +18,6 @@
 namespace za::test {
 namespace {
 
-// Zip64 record field offsets, for byte edits.
-constexpr size_t kZip64EndTotalEntries = 32;
-constexpr size_t kZip64EndCentralDirSize = 40;
-constexpr size_t kZip64LocatorEndRecordOffset = 8;
-constexpr size_t kLocalNameLength = 26;
-constexpr uint16_t kZip64FieldId = 0x0001;
 constexpr uint64_t kFarBeyondAnyFile = uint64_t{1} << 62;
 
 // What opening gives: the names of the items, or the kind of failure.
@@ -112,7 +107,7 @@ TEST(HostileDirectoryTest, DeclaredCountsSizesAndLengthsBeyondTheFile) {
 // header, in the central directory and in the local header.
 TEST(HostileDirectoryTest, ExtraFieldRunningPastItsArea) {
   ZipEntry entry = StoredEntry("item.txt", "content");
-  Bytes field = ExtraField(kZip64FieldId, Bytes(8, 0));
+  Bytes field = ExtraField(kZip64ExtraFieldId, Bytes(8, 0));
   PutLE16(field, 2, 0xFF00);
   entry.centralExtra = field;
   entry.localExtra = field;

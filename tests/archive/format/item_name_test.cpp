@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include "archive/format/extra_fields.h"
+#include "archive/format/zip_records.h"
 #include "tests/support/open_archive.h"
 
 namespace za::test {
@@ -57,11 +58,12 @@ TEST(ItemNameTest, PrecedenceOfTheNameSources) {
       {"Info-ZIP field of another name", cp850, 0,
        InfoZipUnicodePathField(crc850 ^ 1, "\xE2\x82\xAC.txt"), true, u"àèÇ.txt"},
       {"Unicode name field with another signature", cp850, 0,
-       ExtraField(0x554E, BytesOf("NUCY\x01\x00\x00\x00"
-                                  "A\x00")),
+       ExtraField(kUnicodeNameFieldId, BytesOf("NUCY\x01\x00\x00\x00"
+                                               "A\x00")),
        true, u"àèÇ.txt"},
       {"Unicode name field shorter than its count", cp850, 0,
-       ExtraField(0x554E, BytesOf(std::string("NUCX\x09\x00\x00\x00", 8) + "A")), true, u"àèÇ.txt"},
+       ExtraField(kUnicodeNameFieldId, BytesOf(std::string("NUCX\x09\x00\x00\x00", 8) + "A")), true,
+       u"àèÇ.txt"},
       {"zero byte ends the name", std::string("abc\0def", 7), 0, {}, true, u"abc"},
       {"OEM box drawing becomes its ANSI stand-in", "\xC4\xB0", 0, {}, true, u"-?"},
   };

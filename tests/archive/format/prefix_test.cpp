@@ -44,7 +44,7 @@ TEST(PrefixTest, AStubAlreadyCountedInTheOffsetsChangesNoOffset) {
 TEST(PrefixTest, ALocalHeaderSignatureInsideTheStubIsVerifiedAndPassedOver) {
   TempDir dir;
   Bytes stub(kStub, 'M');
-  const Bytes fake = BytesOf(std::string("PK\x03\x04", 4) + std::string(40, '\x01'));
+  const Bytes fake = BytesOf(SignatureBytes(kLocalHeaderSignature) + std::string(40, '\x01'));
   std::copy(fake.begin(), fake.end(), stub.begin() + 100);
   const ZipLayout layout = ArchiveWithFolder().Prefix(stub, false).Build();
   auto archive = OpenBytes(dir, layout.bytes);

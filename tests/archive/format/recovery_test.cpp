@@ -54,15 +54,17 @@ TEST(RecoveryTest, ATruncatedDownloadListsEveryCompleteLocalHeader) {
   EXPECT_EQ(first.Crc32, Crc32Of(BytesOf(std::string(1000, '1'))));
   EXPECT_EQ(first.UncompressedSize, 1000u);
   EXPECT_EQ(first.VersionMadeBy, first.VersionNeeded);
-  EXPECT_EQ(first.ExternalAttributes, 0x20u);
+  EXPECT_EQ(first.ExternalAttributes, faArchive);
   EXPECT_TRUE(first.Comment.empty());
   EXPECT_EQ(ItemsOf(*archive).ItemAt(1).LocalHeaderOffset, layout.localHeaders[1]);
   EXPECT_EQ(archive->DirManager->CentralDirStart, static_cast<int64_t>(cut.size()));
 }
 
 TEST(RecoveryTest, FilesWithoutALocalHeaderAreNoArchive) {
-  const Bytes cases[] = {
-      {}, BytesOf("just some text\n"), BytesOf("PK\x03"), ZipWriter().Build().bytes};
+  const Bytes cases[] = {{},
+                         BytesOf("just some text\n"),
+                         BytesOf(SignatureBytes(kLocalHeaderSignature).substr(0, 3)),
+                         ZipWriter().Build().bytes};
   for (const Bytes& bytes : cases) {
     if (bytes.size() == 22) continue;  // an empty archive is a valid archive
     EXPECT_EQ(OpenFailure(bytes), neScanInvalidArchive) << bytes.size() << " bytes";
@@ -81,7 +83,7 @@ TEST(RecoveryTest, FilesWithoutALocalHeaderAreNoArchive) {
 
 TEST(RecoveryTest, ASignatureInTheLast29BytesIsIgnored) {
   Bytes bytes = LocalPartOf(ZipWriter().Add(StoredEntry("a", "a")).Build());
-  const Bytes tail = BytesOf(std::string("PK\x03\x04", 4) + std::string(25, '\0'));
+  const Bytes tail = BytesOf(SignatureBytes(kLocalHeaderSignature) + std::string(25, '\0'));
   bytes.insert(bytes.end(), tail.begin(), tail.end());
   TempDir dir;
   auto archive = OpenBytes(dir, bytes);
@@ -101,7 +103,8 @@ TEST(RecoveryTest, AHeaderWithALongExtraFieldIsSkippedAndTheScanGoesOn) {
   Bytes bytes = LocalPartOf(
       ZipWriter().Add(longExtra).Add(justFits).Add(hugeSize).Add(StoredEntry("last", "x")).Build());
   const ZipLayout layout = ZipWriter().Add(longExtra).Add(justFits).Add(hugeSize).Build();
-  PutLE32(bytes, layout.localHeaders[2] + 18, static_cast<uint32_t>(bytes.size()));
+  PutLE32(bytes, layout.localHeaders[2] + kLocalCompressedSize,
+          static_cast<uint32_t>(bytes.size()));
   TempDir dir;
   auto archive = OpenBytes(dir, bytes);
   EXPECT_EQ(NamesOf(*archive), (std::vector<std::u16string>{u"fits", u"huge", u"last"}));
@@ -161,10 +164,10 @@ TEST(RecoveryTest, EmptyItemsAreFilesUnlessTheirNameEndsWithASeparator) {
   ArchiveFixture fixture(LocalPartOf(writer.Build()));
   const TZADirArray& items = ItemsOf(fixture.Archive());
   ASSERT_EQ(items.Count(), 4);
-  EXPECT_EQ(items.ItemAt(0).ExternalAttributes, 0x20u);
-  EXPECT_EQ(items.ItemAt(1).ExternalAttributes, 0x10u);
-  EXPECT_EQ(items.ItemAt(2).ExternalAttributes, 0x10u);
-  EXPECT_EQ(items.ItemAt(3).ExternalAttributes, 0x20u);
+  EXPECT_EQ(items.ItemAt(0).ExternalAttributes, faArchive);
+  EXPECT_EQ(items.ItemAt(1).ExternalAttributes, faDirectory);
+  EXPECT_EQ(items.ItemAt(2).ExternalAttributes, faDirectory);
+  EXPECT_EQ(items.ItemAt(3).ExternalAttributes, faArchive);
   EXPECT_EQ(items.ItemAt(3).CompressedSize, 7u);
   EXPECT_EQ(items.ItemAt(3).UncompressedSize, 7u);
   EXPECT_EQ(items.ItemAt(3).Crc32, Crc32Of(BytesOf("payload")));

@@ -14,12 +14,11 @@
 namespace za::test {
 namespace {
 
-constexpr size_t kLocatorEndRecordOffset = 8;
 constexpr size_t kZip64EndSignature = 0;
 constexpr size_t kJunk = 7;
 
-const std::string kZip64EndSignatureBytes("PK\x06\x06", 4);
-const std::string kLocatorSignatureBytes("PK\x06\x07", 4);
+const std::string kZip64EndSignatureBytes = SignatureBytes(kZip64EndRecordSignature);
+const std::string kLocatorSignatureBytes = SignatureBytes(kZip64LocatorSignature);
 
 ZipEntry Zip64Item(const std::string& name, const std::string& content) {
   ZipEntry entry = StoredEntry(name, content);
@@ -63,10 +62,10 @@ TEST(Zip64SearchTest, ARecordNotWhereTheLocatorSaysIsFoundByItsSignature) {
            .Comment(FakeZip64EndRecord() + kLocatorSignatureBytes + std::string(16, '\x01')),
        none, kJunk},
       {"locator pointing at the first local header", ZipWriter().Add(Zip64Item("a", "first")),
-       [](ZipLayout& l) { PutLE64(l.bytes, l.zip64Locator + kLocatorEndRecordOffset, 0); }, 0},
+       [](ZipLayout& l) { PutLE64(l.bytes, l.zip64Locator + kZip64LocatorEndRecordOffset, 0); }, 0},
       {"locator pointing past the file", ZipWriter().Add(Zip64Item("a", "first")),
        [](ZipLayout& l) {
-         PutLE64(l.bytes, l.zip64Locator + kLocatorEndRecordOffset, l.bytes.size() - 10);
+         PutLE64(l.bytes, l.zip64Locator + kZip64LocatorEndRecordOffset, l.bytes.size() - 10);
        },
        0},
   };

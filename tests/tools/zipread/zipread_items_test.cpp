@@ -202,8 +202,8 @@ TEST_F(ZipreadItemsTest, ItemsSharingBytesAreRefused) {
 // a world-writable item is not installed world-writable.
 TEST_F(ZipreadItemsTest, PermissionBitsPassThroughTheUmask) {
   test::ZipEntry open = test::StoredEntry("tutti.sh", "#!/bin/sh\n");
-  open.versionMadeBy = (3 << 8) | 20;
-  open.externalAttributes = (0100777u << 16) | 0x20;
+  open.versionMadeBy = test::kMadeOnUnix;
+  open.externalAttributes = test::UnixExternalAttributes(S_IFREG | 0777, faArchive);
   WriteArchive("modes.zip", test::ZipWriter().Add(open));
   const std::string command = "umask 027 && " + ShellQuote(ZIPREAD_PATH) + " extract " +
                               Path("modes.zip") + " -d " + Path("m") + " >/dev/null 2>&1";
