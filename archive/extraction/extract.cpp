@@ -97,55 +97,66 @@ void TZABaseArchiver::ProcessSelectedItems(TZAProcessOperation operation) {
   OperationCancelled = cancel;
   if (OperationCancelled) return;
 
-  bool loopEnded = false;
-  for (int32_t i = 0; i < itemCount && !loopEnded; ++i) {
+  for (int32_t i = 0; i < itemCount; ++i) {
     TDirItem& item = items->ItemAt(i);
     if (!item.Selected) continue;
     item.CurrentOperation = operation;
     CurrentItemIndex = i;
-    for (bool attemptAgain = true; attemptAgain;) {
-      attemptAgain = false;
-      TZAAction action = fxaIgnore;
-      std::u16string fileName;
-      try {
-        fileName = WithBackslashes(item.Name);
-        bool confirm = true;
-        DoConfirmProcessFile(fileName, operation, confirm);
-        if (!confirm) break;
-        if (WorkingFolder.empty()) WorkingFolder = CurrentFolder();
-        std::u16string targetFolder = BaseDir.empty() ? WorkingFolder : BaseDir;
-        if (!EndsWithSeparator(targetFolder)) targetFolder += u'/';
-
-        DoFileProgress(item.Name, operation, kNoProgress, ppStart, cancel);
-        if (cancel) OperationCancelled = true;
-        if (OperationCancelled) {
-          loopEnded = true;
-          break;
-        }
-        if (operation == poTest) {
-          TDiscardingStream discarded;
-          ExtractItemToStream(i, discarded);
-        } else {
-          ExtractItemToFile(i, fileName, targetFolder);
-        }
-        DoFileProgress(item.Name, operation, kFullProgress, ppEnd, cancel);
-        if (cancel) OperationCancelled = true;
-        if (OperationCancelled) {
-          loopEnded = true;
-          break;
-        }
-        ++ProcessedCount;
-      } catch (const EZAException& e) {
-        DoProcessFileFailure(fileName, operation, e.NativeError(), e.ErrorCode(),
-                             Utf16FromUtf8(e.what()), action);
-        attemptAgain = action == fxaRetry;
-        loopEnded = action == fxaAbort;
-      }
-    }
+    if (!ProcessItem(i, operation, cancel)) break;
   }
 
   DoOverallProgress(operation, ppEnd, kFullProgress, cancel);
   if (cancel) OperationCancelled = true;
+}
+
+bool TZABaseArchiver::ProcessItem(int32_t index, TZAProcessOperation operation, bool& cancel) {
+  const TDirItem& item = DirManager->Items().ItemAt(index);
+  for (;;) {
+    TZAAction action = fxaIgnore;
+    std::u16string fileName;
+    try {
+      fileName = WithBackslashes(item.Name);
+      return ProcessItemOnce(index, fileName, operation, cancel);
+    } catch (const EZAException& e) {
+      DoProcessFileFailure(fileName, operation, e.NativeError(), e.ErrorCode(),
+                           Utf16FromUtf8(e.what()), action);
+      if (action != fxaRetry) return action != fxaAbort;
+    }
+  }
+}
+
+bool TZABaseArchiver::ProcessItemOnce(int32_t index, const std::u16string& fileName,
+                                      TZAProcessOperation operation, bool& cancel) {
+  bool confirm = true;
+  DoConfirmProcessFile(fileName, operation, confirm);
+  if (!confirm) return true;
+  const std::u16string targetFolder = ExtractionTargetFolder();
+
+  const std::u16string& name = DirManager->Items().ItemAt(index).Name;
+  if (!ReportItemProgress(name, operation, kNoProgress, ppStart, cancel)) return false;
+  if (operation == poTest) {
+    TDiscardingStream discarded;
+    ExtractItemToStream(index, discarded);
+  } else {
+    ExtractItemToFile(index, fileName, targetFolder);
+  }
+  if (!ReportItemProgress(name, operation, kFullProgress, ppEnd, cancel)) return false;
+  ++ProcessedCount;
+  return true;
+}
+
+std::u16string TZABaseArchiver::ExtractionTargetFolder() {
+  if (WorkingFolder.empty()) WorkingFolder = CurrentFolder();
+  std::u16string targetFolder = BaseDir.empty() ? WorkingFolder : BaseDir;
+  if (!EndsWithSeparator(targetFolder)) targetFolder += u'/';
+  return targetFolder;
+}
+
+bool TZABaseArchiver::ReportItemProgress(const std::u16string& name, TZAProcessOperation operation,
+                                         double progress, TZAProgressPhase phase, bool& cancel) {
+  DoFileProgress(name, operation, progress, phase, cancel);
+  if (cancel) OperationCancelled = true;
+  return !OperationCancelled;
 }
 
 void TZABaseArchiver::ExtractItemToFile(int32_t index, const std::u16string& fileName,
