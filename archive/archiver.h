@@ -201,6 +201,24 @@ class TZABaseArchiver : public TComponent {
  private:
   void RunOpeningSequence();
 
+  // Steps of ProcessSelectedItems (extract.cpp). cancel is the progress
+  // handlers' flag, handed to each of them as the one before left it.
+
+  // One selected item's turn, tried again while the failure handler asks
+  // to. False when the loop is to end: cancelled, or aborted by the handler.
+  bool ProcessItem(int32_t index, TZAProcessOperation operation, bool& cancel);
+  // One attempt at the item: confirmation, progress, and the extraction or
+  // the test. False when the operation is cancelled; raises what the
+  // extraction raises.
+  bool ProcessItemOnce(int32_t index, const std::u16string& fileName, TZAProcessOperation operation,
+                       bool& cancel);
+  // BaseDir, or the working folder when it is empty, ending with a separator.
+  std::u16string ExtractionTargetFolder();
+  // Reports the item's progress; false when the operation is cancelled,
+  // by the handler or before.
+  bool ReportItemProgress(const std::u16string& name, TZAProcessOperation operation,
+                          double progress, TZAProgressPhase phase, bool& cancel);
+
   TZACompressionLevel compressionLevel_ = clFastest;
   uint8_t compressionMode_ = 1;
   TZASpanningMode spanningMode_ = smNone;

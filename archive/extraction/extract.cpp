@@ -69,6 +69,144 @@ std::string ShownPath(const std::u16string& path) {
   return shown;
 }
 
+// Where one item's file is made below the target folder: the folder opened
+// for it, then the file in it. Items come folder by folder, so the folder of
+// the previous file is not looked up again; should it have gone meanwhile,
+// creating the file fails and the folder is opened again. Folders below the
+// target are reached without following links: a link planted there fails
+// the item. The folder opened last stays open in the component.
+class ItemFilePlace {
+ public:
+  ItemFilePlace(TZABaseArchiver& archiver, const std::u16string& targetFolder)
+      : archiver_(archiver), targetFolder_(targetFolder) {}
+
+  // The folder of name below the target: the previous file's when it is the
+  // same, else opened (and made) now.
+  void TakeFolderOf(const std::u16string& name) {
+    name_ = name;
+    nativeFolder_ = NativePath(targetFolder_ + FolderPartOf(name_));
+    folderRemembered_ = archiver_.LastFolder.IsOpen() && nativeFolder_ == archiver_.LastFolderMade;
+    if (folderRemembered_)
+      folderPath_ = archiver_.LastFolder.Path();
+    else
+      OpenFolder(FolderPartOf(name_));
+  }
+
+  // The target folder itself, for a name without folders.
+  void TakeTargetFolderFor(const std::u16string& fileName) {
+    name_ = fileName;
+    folderPath_ = NativePath(targetFolder_);
+  }
+
+  // A folder item is made whatever its name ends with: with the folder
+  // attribute, "dir" is as much a folder as "dir/".
+  void MakeFolderItem() {
+    if (EndsWithSeparator(name_)) return;
+    nativeFolder_ = NativePath(targetFolder_ + name_) + "/";
+    OpenFolder(name_);
+  }
+
+  // Settles the file, asking the overwrite rules about an existing one,
+  // whose question may rename it. False when the existing file is kept.
+  bool SettleFile(const TDirItem& item) {
+    target_ = targetFolder_ + name_;
+    // Most targets do not exist yet; one lookup tells so. The handler asked
+    // about an existing file may change the target, so it is looked at again.
+    nativeTarget_ = folderPath_ + NativePath(FileNamePartOf(name_));
+    existing_ = EntryKindAt(nativeTarget_);
+    if (existing_ == TEntryKind::FileEntry) {
+      const std::u16string asked = target_;
+      if (!MayReplaceExistingFile(archiver_, item, name_, target_)) return false;
+      if (!LiesInside(target_, targetFolder_)) RefuseTarget();
+      if (target_ != asked) {
+        const std::u16string renamed = target_.substr(targetFolder_.size());
+        nativeFolder_ = NativePath(targetFolder_ + FolderPartOf(renamed));
+        OpenFolder(FolderPartOf(renamed));
+        nativeTarget_ = folderPath_ + NativePath(FileNamePartOf(renamed));
+      }
+    }
+    if (existing_ == TEntryKind::Folder ||
+        (existing_ == TEntryKind::FileEntry && FolderExists(nativeTarget_)))
+      RefuseTarget();
+    return true;
+  }
+
+  // The item is decoded next to the target and takes its place only when it
+  // has passed its checks; until then an existing file stays as it was. Null
+  // when the folder takes no new file, errno telling why.
+  std::unique_ptr<TReplacementFile> CreateReplacement() {
+    const auto targetState = existing_ == TEntryKind::None ? TReplacementFile::TTarget::Absent
+                                                           : TReplacementFile::TTarget::Exists;
+    auto replacement = TReplacementFile::Create(nativeTarget_, targetState);
+    if (!replacement && folderRemembered_) {
+      OpenFolder(FolderPartOf(name_));
+      nativeTarget_ = folderPath_ + NativePath(FileNamePartOf(name_));
+      replacement = TReplacementFile::Create(nativeTarget_, targetState);
+    }
+    return replacement;
+  }
+
+  // The file as the user knows it: below the target folder.
+  const std::u16string& Target() const { return target_; }
+  // The file as it is made: in the opened folder.
+  const std::string& NativeTarget() const { return nativeTarget_; }
+  bool Replacing() const { return existing_ == TEntryKind::FileEntry; }
+
+ private:
+  // Opens folderPart below the target as the component's last folder;
+  // messages name it, and the next item compares it, by nativeFolder_.
+  void OpenFolder(const std::u16string& folderPart) {
+    archiver_.LastFolderMade.clear();
+    std::string refusal;
+    archiver_.LastFolder =
+        TFolderBelow::Open(NativePath(targetFolder_), NativePath(folderPart), refusal);
+    if (!archiver_.LastFolder.IsOpen())
+      throw EZAException::CreateByCodeFmt(neCreateOutputDirectory, &archiver_,
+                                          {nativeFolder_ + " (" + refusal + ")"});
+    archiver_.LastFolderMade = nativeFolder_;
+    folderPath_ = archiver_.LastFolder.Path();
+  }
+
+  [[noreturn]] void RefuseTarget() const {
+    throw EZAException::CreateByCodeFmt(neCreateOutputFile, &archiver_, {ShownPath(target_)});
+  }
+
+  TZABaseArchiver& archiver_;
+  const std::u16string& targetFolder_;  // ends with a separator
+  std::u16string name_;                 // below the target folder
+  std::string nativeFolder_;            // the folder last looked up, as messages name it
+  std::string folderPath_;              // where the file is made: the opened folder itself
+  bool folderRemembered_ = false;
+  std::u16string target_;
+  std::string nativeTarget_;
+  TEntryKind existing_ = TEntryKind::None;
+};
+
+// Decodes the item into its replacement file and puts that in the target's
+// place. False when the operation was cancelled or the item skipped: the
+// replacement is then dropped and an existing file stays as it was.
+bool WriteItemFile(TZABaseArchiver& archiver, int32_t index, uint32_t attributes,
+                   TReplacementFile& replacement, const ItemFilePlace& place) {
+  const TDirItem& item = archiver.DirManager->Items().ItemAt(index);
+  const int fd = replacement.Stream().Handle();
+  if (place.Replacing()) CarryOverPermissions(fd, place.NativeTarget());
+  archiver.ExtractItemToStream(index, replacement.Stream());
+
+  // The DOS stamp, and nothing more exact, sets the time: it is what the
+  // if-newer and if-older rules compare, so extracting the same archive again
+  // finds the file as old as its item. A refusal leaves the time as it is.
+  SetModificationTime(fd, item.ModDate, item.ModTime);
+  if (archiver.Options.FlushBuffers && replacement.OnRemovableDrive()) replacement.Flush();
+  if (archiver.OperationCancelled || archiver.ItemSkipped) return false;
+  if (archiver.Options.SetAttributes)
+    ApplyAttributes(fd, attributes, UnixPermissionsOf(item.VersionMadeBy, attributes));
+  if (!replacement.Commit()) {
+    archiver.OutputFileRefusal = errno;
+    throw EZAException::CreateByCodeFmt(neCreateOutputFile, &archiver, {ShownPath(place.Target())});
+  }
+  return true;
+}
+
 }  // namespace
 
 void TZABaseArchiver::ExtractByMask(const std::u16string& fileMask, int32_t searchAttr,
@@ -97,55 +235,66 @@ void TZABaseArchiver::ProcessSelectedItems(TZAProcessOperation operation) {
   OperationCancelled = cancel;
   if (OperationCancelled) return;
 
-  bool loopEnded = false;
-  for (int32_t i = 0; i < itemCount && !loopEnded; ++i) {
+  for (int32_t i = 0; i < itemCount; ++i) {
     TDirItem& item = items->ItemAt(i);
     if (!item.Selected) continue;
     item.CurrentOperation = operation;
     CurrentItemIndex = i;
-    for (bool attemptAgain = true; attemptAgain;) {
-      attemptAgain = false;
-      TZAAction action = fxaIgnore;
-      std::u16string fileName;
-      try {
-        fileName = WithBackslashes(item.Name);
-        bool confirm = true;
-        DoConfirmProcessFile(fileName, operation, confirm);
-        if (!confirm) break;
-        if (WorkingFolder.empty()) WorkingFolder = CurrentFolder();
-        std::u16string targetFolder = BaseDir.empty() ? WorkingFolder : BaseDir;
-        if (!EndsWithSeparator(targetFolder)) targetFolder += u'/';
-
-        DoFileProgress(item.Name, operation, kNoProgress, ppStart, cancel);
-        if (cancel) OperationCancelled = true;
-        if (OperationCancelled) {
-          loopEnded = true;
-          break;
-        }
-        if (operation == poTest) {
-          TDiscardingStream discarded;
-          ExtractItemToStream(i, discarded);
-        } else {
-          ExtractItemToFile(i, fileName, targetFolder);
-        }
-        DoFileProgress(item.Name, operation, kFullProgress, ppEnd, cancel);
-        if (cancel) OperationCancelled = true;
-        if (OperationCancelled) {
-          loopEnded = true;
-          break;
-        }
-        ++ProcessedCount;
-      } catch (const EZAException& e) {
-        DoProcessFileFailure(fileName, operation, e.NativeError(), e.ErrorCode(),
-                             Utf16FromUtf8(e.what()), action);
-        attemptAgain = action == fxaRetry;
-        loopEnded = action == fxaAbort;
-      }
-    }
+    if (!ProcessItem(i, operation, cancel)) break;
   }
 
   DoOverallProgress(operation, ppEnd, kFullProgress, cancel);
   if (cancel) OperationCancelled = true;
+}
+
+bool TZABaseArchiver::ProcessItem(int32_t index, TZAProcessOperation operation, bool& cancel) {
+  const TDirItem& item = DirManager->Items().ItemAt(index);
+  for (;;) {
+    TZAAction action = fxaIgnore;
+    std::u16string fileName;
+    try {
+      fileName = WithBackslashes(item.Name);
+      return ProcessItemOnce(index, fileName, operation, cancel);
+    } catch (const EZAException& e) {
+      DoProcessFileFailure(fileName, operation, e.NativeError(), e.ErrorCode(),
+                           Utf16FromUtf8(e.what()), action);
+      if (action != fxaRetry) return action != fxaAbort;
+    }
+  }
+}
+
+bool TZABaseArchiver::ProcessItemOnce(int32_t index, const std::u16string& fileName,
+                                      TZAProcessOperation operation, bool& cancel) {
+  bool confirm = true;
+  DoConfirmProcessFile(fileName, operation, confirm);
+  if (!confirm) return true;
+  const std::u16string targetFolder = ExtractionTargetFolder();
+
+  const std::u16string& name = DirManager->Items().ItemAt(index).Name;
+  if (!ReportItemProgress(name, operation, kNoProgress, ppStart, cancel)) return false;
+  if (operation == poTest) {
+    TDiscardingStream discarded;
+    ExtractItemToStream(index, discarded);
+  } else {
+    ExtractItemToFile(index, fileName, targetFolder);
+  }
+  if (!ReportItemProgress(name, operation, kFullProgress, ppEnd, cancel)) return false;
+  ++ProcessedCount;
+  return true;
+}
+
+std::u16string TZABaseArchiver::ExtractionTargetFolder() {
+  if (WorkingFolder.empty()) WorkingFolder = CurrentFolder();
+  std::u16string targetFolder = BaseDir.empty() ? WorkingFolder : BaseDir;
+  if (!EndsWithSeparator(targetFolder)) targetFolder += u'/';
+  return targetFolder;
+}
+
+bool TZABaseArchiver::ReportItemProgress(const std::u16string& name, TZAProcessOperation operation,
+                                         double progress, TZAProgressPhase phase, bool& cancel) {
+  DoFileProgress(name, operation, progress, phase, cancel);
+  if (cancel) OperationCancelled = true;
+  return !OperationCancelled;
 }
 
 void TZABaseArchiver::ExtractItemToFile(int32_t index, const std::u16string& fileName,
@@ -160,100 +309,26 @@ void TZABaseArchiver::ExtractItemToFile(int32_t index, const std::u16string& fil
   // the handler made of it.
   if (!IsConfinedPath(name))
     throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {ShownPath(targetFolder + name)});
-  // Items come folder by folder, so the folder of the previous file is not
-  // looked up again; should it have gone meanwhile, creating the file fails
-  // and the folder is opened again below. Folders below the target are
-  // reached without following links: a link planted there fails the item.
-  std::string nativeFolder;
-  std::string folderPath;  // where the file is made: the opened folder itself
-  bool folderRemembered = false;
-  const auto openFolder = [&](const std::u16string& folderPart) {
-    LastFolderMade.clear();
-    std::string refusal;
-    LastFolder = TFolderBelow::Open(NativePath(targetFolder), NativePath(folderPart), refusal);
-    if (!LastFolder.IsOpen())
-      throw EZAException::CreateByCodeFmt(neCreateOutputDirectory, this,
-                                          {nativeFolder + " (" + refusal + ")"});
-    LastFolderMade = nativeFolder;
-    folderPath = LastFolder.Path();
-  };
-  if (Options.CreateDirs) {
-    nativeFolder = NativePath(targetFolder + FolderPartOf(name));
-    folderRemembered = LastFolder.IsOpen() && nativeFolder == LastFolderMade;
-    if (folderRemembered)
-      folderPath = LastFolder.Path();
-    else
-      openFolder(FolderPartOf(name));
-  } else {
-    name = FileNamePartOf(name);
-    folderPath = NativePath(targetFolder);
-  }
+  ItemFilePlace place(*this, targetFolder);
+  if (Options.CreateDirs)
+    place.TakeFolderOf(name);
+  else
+    place.TakeTargetFolderFor(FileNamePartOf(name));
   if (item.IsFolder()) {
-    // A folder item is made whatever its name ends with: with the folder
-    // attribute, "dir" is as much a folder as "dir/".
-    if (Options.CreateDirs && !EndsWithSeparator(name)) {
-      nativeFolder = NativePath(targetFolder + name) + "/";
-      openFolder(name);
-    }
+    if (Options.CreateDirs) place.MakeFolderItem();
     ++WrittenCount;
     return;
   }
+  if (!place.SettleFile(item)) return;
 
-  std::u16string target = targetFolder + name;
-  // Most targets do not exist yet; one lookup tells so. The handler asked
-  // about an existing file may change the target, so it is looked at again.
-  std::string nativeTarget = folderPath + NativePath(FileNamePartOf(name));
-  const TEntryKind existing = EntryKindAt(nativeTarget);
-  const bool replacing = existing == TEntryKind::FileEntry;
-  if (replacing) {
-    const std::u16string asked = target;
-    if (!MayReplaceExistingFile(*this, item, name, target)) return;
-    if (!LiesInside(target, targetFolder))
-      throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {ShownPath(target)});
-    if (target != asked) {
-      const std::u16string renamed = target.substr(targetFolder.size());
-      nativeFolder = NativePath(targetFolder + FolderPartOf(renamed));
-      openFolder(FolderPartOf(renamed));
-      nativeTarget = folderPath + NativePath(FileNamePartOf(renamed));
-    }
-  }
-  if (existing == TEntryKind::Folder ||
-      (existing == TEntryKind::FileEntry && FolderExists(nativeTarget)))
-    throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {ShownPath(target)});
-
-  // The item is decoded next to the target and takes its place only when it
-  // has passed its checks; until then an existing file stays as it was.
-  const auto targetState = existing == TEntryKind::None ? TReplacementFile::TTarget::Absent
-                                                        : TReplacementFile::TTarget::Exists;
-  auto replacement = TReplacementFile::Create(nativeTarget, targetState);
-  if (!replacement && folderRemembered) {
-    openFolder(FolderPartOf(name));
-    nativeTarget = folderPath + NativePath(FileNamePartOf(name));
-    replacement = TReplacementFile::Create(nativeTarget, targetState);
-  }
+  auto replacement = place.CreateReplacement();
   // Messages name the target as the user knows it, not the opened folder;
   // the system's reason is kept beside them.
   if (!replacement) {
     OutputFileRefusal = errno;
-    throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {ShownPath(target)});
+    throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {ShownPath(place.Target())});
   }
-  const int fd = replacement->Stream().Handle();
-  if (replacing) CarryOverPermissions(fd, nativeTarget);
-  ExtractItemToStream(index, replacement->Stream());
-
-  // The DOS stamp, and nothing more exact, sets the time: it is what the
-  // if-newer and if-older rules compare, so extracting the same archive again
-  // finds the file as old as its item. A refusal leaves the time as it is.
-  SetModificationTime(fd, item.ModDate, item.ModTime);
-  if (Options.FlushBuffers && replacement->OnRemovableDrive()) replacement->Flush();
-  if (OperationCancelled || ItemSkipped) return;
-  if (Options.SetAttributes)
-    ApplyAttributes(fd, attributes, UnixPermissionsOf(item.VersionMadeBy, attributes));
-  if (!replacement->Commit()) {
-    OutputFileRefusal = errno;
-    throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {ShownPath(target)});
-  }
-  ++WrittenCount;
+  if (WriteItemFile(*this, index, attributes, *replacement, place)) ++WrittenCount;
 }
 
 }  // namespace za

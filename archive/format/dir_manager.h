@@ -106,6 +106,11 @@ class TZADirManager {
   // name and extra are buffers reused from one header to the next.
   void ReadOneCentralHeader(TBufferedReader& reader, int32_t index, std::string& name,
                             std::vector<uint8_t>& extra);
+  // Adds the item of the local header at position, reading its name and
+  // extra fields from behind the header as far as the file's length holds
+  // them; a name read moves namesEnd to its end.
+  TDirItem& AddLocalItem(const TLocalHeader& local, int64_t position, int64_t length,
+                         int64_t& namesEnd);
   // FindDataDescriptor answering the signature's position, or -1.
   int64_t LocateDataDescriptor(int64_t from, TDataDescriptor& descriptor);
   void DetectPrefixLength(int64_t position);

@@ -52,6 +52,37 @@ bool EndsWithSeparator(const std::u16string& name) {
   return !name.empty() && (name.back() == u'/' || name.back() == u'\\');
 }
 
+// The fields of the item a local header stands for, as a central header's
+// would give them: the version needed stands in for the version made by,
+// and what a local header lacks (comment, attributes) is left zero.
+TCentralHeaderFields ItemFromLocalHeader(const TLocalHeader& local, int64_t position) {
+  TCentralHeaderFields fields;
+  fields.Signature = local.Signature;
+  fields.VersionMadeBy = fields.VersionNeeded = local.VersionNeeded;
+  fields.Flags = local.Flags;
+  fields.Method = local.Method;
+  fields.ModTime = local.ModTime;
+  fields.ModDate = local.ModDate;
+  fields.Crc32 = local.Crc32;
+  fields.CompressedSize = local.CompressedSize;
+  fields.UncompressedSize = local.UncompressedSize;
+  fields.NameLength = local.NameLength;
+  fields.ExtraLength = local.ExtraLength;
+  fields.LocalHeaderOffset = static_cast<uint32_t>(position);
+  return fields;
+}
+
+// The CRC-32 and sizes of the data descriptor a search found replace the
+// header's. A signature too near the end to hold a descriptor keeps the
+// header's values.
+void TakeDescriptorValues(const DescriptorSearch& search, TDirItem& item) {
+  const TDataDescriptor& descriptor = search.descriptor;
+  if (!search.found || descriptor.Signature != kDataDescriptorSignature) return;
+  item.Crc32 = descriptor.Crc32;
+  item.CompressedSize = descriptor.CompressedSize;
+  item.UncompressedSize = descriptor.UncompressedSize;
+}
+
 }  // namespace
 
 int64_t TZADirManager::FindLocalHeader(int64_t from) {
@@ -111,67 +142,55 @@ void TZADirManager::RebuildDirectory() {
     // it is extracted instead of going missing.
     if (local.ExtraLength > kLongestLocalExtra) continue;
 
-    const int32_t i = items_.Count();
-    items_.SetItemCount(i + 1);
-    TDirItem& item = items_.ItemAt(i);
-    item.Signature = local.Signature;
-    item.VersionMadeBy = item.VersionNeeded = local.VersionNeeded;
-    item.Flags = local.Flags;
-    item.Method = local.Method;
-    item.ModTime = local.ModTime;
-    item.ModDate = local.ModDate;
-    item.Crc32 = local.Crc32;
-    item.CompressedSize = local.CompressedSize;
-    item.UncompressedSize = local.UncompressedSize;
-    item.NameLength = local.NameLength;
-    item.ExtraLength = local.ExtraLength;
-    item.LocalHeaderOffset = static_cast<uint32_t>(p);
-
-    // A name cut off by the end of the file leaves the item nameless, and its
-    // extra field area is then taken from right behind the header.
-    int64_t position = p + kLocalHeaderSize;
-    std::string name;
-    if (local.NameLength != 0 && length - position >= local.NameLength) {
-      name.resize(local.NameLength);
-      stream_.ReadBuffer(name.data(), local.NameLength);
-      position += local.NameLength;
-      namesEnd = position;
-    }
-    // An extra field area cut off by the end of the file keeps what is there.
-    const int64_t extraLength = std::min<int64_t>(local.ExtraLength, length - position);
-    std::vector<uint8_t> extra(static_cast<size_t>(extraLength));
-    stream_.ReadBuffer(extra.data(), extraLength);
-    ReadExtraFields(extra.data(), extra.size(), item, TTrailingExtraBytes::Ignored);
-    RecognizeEncryption(item);
-    items_.RenameItem(i, DecodeItemName(name, item, component_.Options.OEMFileNames));
-    // Past 4 GiB the offset is kept in the Zip64 value, as a central header
-    // keeps it: its low 32 bits would name a place near the start.
-    if (p >= kZip64Saturated32) {
-      item.LocalHeaderOffset = kZip64Saturated32;
-      item.Zip64HeaderOffset = static_cast<uint64_t>(p);
-    }
-    // An empty item is a folder only when its name says so; otherwise it is
-    // an empty file, which extraction writes like any other.
-    const bool emptyFolder = local.UncompressedSize == 0 && !(local.Flags & kFlagDataDescriptor) &&
-                             EndsWithSeparator(item.Name);
-    item.ExternalAttributes = emptyFolder ? kFolderAttribute : kArchiveAttribute;
-
+    TDirItem& item = AddLocalItem(local, p, length, namesEnd);
     if (local.Flags & kFlagDataDescriptor) {
       if (!lastSearch.Answers(p)) {
         lastSearch.from = p;
         lastSearch.at = LocateDataDescriptor(p, lastSearch.descriptor);
         lastSearch.found = lastSearch.at >= 0;
       }
-      const TDataDescriptor& descriptor = lastSearch.descriptor;
-      // A signature too near the end to hold a descriptor keeps the header's values.
-      if (lastSearch.found && descriptor.Signature == kDataDescriptorSignature) {
-        item.Crc32 = descriptor.Crc32;
-        item.CompressedSize = descriptor.CompressedSize;
-        item.UncompressedSize = descriptor.UncompressedSize;
-      }
+      TakeDescriptorValues(lastSearch, item);
     }
   }
   CentralDirStart = length;
+}
+
+TDirItem& TZADirManager::AddLocalItem(const TLocalHeader& local, int64_t position, int64_t length,
+                                      int64_t& namesEnd) {
+  const int32_t i = items_.Count();
+  items_.SetItemCount(i + 1);
+  TDirItem& item = items_.ItemAt(i);
+  static_cast<TCentralHeaderFields&>(item) = ItemFromLocalHeader(local, position);
+
+  // A name cut off by the end of the file leaves the item nameless, and its
+  // extra field area is then taken from right behind the header.
+  int64_t at = position + kLocalHeaderSize;
+  std::string name;
+  if (local.NameLength != 0 && length - at >= local.NameLength) {
+    name.resize(local.NameLength);
+    stream_.ReadBuffer(name.data(), local.NameLength);
+    at += local.NameLength;
+    namesEnd = at;
+  }
+  // An extra field area cut off by the end of the file keeps what is there.
+  const int64_t extraLength = std::min<int64_t>(local.ExtraLength, length - at);
+  std::vector<uint8_t> extra(static_cast<size_t>(extraLength));
+  stream_.ReadBuffer(extra.data(), extraLength);
+  ReadExtraFields(extra.data(), extra.size(), item, TTrailingExtraBytes::Ignored);
+  RecognizeEncryption(item);
+  items_.RenameItem(i, DecodeItemName(name, item, component_.Options.OEMFileNames));
+  // Past 4 GiB the offset is kept in the Zip64 value, as a central header
+  // keeps it: its low 32 bits would name a place near the start.
+  if (position >= kZip64Saturated32) {
+    item.LocalHeaderOffset = kZip64Saturated32;
+    item.Zip64HeaderOffset = static_cast<uint64_t>(position);
+  }
+  // An empty item is a folder only when its name says so; otherwise it is
+  // an empty file, which extraction writes like any other.
+  const bool emptyFolder = local.UncompressedSize == 0 && !(local.Flags & kFlagDataDescriptor) &&
+                           EndsWithSeparator(item.Name);
+  item.ExternalAttributes = emptyFolder ? kFolderAttribute : kArchiveAttribute;
+  return item;
 }
 
 }  // namespace za

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <initializer_list>
 #include <stdexcept>
 
 namespace za::test {
@@ -145,6 +146,128 @@ ZipWriter& ZipWriter::Zip64Records(bool on) {
   return *this;
 }
 
+namespace {
+
+// The CRC-32 and sizes an entry's records state.
+struct EntryValues {
+  uint32_t crc;
+  uint32_t packed;
+  uint32_t unpacked;
+};
+
+EntryValues ValuesOf(const ZipEntry& e) {
+  const uint32_t packed = static_cast<uint32_t>(e.data.size());
+  return {e.crc32.value_or(Crc32Of(e.data)), packed, e.uncompressedSize.value_or(packed)};
+}
+
+uint16_t FlagsOf(const ZipEntry& e) { return e.dataDescriptor ? (e.flags | 0x8) : e.flags; }
+
+// The Zip64 extra field of the given values, in front of the entry's own extra fields.
+Bytes WithZip64Field(std::initializer_list<uint64_t> values, const Bytes& extra) {
+  Bytes data;
+  for (const uint64_t value : values) Append64(data, value);
+  Bytes out = ExtraField(0x0001, data);
+  AppendBytes(out, extra);
+  return out;
+}
+
+// The local header, the data, and the data descriptor when the entry has one.
+void AppendLocalEntry(Bytes& out, const ZipEntry& e) {
+  const EntryValues v = ValuesOf(e);
+  const Bytes extra = e.zip64 ? WithZip64Field({v.unpacked, v.packed}, e.localExtra) : e.localExtra;
+  Append32(out, 0x04034B50);
+  Append16(out, e.versionNeeded);
+  Append16(out, FlagsOf(e));
+  Append16(out, e.method);
+  Append16(out, e.modTime);
+  Append16(out, e.modDate);
+  Append32(out, e.dataDescriptor ? 0 : v.crc);
+  Append32(out, e.dataDescriptor ? 0 : e.zip64 ? kSaturated32 : v.packed);
+  Append32(out, e.dataDescriptor ? 0 : e.zip64 ? kSaturated32 : v.unpacked);
+  Append16(out, static_cast<uint16_t>(e.name.size()));
+  Append16(out, static_cast<uint16_t>(extra.size()));
+  AppendText(out, e.name);
+  AppendBytes(out, extra);
+  AppendBytes(out, e.data);
+  if (e.dataDescriptor) {
+    if (e.descriptorSignature) Append32(out, 0x08074B50);
+    Append32(out, v.crc);
+    Append32(out, v.packed);
+    Append32(out, v.unpacked);
+  }
+}
+
+// offset: of the entry's local header, as the archive counts it.
+void AppendCentralHeader(Bytes& out, const ZipEntry& e, uint64_t offset) {
+  const EntryValues v = ValuesOf(e);
+  const Bytes extra =
+      e.zip64 ? WithZip64Field({v.unpacked, v.packed, offset}, e.centralExtra) : e.centralExtra;
+  Append32(out, 0x02014B50);
+  Append16(out, e.versionMadeBy);
+  Append16(out, e.versionNeeded);
+  Append16(out, FlagsOf(e));
+  Append16(out, e.method);
+  Append16(out, e.modTime);
+  Append16(out, e.modDate);
+  Append32(out, v.crc);
+  Append32(out, e.zip64 ? kSaturated32 : v.packed);
+  Append32(out, e.zip64 ? kSaturated32 : v.unpacked);
+  Append16(out, static_cast<uint16_t>(e.name.size()));
+  Append16(out, static_cast<uint16_t>(extra.size()));
+  Append16(out, static_cast<uint16_t>(e.comment.size()));
+  Append16(out, 0);
+  Append16(out, e.internalAttributes);
+  Append32(out, e.externalAttributes);
+  Append32(out, e.zip64 ? kSaturated32 : static_cast<uint32_t>(offset));
+  AppendText(out, e.name);
+  AppendBytes(out, extra);
+  AppendText(out, e.comment);
+}
+
+// The central directory as the end records state it.
+struct Directory {
+  uint64_t entries;
+  uint64_t size;
+  uint64_t offset;
+};
+
+void AppendZip64EndRecord(Bytes& out, const Directory& directory) {
+  Append32(out, 0x06064B50);
+  Append64(out, 44);
+  Append16(out, 45);
+  Append16(out, 45);
+  Append32(out, 0);
+  Append32(out, 0);
+  Append64(out, directory.entries);
+  Append64(out, directory.entries);
+  Append64(out, directory.size);
+  Append64(out, directory.offset);
+}
+
+void AppendZip64Locator(Bytes& out, uint64_t zip64EndRecordOffset) {
+  Append32(out, 0x07064B50);
+  Append32(out, 0);
+  Append64(out, zip64EndRecordOffset);
+  Append32(out, 1);
+}
+
+// saturated: the Zip64 end record holds the counts and the directory's place.
+void AppendEndRecord(Bytes& out, const Directory& directory, bool saturated,
+                     const std::string& comment) {
+  Append32(out, 0x06054B50);
+  Append16(out, 0);
+  Append16(out, 0);
+  const uint16_t count = saturated ? 0xFFFF : static_cast<uint16_t>(directory.entries);
+  Append16(out, count);
+  Append16(out, count);
+  Append32(out, saturated ? kSaturated32 : static_cast<uint32_t>(directory.size));
+  Append32(out, saturated ? kSaturated32 : static_cast<uint32_t>(directory.offset));
+  Append16(out, static_cast<uint16_t>(comment.size()));
+  AppendText(out, comment);
+}
+
+}  // namespace
+
 ZipLayout ZipWriter::Build() const {
   ZipLayout layout;
   Bytes& out = layout.bytes;
@@ -153,110 +276,24 @@ ZipLayout ZipWriter::Build() const {
 
   for (const ZipEntry& e : entries_) {
     layout.localHeaders.push_back(out.size());
-    const uint32_t crc = e.crc32.value_or(Crc32Of(e.data));
-    const uint32_t packed = static_cast<uint32_t>(e.data.size());
-    const uint32_t unpacked = e.uncompressedSize.value_or(packed);
-    const uint16_t flags = e.dataDescriptor ? (e.flags | 0x8) : e.flags;
-    Bytes extra = e.localExtra;
-    if (e.zip64) {
-      Bytes data;
-      Append64(data, unpacked);
-      Append64(data, packed);
-      extra = ExtraField(0x0001, data);
-      AppendBytes(extra, e.localExtra);
-    }
-    Append32(out, 0x04034B50);
-    Append16(out, e.versionNeeded);
-    Append16(out, flags);
-    Append16(out, e.method);
-    Append16(out, e.modTime);
-    Append16(out, e.modDate);
-    Append32(out, e.dataDescriptor ? 0 : crc);
-    Append32(out, e.dataDescriptor ? 0 : e.zip64 ? kSaturated32 : packed);
-    Append32(out, e.dataDescriptor ? 0 : e.zip64 ? kSaturated32 : unpacked);
-    Append16(out, static_cast<uint16_t>(e.name.size()));
-    Append16(out, static_cast<uint16_t>(extra.size()));
-    AppendText(out, e.name);
-    AppendBytes(out, extra);
-    AppendBytes(out, e.data);
-    if (e.dataDescriptor) {
-      if (e.descriptorSignature) Append32(out, 0x08074B50);
-      Append32(out, crc);
-      Append32(out, packed);
-      Append32(out, unpacked);
-    }
+    AppendLocalEntry(out, e);
   }
-
   layout.centralDirStart = out.size();
   for (size_t i = 0; i < entries_.size(); ++i) {
-    const ZipEntry& e = entries_[i];
     layout.centralHeaders.push_back(out.size());
-    const uint32_t crc = e.crc32.value_or(Crc32Of(e.data));
-    const uint32_t packed = static_cast<uint32_t>(e.data.size());
-    const uint32_t unpacked = e.uncompressedSize.value_or(packed);
-    const uint64_t offset = layout.localHeaders[i] - base;
-    Bytes extra = e.centralExtra;
-    if (e.zip64) {
-      Bytes data;
-      Append64(data, unpacked);
-      Append64(data, packed);
-      Append64(data, offset);
-      extra = ExtraField(0x0001, data);
-      AppendBytes(extra, e.centralExtra);
-    }
-    Append32(out, 0x02014B50);
-    Append16(out, e.versionMadeBy);
-    Append16(out, e.versionNeeded);
-    Append16(out, e.dataDescriptor ? (e.flags | 0x8) : e.flags);
-    Append16(out, e.method);
-    Append16(out, e.modTime);
-    Append16(out, e.modDate);
-    Append32(out, crc);
-    Append32(out, e.zip64 ? kSaturated32 : packed);
-    Append32(out, e.zip64 ? kSaturated32 : unpacked);
-    Append16(out, static_cast<uint16_t>(e.name.size()));
-    Append16(out, static_cast<uint16_t>(extra.size()));
-    Append16(out, static_cast<uint16_t>(e.comment.size()));
-    Append16(out, 0);
-    Append16(out, e.internalAttributes);
-    Append32(out, e.externalAttributes);
-    Append32(out, e.zip64 ? kSaturated32 : static_cast<uint32_t>(offset));
-    AppendText(out, e.name);
-    AppendBytes(out, extra);
-    AppendText(out, e.comment);
+    AppendCentralHeader(out, entries_[i], layout.localHeaders[i] - base);
   }
-  const uint64_t centralSize = out.size() - layout.centralDirStart;
-  const uint64_t centralOffset = layout.centralDirStart - base;
+  const Directory directory{entries_.size(), out.size() - layout.centralDirStart,
+                            layout.centralDirStart - base};
 
   if (zip64Records_) {
     layout.zip64EndRecord = out.size();
-    Append32(out, 0x06064B50);
-    Append64(out, 44);
-    Append16(out, 45);
-    Append16(out, 45);
-    Append32(out, 0);
-    Append32(out, 0);
-    Append64(out, entries_.size());
-    Append64(out, entries_.size());
-    Append64(out, centralSize);
-    Append64(out, centralOffset);
+    AppendZip64EndRecord(out, directory);
     layout.zip64Locator = out.size();
-    Append32(out, 0x07064B50);
-    Append32(out, 0);
-    Append64(out, layout.zip64EndRecord - base);
-    Append32(out, 1);
+    AppendZip64Locator(out, layout.zip64EndRecord - base);
   }
   layout.endRecord = out.size();
-  Append32(out, 0x06054B50);
-  Append16(out, 0);
-  Append16(out, 0);
-  const uint16_t count = zip64Records_ ? 0xFFFF : static_cast<uint16_t>(entries_.size());
-  Append16(out, count);
-  Append16(out, count);
-  Append32(out, zip64Records_ ? kSaturated32 : static_cast<uint32_t>(centralSize));
-  Append32(out, zip64Records_ ? kSaturated32 : static_cast<uint32_t>(centralOffset));
-  Append16(out, static_cast<uint16_t>(comment_.size()));
-  AppendText(out, comment_);
+  AppendEndRecord(out, directory, zip64Records_, comment_);
   return layout;
 }
 
