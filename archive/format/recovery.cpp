@@ -19,8 +19,6 @@ namespace {
 constexpr int64_t kScanWindow = 65535;
 // A local header with a longer extra field area is not taken as an item.
 constexpr uint16_t kLongestLocalExtra = 260;
-constexpr uint32_t kArchiveAttribute = 0x20;
-constexpr uint32_t kFolderAttribute = 0x10;
 
 // Restores the stream position when it goes out of scope.
 class PositionKeeper {
@@ -189,7 +187,7 @@ TDirItem& TZADirManager::AddLocalItem(const TLocalHeader& local, int64_t positio
   // an empty file, which extraction writes like any other.
   const bool emptyFolder = local.UncompressedSize == 0 && !(local.Flags & kFlagDataDescriptor) &&
                            EndsWithSeparator(item.Name);
-  item.ExternalAttributes = emptyFolder ? kFolderAttribute : kArchiveAttribute;
+  item.ExternalAttributes = emptyFolder ? faDirectory : faArchive;
   return item;
 }
 
