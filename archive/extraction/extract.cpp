@@ -156,6 +156,10 @@ class ItemFilePlace {
   // Opens folderPart below the target as the component's last folder;
   // messages name it, and the next item compares it, by nativeFolder_.
   void OpenFolder(const std::u16string& folderPart) {
+    // A folder opened here is no remembered one: should the file not be
+    // made in it, the failure stands (after a rename above all, a retry
+    // under the original name would replace the file the user kept).
+    folderRemembered_ = false;
     archiver_.LastFolderMade.clear();
     std::string refusal;
     archiver_.LastFolder =

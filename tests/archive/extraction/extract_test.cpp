@@ -495,6 +495,30 @@ TEST(ExtractTest, HandlersCannotLeadAnItemOutsideTheTargetFolder) {
   EXPECT_EQ(log.failures.size(), 2u);
 }
 
+// The overwrite question may write the item under another name; when that
+// name cannot be made, the item fails, and the existing file the user kept
+// is never replaced instead.
+TEST(ExtractTest, ARenamedTargetThatCannotBeMadeLeavesTheKeptFileAlone) {
+  ArchiveFixture fixture(ZipWriter()
+                             .Add(test::StoredEntry("sub/a.txt", "a"))
+                             .Add(test::StoredEntry("sub/b.txt", "new")));
+  fs::create_directories(fixture.TargetFile("sub"));
+  WriteText(fixture.TargetFile("sub/b.txt"), "kept");
+  FailureLog log;
+  log.Install(fixture.Archive());
+  fixture.Archive().Options.OverwriteMode = omPrompt;
+  fixture.Archive().OnConfirmOverwrite = [](TComponent*, const std::u16string&,
+                                            std::u16string& dest, bool& confirm) {
+    dest = dest.substr(0, dest.find_last_of(u"/\\") + 1) + std::u16string(NAME_MAX + 1, u'n');
+    confirm = true;
+  };
+  fixture.ExtractAll();
+  EXPECT_EQ(ReadText(fixture.TargetFile("sub/b.txt")), "kept");
+  EXPECT_EQ(ReadText(fixture.TargetFile("sub/a.txt")), "a");
+  ASSERT_EQ(log.failures.size(), 1u);
+  EXPECT_EQ(log.failures[0].second, neCreateOutputFile);
+}
+
 TEST(ExtractTest, EmptyBaseDirMeansTheFolderCurrentAtTheFirstItem) {
   ArchiveFixture fixture(ZipWriter().Add(test::StoredEntry("a.txt", "a")));
   const fs::path before = fs::current_path();
