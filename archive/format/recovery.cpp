@@ -50,26 +50,6 @@ bool EndsWithSeparator(const std::u16string& name) {
   return !name.empty() && (name.back() == u'/' || name.back() == u'\\');
 }
 
-// The fields of the item a local header stands for, as a central header's
-// would give them: the version needed stands in for the version made by,
-// and what a local header lacks (comment, attributes) is left zero.
-TCentralHeaderFields ItemFromLocalHeader(const TLocalHeader& local, int64_t position) {
-  TCentralHeaderFields fields;
-  fields.Signature = local.Signature;
-  fields.VersionMadeBy = fields.VersionNeeded = local.VersionNeeded;
-  fields.Flags = local.Flags;
-  fields.Method = local.Method;
-  fields.ModTime = local.ModTime;
-  fields.ModDate = local.ModDate;
-  fields.Crc32 = local.Crc32;
-  fields.CompressedSize = local.CompressedSize;
-  fields.UncompressedSize = local.UncompressedSize;
-  fields.NameLength = local.NameLength;
-  fields.ExtraLength = local.ExtraLength;
-  fields.LocalHeaderOffset = static_cast<uint32_t>(position);
-  return fields;
-}
-
 // The CRC-32 and sizes of the data descriptor a search found replace the
 // header's. A signature too near the end to hold a descriptor keeps the
 // header's values.

@@ -95,4 +95,21 @@ TCentralHeaderFields ParseCentralHeader(const uint8_t* p) {
   return r;
 }
 
+TCentralHeaderFields ItemFromLocalHeader(const TLocalHeader& local, int64_t position) {
+  TCentralHeaderFields fields;
+  fields.Signature = local.Signature;
+  fields.VersionMadeBy = fields.VersionNeeded = local.VersionNeeded;
+  fields.Flags = local.Flags;
+  fields.Method = local.Method;
+  fields.ModTime = local.ModTime;
+  fields.ModDate = local.ModDate;
+  fields.Crc32 = local.Crc32;
+  fields.CompressedSize = local.CompressedSize;
+  fields.UncompressedSize = local.UncompressedSize;
+  fields.NameLength = local.NameLength;
+  fields.ExtraLength = local.ExtraLength;
+  fields.LocalHeaderOffset = static_cast<uint32_t>(position);
+  return fields;
+}
+
 }  // namespace za

@@ -113,4 +113,10 @@ TDataDescriptor ParseDataDescriptor(const uint8_t* p);
 // The fixed 46 bytes of a central directory file header.
 TCentralHeaderFields ParseCentralHeader(const uint8_t* p);
 
+// The fields of the item a local header stands for, as a central header's
+// would give them (the recovery scan's counterpart of ParseCentralHeader):
+// the version needed stands in for the version made by, and what a local
+// header lacks (comment, attributes) is left zero.
+TCentralHeaderFields ItemFromLocalHeader(const TLocalHeader& local, int64_t position);
+
 }  // namespace za
