@@ -36,21 +36,6 @@ bool EndsWithSeparator(const std::u16string& path) {
   return !path.empty() && (path.back() == u'/' || path.back() == u'\\');
 }
 
-// Where the file name part of a name begins: after its last separator. A
-// colon is an ordinary character of a file name here.
-size_t FileNameStart(const std::u16string& name) {
-  const size_t last = name.find_last_of(u"\\/");
-  return last == std::u16string::npos ? 0 : last + 1;
-}
-
-std::u16string FolderPartOf(const std::u16string& name) {
-  return name.substr(0, FileNameStart(name));
-}
-
-std::u16string FileNamePartOf(const std::u16string& name) {
-  return name.substr(FileNameStart(name));
-}
-
 // True when path names a place below folder (which ends with a separator).
 bool LiesInside(const std::u16string& path, const std::u16string& folder) {
   return path.compare(0, folder.size(), folder) == 0 && IsConfinedPath(path.substr(folder.size()));

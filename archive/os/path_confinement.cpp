@@ -34,4 +34,21 @@ bool IsConfinedPath(std::u16string_view relativePath) {
   return UnconfinedReason(relativePath).empty();
 }
 
+namespace {
+
+size_t FileNameStart(const std::u16string& name) {
+  const size_t last = name.find_last_of(u"\\/");
+  return last == std::u16string::npos ? 0 : last + 1;
+}
+
+}  // namespace
+
+std::u16string FolderPartOf(const std::u16string& name) {
+  return name.substr(0, FileNameStart(name));
+}
+
+std::u16string FileNamePartOf(const std::u16string& name) {
+  return name.substr(FileNameStart(name));
+}
+
 }  // namespace za

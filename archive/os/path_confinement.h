@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace za {
@@ -14,5 +15,11 @@ std::string_view UnconfinedReason(std::u16string_view relativePath);
 
 // True when UnconfinedReason finds nothing.
 bool IsConfinedPath(std::u16string_view relativePath);
+
+// The folder part of an item's name (up to and including its last
+// separator) and its file name part (the rest), as extraction makes them:
+// a colon is an ordinary character of a name.
+std::u16string FolderPartOf(const std::u16string& name);
+std::u16string FileNamePartOf(const std::u16string& name);
 
 }  // namespace za

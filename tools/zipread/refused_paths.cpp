@@ -8,17 +8,6 @@
 #include "archive/os/path_confinement.h"
 
 namespace zipread {
-namespace {
-
-// Without folders an item is written under the part of its name after the
-// last separator; a colon is an ordinary character of a name.
-std::u16string FileNamePart(const std::u16string& name) {
-  const size_t last = name.find_last_of(u"\\/");
-  return last == std::u16string::npos ? name : name.substr(last + 1);
-}
-
-}  // namespace
-
 std::string RefusedNameCause(const std::u16string& name) {
   const std::string_view reason = za::UnconfinedReason(name);
   return reason.empty() ? std::string() : "refused: " + std::string(reason);
@@ -26,7 +15,7 @@ std::string RefusedNameCause(const std::u16string& name) {
 
 std::string ObstacleCause(const std::string& outputFolder, const std::u16string& name,
                           bool folderItem, bool createDirs) {
-  const std::string relative = za::NativePath(createDirs ? name : FileNamePart(name));
+  const std::string relative = za::NativePath(createDirs ? name : za::FileNamePartOf(name));
   std::string path = outputFolder.empty() ? "." : outputFolder;
   std::string shown;
   size_t start = 0;
