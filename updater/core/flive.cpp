@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 #include <utility>
 
@@ -44,8 +45,13 @@ void Tflive::note(const std::string& line) {
   log_.record(formatDateTime(system_.localDateTime()), line);
 }
 
-void Tflive::noteFailure(const std::exception& error) {
-  note(texts::kLogFailed + maskedMessage(error.what(), settings_.database.password));
+void Tflive::noteFailureOf(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const std::exception& error) {
+    note(texts::kLogFailed + maskedMessage(error.what(), settings_.database.password));
+    throw;
+  }
 }
 
 // The start is not checked; the log says it happened only when there was
@@ -83,14 +89,7 @@ void Tflive::FormCreate() {
   state_.relattuale = readInstalledRelease(state_.cartellainst);
   if (state_.relattuale.empty()) state_.relattuale = kFirstRelease;
   state_.percorsoweb = "/" + settings_.webHost + "/zel";
-  if (connectionFailure) {
-    try {
-      std::rethrow_exception(connectionFailure);
-    } catch (const std::exception& error) {
-      noteFailure(error);
-      throw;
-    }
-  }
+  if (connectionFailure) noteFailureOf([&] { std::rethrow_exception(connectionFailure); });
 }
 
 // A swap that an earlier run left in the middle (killed, power lost) is
@@ -150,12 +149,7 @@ void Tflive::Timer1Timer() { window_.pumpEvents(); }
 
 void Tflive::Timer2Timer() {
   window_.stopTimer(Timer::Timer2);
-  try {
-    writeLogRecord();
-  } catch (const std::exception& error) {
-    noteFailure(error);
-    throw;
-  }
+  noteFailureOf([this] { writeLogRecord(); });
   cercaClick();
 }
 
@@ -169,12 +163,7 @@ void Tflive::cercaClick() {
   // check on top of this one.
   if (checkRunning_) return;
   RunningCheck running(checkRunning_);
-  try {
-    check();
-  } catch (const std::exception& error) {
-    noteFailure(error);
-    throw;
-  }
+  noteFailureOf([this] { check(); });
 }
 
 void Tflive::check() {
@@ -226,12 +215,7 @@ void Tflive::endUpToDate() {
 // A release goes in whole or not at all, and only a complete swap is
 // reported as done.
 void Tflive::scaricaClick() {
-  try {
-    update();
-  } catch (const std::exception& error) {
-    noteFailure(error);
-    throw;
-  }
+  noteFailureOf([this] { update(); });
 }
 
 void Tflive::update() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <exception>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,7 +63,8 @@ class Tflive {
 
  private:
   void note(const std::string& line);
-  void noteFailure(const std::exception& error);
+  // Runs step; an error that leaves it is logged on its way to the caller.
+  void noteFailureOf(const std::function<void()>& step);
   void startTervane();
   void foundInstallation();
   void check();
