@@ -12,7 +12,8 @@
 // fails.
 namespace za {
 
-// Derives out.size() bytes from password and salt with PBKDF2-HMAC-SHA1.
+// Derives outLength bytes into out from password and salt with
+// PBKDF2-HMAC-SHA1.
 void DerivePbkdf2HmacSha1(std::string_view password, const uint8_t* salt, size_t saltLength,
                           uint32_t iterations, uint8_t* out, size_t outLength);
 
@@ -22,7 +23,8 @@ class TAesBlockEncryptor {
  public:
   static constexpr size_t kBlockLength = 16;
 
-  // key is 16, 24 or 32 bytes long.
+  // key is 16, 24 or 32 bytes long; another length raises
+  // std::invalid_argument.
   TAesBlockEncryptor(const uint8_t* key, size_t keyLength);
   ~TAesBlockEncryptor();
   TAesBlockEncryptor(const TAesBlockEncryptor&) = delete;
@@ -47,6 +49,7 @@ class THmacSha1 {
   THmacSha1(const THmacSha1&) = delete;
   THmacSha1& operator=(const THmacSha1&) = delete;
 
+  // Raises std::logic_error once finished.
   void Update(const uint8_t* data, size_t length);
   // The code of everything given so far. Once finished, the object takes
   // no more data; a second Final returns false and leaves digest alone.
