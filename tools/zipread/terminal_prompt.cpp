@@ -1,12 +1,13 @@
 #include "tools/zipread/terminal_prompt.h"
 
-#include <openssl/crypto.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <iostream>
+
+#include "archive/crypto/crypto_backend.h"
 
 namespace zipread {
 namespace {
@@ -140,7 +141,7 @@ bool TerminalPrompt::AskPassword(const std::string& itemName, std::string& passw
   }
   std::fprintf(out_, "\n");
   if (answered) password.assign(line, 0, kLongestPassword);
-  if (!line.empty()) OPENSSL_cleanse(line.data(), line.size());
+  za::SecureWipe(line.data(), line.size());
   return answered;
 }
 
