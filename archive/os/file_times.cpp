@@ -5,8 +5,24 @@ namespace {
 
 constexpr int kDosEpochYear = 1980;
 constexpr int kDosLastYear = 2107;
+constexpr int64_t kSecondsPerDay = 86400;
+
+// Days from 1970-01-01 to a date of the proleptic Gregorian calendar.
+int64_t DaysFromCivil(int64_t year, int month, int day) {
+  year -= month <= 2;
+  const int64_t era = (year >= 0 ? year : year - 399) / 400;
+  const int64_t yearOfEra = year - era * 400;
+  const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  return era * 146097 + dayOfEra - 719468;
+}
 
 }  // namespace
+
+int64_t SecondsAsIfUtc(const std::tm& time) {
+  return DaysFromCivil(time.tm_year + 1900, time.tm_mon + 1, time.tm_mday) * kSecondsPerDay +
+         time.tm_hour * 3600 + time.tm_min * 60 + time.tm_sec;
+}
 
 int32_t DosStamp(uint16_t dosDate, uint16_t dosTime) {
   return static_cast<int32_t>((static_cast<uint32_t>(dosDate) << 16) | dosTime);

@@ -14,6 +14,11 @@ namespace za {
 // when the system cannot convert it.
 bool LocalTimeToUtc(const std::tm& local, time_t& utc);
 
+// The seconds since 1970-01-01 00:00 of a date and time read as UTC
+// (tm_year, tm_mon, tm_mday, tm_hour, tm_min, tm_sec), in the proleptic
+// Gregorian calendar; days past a month's end run on into the next month.
+int64_t SecondsAsIfUtc(const std::tm& time);
+
 // MS-DOS date and time as one number: date x 65,536 + time.
 int32_t DosStamp(uint16_t dosDate, uint16_t dosTime);
 

@@ -11,16 +11,6 @@ namespace {
 
 constexpr int64_t kSecondsPerDay = 86400;
 
-// Days from 1970-01-01 to a date of the proleptic Gregorian calendar.
-int64_t DaysFromCivil(int64_t year, int month, int day) {
-  year -= month <= 2;
-  const int64_t era = (year >= 0 ? year : year - 399) / 400;
-  const int64_t yearOfEra = year - era * 400;
-  const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-  return era * 146097 + dayOfEra - 719468;
-}
-
 // The local time zone's offset from UTC at an instant, in seconds east.
 bool LocalOffsetAt(time_t instant, int64_t& offset) {
   std::tm local{};
@@ -46,9 +36,7 @@ bool SameLocalTime(time_t instant, const std::tm& wanted) {
 // a change to summer time skips is read with the offset of before the change;
 // one that the change back repeats is read as its first occurrence.
 bool LocalTimeToUtc(const std::tm& local, time_t& utc) {
-  const int64_t asIfUtc =
-      DaysFromCivil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday) * kSecondsPerDay +
-      local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+  const int64_t asIfUtc = SecondsAsIfUtc(local);
   int64_t offsetBefore = 0, offsetAfter = 0;
   if (!LocalOffsetAt(static_cast<time_t>(asIfUtc - kSecondsPerDay), offsetBefore) ||
       !LocalOffsetAt(static_cast<time_t>(asIfUtc + kSecondsPerDay), offsetAfter))
