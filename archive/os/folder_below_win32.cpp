@@ -30,12 +30,23 @@ std::string LastErrorText() {
   return std::strerror(errno);
 }
 
+// Whether a reparse point stands for another name: a symbolic link, a
+// junction or the like. Other reparse points (a cloud file's placeholder,
+// say) are the folder itself. When the tag cannot be read, it counts as a
+// link.
+bool IsNameSurrogate(HANDLE entry) {
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  return !::GetFileInformationByHandleEx(entry, FileAttributeTagInfo, &tag, sizeof tag) ||
+         IsReparseTagNameSurrogate(tag.ReparseTag);
+}
+
 // What keeps an opened entry from serving as a folder on the way; empty
 // when nothing does.
 std::string RefusalOf(HANDLE entry, const std::string& name, bool linkAllowed) {
   BY_HANDLE_FILE_INFORMATION info;
   if (!::GetFileInformationByHandle(entry, &info)) return name + ": " + LastErrorText();
-  if (!linkAllowed && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+  if (!linkAllowed && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+      IsNameSurrogate(entry))
     return name + ": symbolic link in the way";
   if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
     return name + ": " + std::strerror(ENOTDIR);
