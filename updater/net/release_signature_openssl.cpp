@@ -1,9 +1,9 @@
-#include "updater/net/release_signature.h"
-
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
 #include <memory>
+
+#include "updater/net/release_signature.h"
 
 namespace tervane {
 namespace {
