@@ -25,6 +25,10 @@ bool VerifySignature(const std::string& message, const std::string& signature,
     reason = "the signature is missing or malformed";
     return false;
   }
+  if (message.size() > kLargestSignedMessage) {
+    reason = "the signed text is longer than any manifest";
+    return false;
+  }
   // Pure Ed25519: the message itself is signed, hashed with SHA-512 inside.
   gcry_sexp_t key = nullptr, signed_ = nullptr, data = nullptr;
   const bool verified =

@@ -36,6 +36,10 @@ bool VerifySignature(const std::string& message, const std::string& signature,
     reason = "the signature is missing or malformed";
     return false;
   }
+  if (message.size() > kLargestSignedMessage) {
+    reason = "the signed text is longer than any manifest";
+    return false;
+  }
   std::unique_ptr<EVP_MD_CTX, DigestDeleter> ctx(EVP_MD_CTX_new());
   if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1 ||
       EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.data()),

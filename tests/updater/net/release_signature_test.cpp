@@ -76,8 +76,9 @@ class ReleaseSignatureTest : public ::testing::Test {
     MakeSignedRelease();
   }
 
-  void MakeSignedRelease() {
-    za::test::WriteFileBytes(dir_ / "aggiorna.zip", std::vector<uint8_t>(100000, 0x5A));
+  // The longest text that is checked at all, unless told otherwise.
+  void MakeSignedRelease(size_t size = kLargestSignedMessage) {
+    za::test::WriteFileBytes(dir_ / "aggiorna.zip", std::vector<uint8_t>(size, 0x5A));
     RunIn(dir_, "openssl genpkey -algorithm ed25519 -out vendor.pem");
     RunIn(dir_, "openssl pkey -in vendor.pem -pubout -out vendor.pub.pem");
     RunIn(dir_,
@@ -100,10 +101,19 @@ TEST_F(ReleaseSignatureTest, GoodSignatureVerifies) {
 }
 
 TEST_F(ReleaseSignatureTest, AnythingElseIsRefusedWithAReason) {
-  enum class Damage { ArchiveByte, SignatureByte, ShortSignature, OtherKey, NotAKey, RsaKey };
+  enum class Damage {
+    ArchiveByte,
+    SignatureByte,
+    ShortSignature,
+    OtherKey,
+    NotAKey,
+    RsaKey,
+    TooLong
+  };
   for (Damage damage : {Damage::ArchiveByte, Damage::SignatureByte, Damage::ShortSignature,
-                        Damage::OtherKey, Damage::NotAKey, Damage::RsaKey}) {
-    MakeSignedRelease();
+                        Damage::OtherKey, Damage::NotAKey, Damage::RsaKey, Damage::TooLong}) {
+    MakeSignedRelease(damage == Damage::TooLong ? kLargestSignedMessage + 1
+                                                : kLargestSignedMessage);
     std::string key = publicKey_;
     auto flipLastByte = [](const std::filesystem::path& path) {
       auto bytes = za::test::ReadFileBytes(path);
@@ -127,6 +137,8 @@ TEST_F(ReleaseSignatureTest, AnythingElseIsRefusedWithAReason) {
         break;
       case Damage::NotAKey:
         key = "not a key";
+        break;
+      case Damage::TooLong:  // signed as it is, and longer than any manifest
         break;
       case Damage::RsaKey:
         RunIn(dir_, "openssl genpkey -algorithm rsa -pkeyopt rsa_keygen_bits:1024 -out rsa.pem");
