@@ -18,7 +18,11 @@ TEST(Settings, DefaultsAreTheBuiltInValues) {
   EXPECT_EQ(s.database.user, "zel");
   EXPECT_EQ(s.database.password, "quilbet");
   EXPECT_EQ(s.database.connectTimeoutSeconds, 15u);
+#ifdef _WIN32
+  EXPECT_EQ(s.fallbackFolder, "c:\\mysql\\tervane");
+#else
   EXPECT_EQ(s.fallbackFolder, "/opt/tervane");
+#endif
 }
 
 TEST(Settings, FileOverridesWhatItNames) {
