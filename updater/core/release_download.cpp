@@ -126,7 +126,7 @@ FetchResult fetchRelease(Window& window, const Settings& settings, const std::st
     return failed(failedTransfer(kArchiveName, archive));
 
   // What is checked is what the reader reads: the file stays open, and the
-  // reader opens it through its descriptor, whatever happens to its name.
+  // reader opens it by the held file's path, which names this very file.
   const std::string path = withTrailingSeparator(folder) + kArchiveName;
   std::string failure;
   std::shared_ptr<FetchedArchive> opened = HeldFile::open(path, failure);

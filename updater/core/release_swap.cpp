@@ -23,8 +23,9 @@ constexpr int64_t kLargestJournal = int64_t{256} << 20;
 constexpr size_t kLongestName = 255;
 
 // For the tests that kill the updater in the middle of a swap: with
-// TERVANE_UPDATER_KILL_AFTER_SWAP_STEP=N the process kills itself with
-// SIGKILL once step N of its swap (1 = the journal written) is done.
+// TERVANE_UPDATER_KILL_AFTER_SWAP_STEP=N the process ends itself as a kill
+// would (SIGKILL; on Windows TerminateProcess) once step N of its swap (1 =
+// the journal written) is done.
 void swapStepDone() {
   static const char* const killAfter = std::getenv("TERVANE_UPDATER_KILL_AFTER_SWAP_STEP");
   static int done = 0;
