@@ -3,14 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "updater/os/posix_system.h"
+#include "updater/os/native_system.h"
 
 namespace tervane::test {
 
 // The real system, except that the updater "lives" at `executablePath`, and
 // the programs it would start or end and its pauses are recorded instead;
 // the user name can be chosen.
-class RecordingSystem : public PosixSystem {
+class RecordingSystem : public NativeSystem {
  public:
   std::string ownExecutablePath() const override { return executablePath; }
   void shellOpen(const std::string& path) override { started.push_back(path); }
@@ -20,7 +20,7 @@ class RecordingSystem : public PosixSystem {
   }
   void sleepMilliseconds(int milliseconds) override { pauses.push_back(milliseconds); }
   std::string localUserName() const override {
-    return userName.empty() ? PosixSystem::localUserName() : userName;
+    return userName.empty() ? NativeSystem::localUserName() : userName;
   }
 
   std::string userName;  // the real one when empty

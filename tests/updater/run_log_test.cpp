@@ -53,7 +53,12 @@ TEST(RunLogTest, ALinkInPlaceOfTheFileIsNotFollowed) {
   za::test::TempDir folder;
   const fs::path target = folder.Path() / "elsewhere.txt";
   { std::ofstream(target) << "keep"; }
-  fs::create_symlink(target, folder.Path() / "run.log");
+  std::error_code noLink;
+  fs::create_symlink(target, folder.Path() / "run.log", noLink);
+#ifdef _WIN32
+  if (noLink) GTEST_SKIP() << "mingw's C++ runtime makes no symbolic links: " << noLink.message();
+#endif
+  ASSERT_FALSE(noLink) << noLink.message();
   RunLog log(64);
   log.keepIn((folder.Path() / "run.log").string());
   for (int i = 0; i < 10; ++i) log.record("2026-12-13 10:00:00", "line");

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -19,7 +18,11 @@ TEST(Settings, DefaultsAreTheBuiltInValues) {
   EXPECT_EQ(s.database.user, "zel");
   EXPECT_EQ(s.database.password, "quilbet");
   EXPECT_EQ(s.database.connectTimeoutSeconds, 15u);
+#ifdef _WIN32
+  EXPECT_EQ(s.fallbackFolder, "c:\\mysql\\tervane");
+#else
   EXPECT_EQ(s.fallbackFolder, "/opt/tervane");
+#endif
 }
 
 TEST(Settings, FileOverridesWhatItNames) {
@@ -104,10 +107,22 @@ TEST(Settings, SecurityOfTheDownload) {
   }
 }
 
+// Names the settings file in the environment; empty removes the name.
+void nameSettingsFile(const std::string& path) {
+#ifdef _WIN32
+  _putenv_s("TERVANE_UPDATER_INI", path.c_str());
+#else
+  if (path.empty())
+    unsetenv("TERVANE_UPDATER_INI");
+  else
+    setenv("TERVANE_UPDATER_INI", path.c_str(), 1);
+#endif
+}
+
 class SettingsFile : public ::testing::Test {
  protected:
-  void SetUp() override { unsetenv("TERVANE_UPDATER_INI"); }
-  void TearDown() override { unsetenv("TERVANE_UPDATER_INI"); }
+  void SetUp() override { nameSettingsFile(""); }
+  void TearDown() override { nameSettingsFile(""); }
   std::string write(const char* name, const char* text) {
     const auto path = (folder_ / name).string();
     std::ofstream(path) << text;
@@ -122,10 +137,10 @@ TEST_F(SettingsFile, BesideTheExecutableOrNamedByTheEnvironment) {
   EXPECT_EQ(loadSettings(beside).database.host, "beside");
   EXPECT_EQ(loadSettings((folder_ / "missing.ini").string()).database.host, "localhost");
 
-  setenv("TERVANE_UPDATER_INI", write("other.ini", "[database]\nhost = named\n").c_str(), 1);
+  nameSettingsFile(write("other.ini", "[database]\nhost = named\n"));
   EXPECT_EQ(loadSettings(beside).database.host, "named");
 
-  setenv("TERVANE_UPDATER_INI", (folder_ / "missing.ini").c_str(), 1);
+  nameSettingsFile((folder_ / "missing.ini").string());
   EXPECT_THROW(loadSettings(beside), SettingsError);
 }
 

@@ -72,7 +72,15 @@ TEST(SwapJournal, AHostileJournalIsNotFollowed) {
     writeFile(scratch.Path() / "fuori" / "a.txt", "fuori");
     writeFile(installation / "a.txt", "installato");
     writeFile(installation / "fuori" / "a.txt", "installato");
-    fs::create_directory_symlink("../fuori", installation / "collegamento");
+    std::error_code noLink;
+    fs::create_directory_symlink("../fuori", installation / "collegamento", noLink);
+#ifdef _WIN32
+    // mingw's C++ runtime makes no symbolic links: the case of a link on
+    // the way is left out there.
+    if (noLink && std::string(tail).find("collegamento") != std::string::npos) continue;
+    noLink.clear();
+#endif
+    ASSERT_FALSE(noLink) << noLink.message();
     writeFile(installation / kSwapJournalFile,
               std::string("TervaneUpdater swap 1\nrelease 1.0\n") + tail);
     const FolderState before = stateOf(scratch.Path());

@@ -33,10 +33,11 @@ using za::test::ReadFileText;
 using za::test::ZipWriter;
 
 std::string sha256Of(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  const std::string digest = Sha256OfOpenFile(fd);
-  ::close(fd);
-  return digest;
+  std::ifstream in(path, std::ios::binary);
+  return Sha256Of([&](unsigned char* buffer, size_t size) -> int64_t {
+    in.read(reinterpret_cast<char*>(buffer), static_cast<std::streamsize>(size));
+    return in.bad() ? -1 : in.gcount();
+  });
 }
 
 void writeBytes(const fs::path& path, const Bytes& bytes) {

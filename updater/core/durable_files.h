@@ -16,6 +16,17 @@ bool writeFileDurably(const std::string& path, const std::string& text);
 // Appends `text` to the existing file `path` and flushes it.
 bool appendDurably(const std::string& path, const std::string& text);
 
+enum class BoundedAppend {
+  Appended,
+  NoRoom,    // the file would grow beyond the bound: nothing was written
+  NotAFile,  // something else is there, or nothing can be made there
+};
+
+// Appends `text` to the file `path` (made when missing, never through a
+// link) only when it then holds at most `limit` bytes. Not flushed: for
+// logs.
+BoundedAppend appendWithinBound(const std::string& path, const std::string& text, int64_t limit);
+
 // Reads the regular file `path` (not a link) whole into `text`; false when
 // it is missing, no regular file, larger than `limit` bytes or unreadable.
 bool readSmallFile(const std::string& path, int64_t limit, std::string& text);
@@ -24,7 +35,9 @@ bool readSmallFile(const std::string& path, int64_t limit, std::string& text);
 bool isPlainFolder(const std::string& path);
 
 // Flushes everything written to the file system that holds `path`: file
-// data and the folder entries of renames.
+// data and the folder entries of renames. (On Windows: the data of the files
+// below `path` that may be written; renames are written through and folders
+// cannot be flushed.)
 bool syncFileSystemOf(const std::string& path);
 
 }  // namespace tervane

@@ -233,7 +233,8 @@ void Tflive::update() {
     return endUnchanged(UpdateOutcome::NotInstalled,
                         refusedReleaseMessage({texts::kSwapPending, {}}));
   std::error_code ignored;
-  std::filesystem::permissions(downloadFolder, std::filesystem::perms::owner_all, ignored);
+  std::filesystem::permissions(pathFromUtf8(downloadFolder), std::filesystem::perms::owner_all,
+                               ignored);
 
   showDownloading();
   const std::string release = window_.text(Element::lbnewrel);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 namespace tervane {
@@ -25,5 +26,12 @@ std::string withoutTrailingSeparator(std::string folder);
 
 // `folder` with exactly one separator at its end.
 std::string withTrailingSeparator(std::string folder);
+
+// The path that the UTF-8 `text` names, whatever the system's code page
+// (a std::string would go through the ANSI code page on Windows).
+std::filesystem::path pathFromUtf8(const std::string& text);
+
+// `path` as UTF-8.
+std::string utf8Of(const std::filesystem::path& path);
 
 }  // namespace tervane

@@ -88,7 +88,7 @@ std::string releaseArchiveProblem(const za::TZABaseArchiver& archive,
   // The staged copy lies beside the installed files until the swap.
   const uint64_t needed = saturatingSum(saturatingSum(unpacked, unpacked / 20), kMegabyte);
   std::error_code error;
-  const auto space = std::filesystem::space(installation, error);
+  const auto space = std::filesystem::space(pathFromUtf8(installation), error);
   if (!error && space.available < needed)
     return texts::kNoRoom + megabytes(needed) + " MB, " + texts::kRoomAvailable +
            megabytes(space.available) + " MB";

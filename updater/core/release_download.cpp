@@ -1,11 +1,5 @@
 #include "updater/core/release_download.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <utility>
 
 #include "updater/core/durable_files.h"
@@ -26,8 +20,6 @@ std::string withDetail(std::string reason, const std::string& detail) {
 std::string failedTransfer(const std::string& fileName, const DownloadResult& result) {
   return fileName + ": " + describeDownloadFailure(result);
 }
-
-std::string failedOpen() { return std::strerror(errno); }
 
 }  // namespace
 
@@ -61,10 +53,6 @@ std::string describeDownloadFailure(const DownloadResult& result) {
   }
   return {};
 }
-
-FetchedArchive::FetchedArchive(int fd) : fd_(fd), path_("/proc/self/fd/" + std::to_string(fd)) {}
-
-FetchedArchive::~FetchedArchive() { ::close(fd_); }
 
 namespace {
 
@@ -138,20 +126,22 @@ FetchResult fetchRelease(Window& window, const Settings& settings, const std::st
     return failed(failedTransfer(kArchiveName, archive));
 
   // What is checked is what the reader reads: the file stays open, and the
-  // reader opens it through its descriptor, whatever happens to its name.
+  // reader opens it by the held file's path, which names this very file.
   const std::string path = withTrailingSeparator(folder) + kArchiveName;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return failed(kArchiveName + (": " + failedOpen()));
-  auto opened = std::make_shared<FetchedArchive>(fd);
-  struct stat s;
-  if (::fstat(fd, &s) != 0) return failed(kArchiveName + (": " + failedOpen()));
-  if (!S_ISREG(s.st_mode)) return failed(kArchiveName + std::string(": ") + texts::kNotAFile);
-  const std::string sha256 = Sha256OfOpenFile(fd);
-  if (signedReleases && (s.st_size != manifest.size || sha256 != manifest.sha256))
+  std::string failure;
+  std::shared_ptr<FetchedArchive> opened = HeldFile::open(path, failure);
+  if (!opened) return failed(kArchiveName + (": " + failure));
+  int64_t at = 0;
+  const std::string sha256 = Sha256Of([&](unsigned char* buffer, size_t size) {
+    const int64_t read = opened->readAt(at, buffer, size);
+    if (read > 0) at += read;
+    return read;
+  });
+  if (signedReleases && (opened->size() != manifest.size || sha256 != manifest.sha256))
     return refused(texts::kArchiveNotTheManifests);
   FetchResult fetched = ended(FetchOutcome::Fetched);
   fetched.archive = opened;
-  fetched.size = s.st_size;
+  fetched.size = opened->size();
   fetched.sha256 = sha256;
   fetched.signatureVerified = signedReleases;
   return fetched;

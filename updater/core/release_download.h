@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "updater/core/held_file.h"
 #include "updater/core/settings.h"
 #include "updater/core/window.h"
 
@@ -29,20 +30,9 @@ struct OfferedRelease {
   std::string programma;
 };
 
-// The downloaded archive, held open: `path` names the very file that was
-// checked for as long as this lives, whatever happens to its name.
-class FetchedArchive {
- public:
-  explicit FetchedArchive(int fd);
-  ~FetchedArchive();
-  FetchedArchive(const FetchedArchive&) = delete;
-  FetchedArchive& operator=(const FetchedArchive&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  int fd_;
-  std::string path_;
-};
+// The downloaded archive, held open: its `path()` names the very file that
+// was checked for as long as it lives, whatever happens to its name.
+using FetchedArchive = HeldFile;
 
 struct FetchResult {
   FetchOutcome outcome = FetchOutcome::Failed;

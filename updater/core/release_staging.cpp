@@ -1,15 +1,11 @@
 #include "updater/core/release_staging.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <exception>
 #include <filesystem>
 #include <system_error>
 
 #include "archive/extraction/overwrite_rules.h"
 #include "archive/format/dir_manager.h"
-#include "archive/os/file_attributes.h"
 #include "archive/os/files.h"
 #include "archive/os/folders.h"
 #include "archive/os/unicode.h"
@@ -18,8 +14,10 @@
 #include "updater/core/durable_files.h"
 #include "updater/core/installation_archive.h"
 #include "updater/core/installed_release.h"
+#include "updater/core/paths.h"
 #include "updater/core/release_check.h"
 #include "updater/core/release_swap.h"
+#include "updater/core/staged_permissions.h"
 #include "updater/core/texts.h"
 
 namespace tervane {
@@ -53,28 +51,6 @@ std::string selectItems(InstallationArchive& za, const std::string& installation
   return {};
 }
 
-// A staged file that replaces an installed one, from an item that carries
-// no permission bits of its own, keeps the installed file's bits, so that
-// an executable stays executable.
-void carryOverPermissions(const InstallationArchive& za, const std::string& installation,
-                          const std::string& staging) {
-  const za::TZADirArray& items = za.DirManager->Items();
-  for (int32_t i = 0; i < items.Count(); ++i) {
-    const za::TDirItem& item = items.ItemAt(i);
-    if (!item.Selected || item.IsFolder() ||
-        za::UnixPermissionsOf(item.VersionMadeBy, item.ExternalAttributes) != -1)
-      continue;
-    const std::string installed = installedPathOf(installation, item);
-    if (za::EntryKindAt(installed) != za::TEntryKind::FileEntry) continue;
-    const std::string staged = staging + za::NativePath(za::WithBackslashes(item.Name));
-    const int fd = ::open(staged.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) continue;
-    if (za::CarryOverPermissions(fd, installed) && za.Options.SetAttributes)
-      za::ApplyAttributes(fd, item.ExternalAttributes, -1);
-    ::close(fd);
-  }
-}
-
 void extractInto(InstallationArchive& za, const std::string& installation,
                  const std::string& staging, const std::string& release, StagingReport& report) {
   report.refused = releaseArchiveProblem(za, installation);
@@ -104,7 +80,8 @@ StagingReport stageRelease(const std::string& archivePath, const std::string& in
     return report;
   }
   std::error_code error;
-  if (!removeStagingFolder(installation) || !fs::create_directory(stagingFolder, error)) {
+  if (!removeStagingFolder(installation) ||
+      !fs::create_directory(pathFromUtf8(stagingFolder), error)) {
     report.refused = texts::kCannotStage + staging;
     return report;
   }

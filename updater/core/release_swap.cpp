@@ -1,14 +1,5 @@
 #include "updater/core/release_swap.h"
 
-#include <fcntl.h>
-#include <limits.h>
-#include <signal.h>
-#include <stdio.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +8,7 @@
 #include <system_error>
 
 #include "updater/core/durable_files.h"
+#include "updater/core/file_system.h"
 #include "updater/core/paths.h"
 
 namespace tervane {
@@ -26,26 +18,23 @@ namespace fs = std::filesystem;
 
 constexpr char kBackupSuffix[] = ".tervane-old";
 constexpr int64_t kLargestJournal = int64_t{256} << 20;
+// The longest name a folder entry may have (bytes on Linux, UTF-16 units on
+// Windows: counting bytes errs on the safe side).
+constexpr size_t kLongestName = 255;
 
 // For the tests that kill the updater in the middle of a swap: with
-// TERVANE_UPDATER_KILL_AFTER_SWAP_STEP=N the process kills itself with
-// SIGKILL once step N of its swap (1 = the journal written) is done.
+// TERVANE_UPDATER_KILL_AFTER_SWAP_STEP=N the process ends itself as a kill
+// would (SIGKILL; on Windows TerminateProcess) once step N of its swap (1 =
+// the journal written) is done.
 void swapStepDone() {
   static const char* const killAfter = std::getenv("TERVANE_UPDATER_KILL_AFTER_SWAP_STEP");
   static int done = 0;
-  if (killAfter != nullptr && ++done == std::atoi(killAfter)) ::raise(SIGKILL);
+  if (killAfter != nullptr && ++done == std::atoi(killAfter)) endProcessAbruptly();
 }
 
-enum class Kind { None, Folder, File, Link, Other };
+using Kind = EntryKind;
 
-Kind kindAt(const std::string& path) {
-  struct stat s;
-  if (::lstat(path.c_str(), &s) != 0) return errno == ENOENT ? Kind::None : Kind::Other;
-  if (S_ISDIR(s.st_mode)) return Kind::Folder;
-  if (S_ISREG(s.st_mode)) return Kind::File;
-  if (S_ISLNK(s.st_mode)) return Kind::Link;
-  return Kind::Other;
-}
+Kind kindAt(const std::string& path) { return entryKindAt(path); }
 
 bool exists(const std::string& path) { return kindAt(path) != Kind::None; }
 
@@ -68,7 +57,7 @@ std::string backupBase(const std::string& path) {
   const auto slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   const std::string name = path.substr(folder.size());
-  return name.size() + std::strlen(kBackupSuffix) + 8 > NAME_MAX
+  return name.size() + std::strlen(kBackupSuffix) + 8 > kLongestName
              ? folder + kBackupSuffix
              : folder + "." + name + kBackupSuffix;
 }
@@ -83,10 +72,8 @@ bool isBackupOf(const std::string& path, const std::string& backup) {
          counter.find_first_not_of("0123456789", 1) == std::string::npos;
 }
 
-std::string lastError() { return std::strerror(errno); }
-
 std::string renameFailure(const std::string& from, const std::string& to) {
-  return "impossibile rinominare " + from + " in " + to + " (" + lastError() + ")";
+  return "impossibile rinominare " + from + " in " + to + " (" + lastFileError() + ")";
 }
 
 // A name beside `path` that is neither in the installation nor taken by
@@ -96,10 +83,9 @@ std::string backupFor(const std::string& installation, const std::string& path,
   const std::string base = backupBase(path);
   std::string backup = base;
   for (int n = 1; n < 10000000; ++n) {
-    struct stat s;
-    const bool free = ::lstat((installation + backup).c_str(), &s) != 0;
-    if (free && errno != ENOENT) return {};
-    if (free && taken.count(backup) == 0) return backup;
+    const Kind there = kindAt(installation + backup);
+    if (there == Kind::Other) return {};
+    if (there == Kind::None && taken.count(backup) == 0) return backup;
     backup = base + "-" + std::to_string(n);
   }
   return {};
@@ -120,19 +106,19 @@ bool rollBack(const std::string& installation, const SwapPlan& plan, std::string
     const std::string target = installation + file->path;
     if (!file->backup.empty()) {
       const std::string backup = installation + file->backup;
-      if (exists(backup) && std::rename(backup.c_str(), target.c_str()) != 0) {
+      if (exists(backup) && !renameReplacing(backup, target)) {
         whole = false;
         detail = renameFailure(backup, target);
       }
     } else if (!exists(installation + plan.staging + "/" + file->path) && exists(target)) {
-      if (::unlink(target.c_str()) != 0) {
+      if (!removeFile(target)) {
         whole = false;
-        detail = "impossibile rimuovere " + target + " (" + lastError() + ")";
+        detail = "impossibile rimuovere " + target + " (" + lastFileError() + ")";
       }
     }
   }
   for (auto folder = plan.folders.rbegin(); folder != plan.folders.rend(); ++folder)
-    if (!crossesLink(installation, *folder)) ::rmdir((installation + *folder).c_str());
+    if (!crossesLink(installation, *folder)) removeEmptyFolder(installation + *folder);
   return whole;
 }
 
@@ -140,15 +126,15 @@ bool rollBack(const std::string& installation, const SwapPlan& plan, std::string
 void removeSwapFiles(const std::string& installation, const SwapPlan& plan) {
   std::error_code ignored;
   if (!crossesLink(installation, plan.staging))
-    fs::remove_all(installation + plan.staging, ignored);
+    fs::remove_all(pathFromUtf8(installation + plan.staging), ignored);
   syncFileSystemOf(installation);
-  ::unlink((installation + kSwapJournalFile).c_str());
+  removeFile(installation + kSwapJournalFile);
 }
 
 void removeBackups(const std::string& installation, const SwapPlan& plan) {
   for (const SwapPlan::File& file : plan.files)
     if (!file.backup.empty() && !crossesLink(installation, file.backup))
-      ::unlink((installation + file.backup).c_str());
+      removeFile(installation + file.backup);
 }
 
 // Whether a journal read back is one this updater could have written.
@@ -159,30 +145,23 @@ bool isOwnPlan(const SwapPlan& plan) {
   return true;
 }
 
-// Renames `from` to `to` only when nothing is at `to`.
-bool renameToFree(const std::string& from, const std::string& to) {
-  return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
-}
-
 }  // namespace
 
 std::string planSwap(const std::string& installation, SwapPlan& plan) {
   plan.folders.clear();
   plan.files.clear();
-  const fs::path staging = installation + plan.staging;
+  const fs::path staging = pathFromUtf8(installation + plan.staging);
   // Renames do not cross file systems.
-  struct stat stagingFolder, installationFolder;
-  if (::stat(staging.c_str(), &stagingFolder) != 0 ||
-      ::stat(installation.c_str(), &installationFolder) != 0 ||
-      stagingFolder.st_dev != installationFolder.st_dev)
-    return "la cartella di preparazione " + staging.string() +
+  if (!onSameFileSystem(installation + plan.staging, installation))
+    return "la cartella di preparazione " + utf8Of(staging) +
            " non è sullo stesso disco dell'installazione";
   std::set<std::string> targets;
   std::error_code error;
   for (fs::recursive_directory_iterator it(staging, error), end; !error && it != end;
        it.increment(error)) {
-    const std::string path = it->path().lexically_relative(staging).generic_string();
-    const Kind staged = kindAt(it->path().string());
+    const std::u8string relative = it->path().lexically_relative(staging).generic_u8string();
+    const std::string path(relative.begin(), relative.end());
+    const Kind staged = kindAt(utf8Of(it->path()));
     const Kind installed = kindAt(installation + path);
     if (staged == Kind::Folder) {
       if (installed == Kind::None)
@@ -218,11 +197,9 @@ SwapResult swapRelease(const std::string& installation, const SwapPlan& plan) {
 
   std::string failure;
   for (const std::string& folder : plan.folders) {
-    struct stat staged;
     const std::string target = installation + folder;
-    if (::stat((installation + plan.staging + "/" + folder).c_str(), &staged) != 0 ||
-        ::mkdir(target.c_str(), staged.st_mode & 07777) != 0) {
-      failure = "impossibile creare la cartella " + target + " (" + lastError() + ")";
+    if (!makeFolderLike(target, installation + plan.staging + "/" + folder)) {
+      failure = "impossibile creare la cartella " + target + " (" + lastFileError() + ")";
       break;
     }
     swapStepDone();
@@ -271,7 +248,7 @@ void removeSwapLeftovers(const std::string& installation, const SwapPlan& plan) 
 bool removeStagingFolder(const std::string& installation) {
   if (kindAt(installation + kDownloadFolder) != Kind::Folder) return false;
   std::error_code error;
-  fs::remove_all(installation + kStagingFolder, error);
+  fs::remove_all(pathFromUtf8(installation + kStagingFolder), error);
   return !error && !exists(installation + kStagingFolder);
 }
 

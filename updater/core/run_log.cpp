@@ -1,9 +1,5 @@
 #include "updater/core/run_log.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "updater/core/durable_files.h"
 
 namespace tervane {
@@ -46,16 +42,7 @@ void RunLog::record(const std::string& time, const std::string& text) {
 
 void RunLog::append(const std::string& lines) {
   if (lines.empty()) return;
-  const int fd =
-      ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return;
-  struct stat s;
-  const bool regular = ::fstat(fd, &s) == 0 && S_ISREG(s.st_mode);
-  const bool room = regular && s.st_size + static_cast<int64_t>(lines.size()) <= largestFile_;
-  const bool written =
-      room && ::write(fd, lines.data(), lines.size()) == static_cast<ssize_t>(lines.size());
-  ::close(fd);
-  if (written || !regular) return;
+  if (appendWithinBound(path_, lines, largestFile_) != BoundedAppend::NoRoom) return;
   // Full: the older half goes, whole lines at a time.
   std::string kept;
   if (!readSmallFile(path_, largestFile_, kept)) kept.clear();

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "updater/core/paths.h"
+
 namespace tervane {
 namespace {
 
@@ -141,7 +143,7 @@ Settings loadSettings(const std::string& besideExecutable) {
   Settings settings;
   const char* named = std::getenv("TERVANE_UPDATER_INI");
   const std::string path = named && *named ? named : besideExecutable;
-  std::ifstream file(path, std::ios::binary);
+  std::ifstream file(pathFromUtf8(path), std::ios::binary);
   if (!file) {
     if (named && *named) throw SettingsError("cannot read the settings file " + path);
     return settings;

@@ -7,7 +7,7 @@
 #include "updater/core/error_explanation.h"
 #include "updater/core/paths.h"
 #include "updater/core/settings.h"
-#include "updater/os/posix_system.h"
+#include "updater/os/native_system.h"
 #include "updater/qt/error_report.h"
 #include "updater/qt/updater_application.h"
 #include "updater/unattended/unattended_run.h"
@@ -15,7 +15,7 @@
 namespace {
 
 // Without a window: no Qt application is made, so no display is needed.
-int runWithoutWindow(const std::string& settingsFile, tervane::PosixSystem& system) {
+int runWithoutWindow(const std::string& settingsFile, tervane::NativeSystem& system) {
   tervane::Settings settings;
   try {
     settings = tervane::loadSettings(settingsFile);
@@ -31,7 +31,7 @@ int runWithoutWindow(const std::string& settingsFile, tervane::PosixSystem& syst
 int main(int argc, char** argv) {
   const tervane::CommandLine line =
       tervane::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-  auto system = std::make_unique<tervane::PosixSystem>();
+  auto system = std::make_unique<tervane::NativeSystem>();
   switch (line.mode) {
     case tervane::RunMode::Help:
       std::cout << tervane::usageText();

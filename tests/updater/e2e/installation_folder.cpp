@@ -37,8 +37,13 @@ FolderState stateOf(const fs::path& folder, const std::set<std::string>& skipped
       continue;
     }
     if (!it->is_regular_file()) continue;
+#ifdef _WIN32
+    struct _stat64 s;
+    ::_wstat64(it->path().c_str(), &s);
+#else
     struct stat s;
     ::stat(it->path().c_str(), &s);
+#endif
     state[name] = {ReadFileText(it->path()), static_cast<long long>(s.st_mtime),
                    s.st_mode & 07777u};
   }

@@ -1,11 +1,10 @@
-#include "updater/core/durable_files.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 
+#include "updater/core/durable_files.h"
 #include "updater/core/paths.h"
 
 namespace tervane {
@@ -49,6 +48,19 @@ bool appendDurably(const std::string& path, const std::string& text) {
   if (fd < 0) return false;
   const bool written = writeAll(fd, text) && ::fsync(fd) == 0;
   return ::close(fd) == 0 && written;
+}
+
+BoundedAppend appendWithinBound(const std::string& path, const std::string& text, int64_t limit) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return BoundedAppend::NotAFile;
+  struct stat s;
+  BoundedAppend outcome = BoundedAppend::NotAFile;
+  if (::fstat(fd, &s) == 0 && S_ISREG(s.st_mode)) {
+    const bool room = s.st_size + static_cast<int64_t>(text.size()) <= limit;
+    outcome = room && writeAll(fd, text) ? BoundedAppend::Appended : BoundedAppend::NoRoom;
+  }
+  ::close(fd);
+  return outcome;
 }
 
 bool readSmallFile(const std::string& path, int64_t limit, std::string& text) {

@@ -1,12 +1,10 @@
-#include "updater/net/file_digest.h"
-
 #include <openssl/evp.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <vector>
+
+#include "updater/net/file_digest.h"
 
 namespace tervane {
 namespace {
@@ -19,17 +17,15 @@ struct DigestDeleter {
 
 }  // namespace
 
-std::string Sha256OfOpenFile(int fd) {
+std::string Sha256Of(const ReadNextPiece& readNext) {
   std::unique_ptr<EVP_MD_CTX, DigestDeleter> ctx(EVP_MD_CTX_new());
   if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1) return {};
   std::vector<unsigned char> piece(kPiece);
-  for (off_t at = 0;;) {
-    const ssize_t n = ::pread(fd, piece.data(), piece.size(), at);
-    if (n < 0 && errno == EINTR) continue;
+  for (;;) {
+    const int64_t n = readNext(piece.data(), piece.size());
     if (n < 0) return {};
     if (n == 0) break;
     if (EVP_DigestUpdate(ctx.get(), piece.data(), static_cast<size_t>(n)) != 1) return {};
-    at += n;
   }
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;

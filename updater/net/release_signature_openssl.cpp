@@ -1,9 +1,9 @@
-#include "updater/net/release_signature.h"
-
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
 #include <memory>
+
+#include "updater/net/release_signature.h"
 
 namespace tervane {
 namespace {
@@ -34,6 +34,10 @@ bool VerifySignature(const std::string& message, const std::string& signature,
   }
   if (signature.size() != kEd25519SignatureLength) {
     reason = "the signature is missing or malformed";
+    return false;
+  }
+  if (message.size() > kLargestSignedMessage) {
+    reason = "the signed text is longer than any manifest";
     return false;
   }
   std::unique_ptr<EVP_MD_CTX, DigestDeleter> ctx(EVP_MD_CTX_new());

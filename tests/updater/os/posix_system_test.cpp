@@ -48,7 +48,7 @@ TEST_F(PosixSystemTest, NamesAndVersion) {
   EXPECT_LE(system_.computerName().size(), 15u);
   EXPECT_FALSE(system_.localUserName().empty());
   EXPECT_EQ(system_.ownFileVersion(), "2.0.3.8");
-  EXPECT_EQ(fs::path(system_.ownExecutablePath()).filename(), "updater_tests");
+  EXPECT_EQ(fs::path(system_.ownExecutablePath()).filename(), "updater_os_tests");
 }
 
 TEST_F(PosixSystemTest, ShellOpenStartsAnExecutableAndIgnoresAMissingOne) {

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string>
+
+namespace tervane {
+
+// The file operations of the installation's swap, on native UTF-8 paths.
+// The swap only ever renames installed files: on Windows a running
+// executable cannot be written over or removed, but it can be renamed.
+
+enum class EntryKind { None, Folder, File, Link, Other };
+
+// What is at `path`; a link is not followed (on Windows every reparse
+// point, junctions among them, counts as a link). Other when it cannot be
+// looked at.
+EntryKind entryKindAt(const std::string& path);
+
+// Renames `from` to `to` only when nothing is at `to`.
+bool renameToFree(const std::string& from, const std::string& to);
+
+// Renames `from` to `to`, replacing in one step a file at `to`.
+bool renameReplacing(const std::string& from, const std::string& to);
+
+// Removes the file (on Windows a read-only one too; never a running
+// program).
+bool removeFile(const std::string& path);
+
+bool removeEmptyFolder(const std::string& path);
+
+// Makes the folder `path` with the permissions of the folder `model`, where
+// folders have permissions of their own.
+bool makeFolderLike(const std::string& path, const std::string& model);
+
+// Whether the two existing entries lie on one file system: a rename does
+// not cross file systems.
+bool onSameFileSystem(const std::string& first, const std::string& second);
+
+// The system's text for why the last of these operations failed.
+std::string lastFileError();
+
+// Ends the process at once, as a kill from outside would.
+[[noreturn]] void endProcessAbruptly();
+
+}  // namespace tervane
