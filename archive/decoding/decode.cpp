@@ -75,8 +75,8 @@ int64_t ReadAheadLength(const TDirItem& item, int64_t room) {
 }
 
 // Decodes dataSize bytes of packed data from the archive's position into the
-// target and checks the result: its size, then its authentication code or
-// its CRC-32.
+// target and checks the result: that the target took all of it, its size,
+// then its authentication code or its CRC-32.
 bool DecodeAndCheck(TStream& archive, int64_t dataSize, const TDirItem& item,
                     TItemDecipher* decipher, TDecodeBuffers& buffers, TDecodeTarget& target,
                     bool keepFailedData) {
@@ -90,6 +90,9 @@ bool DecodeAndCheck(TStream& archive, int64_t dataSize, const TDirItem& item,
   if (!DecodeChunks(archive, dataSize, item.ActualMethod, chunkDecipher, output, tally, inflater))
     return false;
 
+  // A stored piece is counted before it is written: output cut short by the
+  // target fails here, whatever the count says.
+  if (output.Cancelled()) return false;
   if (tally.produced != static_cast<int64_t>(item.UnpackedSize())) return false;
   if (item.VersionNeeded >= kVersionWithoutChecks) return true;
   if (decipher && decipher->Authenticated()) return decipher->Authenticate(archive);
