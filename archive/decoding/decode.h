@@ -34,7 +34,7 @@ class TDecodeBuffers {
   std::unique_ptr<uint8_t[]> readAheadBlock_;
 };
 
-// How an item's data is taken when it fails its checks.
+// Where an item's data may lie, and what becomes of data that fails.
 struct TItemDecodeRules {
   // The central directory's start: no item's data reaches past it.
   int64_t dataEnd = 0;
