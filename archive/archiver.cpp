@@ -1,6 +1,5 @@
 #include "archive/archiver.h"
 
-#include "archive/decoding/inflater.h"
 #include "archive/errors.h"
 #include "archive/format/dir_manager.h"
 #include "archive/os/files.h"
@@ -90,6 +89,14 @@ void TZABaseArchiver::OpenWithMode(uint16_t mode) {
   RunOpeningSequence();
 }
 
+TDirectoryOptions TZABaseArchiver::DirectoryOptions() const {
+  TDirectoryOptions options;
+  options.RecoverDamagedArchives = RecoverDamagedArchives;
+  options.OEMFileNames = Options.OEMFileNames;
+  options.SpanningMode = spanningMode_;
+  return options;
+}
+
 void TZABaseArchiver::RunOpeningSequence() {
   const bool newArchive = FileMode == fmCreate || InMemory;
   if (newArchive) {
@@ -98,7 +105,8 @@ void TZABaseArchiver::RunOpeningSequence() {
     else
       ArchiveStream = std::make_unique<TFileStream>(NativePath(FileName), fmCreate);
     CurrentVolumeFileName = FileName;
-    DirManager = std::make_unique<TZADirManager>(*ArchiveStream, *this, true);
+    DirManager = std::make_unique<TZADirManager>(*ArchiveStream, DirectoryOptions());
+    VolumeNumberInfo.FirstVolume = true;
   } else {
     spanningMode_ = smNone;
     VolumeNumberInfo.Reset();
@@ -107,7 +115,7 @@ void TZABaseArchiver::RunOpeningSequence() {
     // removable drive, would call for volumes it does not read.
     ArchiveStream = std::make_unique<TFileStream>(NativePath(FileName), FileMode);
     CurrentVolumeFileName = FileName;
-    DirManager = std::make_unique<TZADirManager>(*ArchiveStream, *this, false);
+    DirManager = std::make_unique<TZADirManager>(*ArchiveStream, DirectoryOptions());
     TEndRecord probe;
     int64_t position = -1;
     const bool found = DirManager->FindEndRecord(probe, position);
@@ -134,10 +142,8 @@ void TZABaseArchiver::Close() {
     OpenFlag = false;
   }
   DirManager.reset();
-  LastFolder = TFolderBelow();
-  LastFolderMade.clear();
-  KeptInflater.reset();
-  ItemReadAheadBlock.reset();
+  operation_.ForgetLastFolder();
+  operation_.DecodeBuffers.Release();
   if (ExternalStream) (void)ArchiveStream.release();
   ArchiveStream.reset();
 }

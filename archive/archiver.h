@@ -7,8 +7,8 @@
 
 #include "archive/component.h"
 #include "archive/events.h"
+#include "archive/operation_state.h"
 #include "archive/options.h"
-#include "archive/os/folder_below.h"
 #include "archive/prompt.h"
 #include "archive/selection/archive_item.h"
 #include "archive/stream.h"
@@ -17,7 +17,7 @@
 namespace za {
 
 class TZADirManager;
-class TInflater;
+struct TDirectoryOptions;
 
 // The archive component: settings, events, and the open archive (its file
 // stream and its directory). Not safe for concurrent use.
@@ -44,25 +44,44 @@ class TZABaseArchiver : public TComponent {
   void Close();
   bool Active() const { return OpenFlag; }
 
-  // ---- Extraction and selection ----
+  // ---- Extraction ----
 
   // Extracts the items matching fileMask and searchAttr, and not exclusionMask,
   // below BaseDir. Raises neNotOpen, neUpdatePending; item failures go to
   // DoProcessFileFailure.
   void ExtractByMask(const std::u16string& fileMask, int32_t searchAttr,
-                     const std::u16string& exclusionMask);   // defined in extract.cpp
-  void ProcessSelectedItems(TZAProcessOperation operation);  // defined in extract.cpp
-  void ExtractItemToFile(int32_t index, const std::u16string& fileName,
-                         const std::u16string& targetFolder);  // defined in extract.cpp
-  // Decodes item index into out at its position. Raises neExtractIndex,
-  // neEntryDataInvalid, neDeflate64.
-  void ExtractItemToStream(int32_t index, TStream& out);  // defined in decode.cpp
+                     const std::u16string& exclusionMask);
+  // Extracts (poExtract) or tests (poTest) every selected item in turn.
+  void ProcessSelectedItems(TZAProcessOperation operation);
+  // Decodes item index into out at its position. A lone call starts
+  // uncancelled. Raises neExtractIndex, neEntryDataInvalid, neDeflate64.
+  void ExtractItemToStream(int32_t index, TStream& out);
+
+  // The last operation, until the next one starts.
+  int32_t SelectedCount() const { return operation_.SelectedCount; }
+  int32_t ProcessedCount() const { return operation_.ProcessedCount; }
+  bool OperationCancelled() const { return operation_.Cancelled; }
+  // The password request chose to skip the item decoded last.
+  bool ItemSkipped() const { return operation_.ItemSkipped; }
+  // Files and folders the last extraction wrote.
+  int32_t WrittenCount() const { return operation_.WrittenCount; }
+  // The item whose turn it is, or was last, in the item loop.
+  int32_t CurrentItemIndex() const { return operation_.CurrentItemIndex; }
+  // Why the item's file could not be made or given its name (an errno
+  // value); 0 when it was, or failed otherwise.
+  int OutputFileRefusal() const { return operation_.OutputFileRefusal; }
+  // Where items go when BaseDir is empty: the current folder when first
+  // needed, never read again.
+  const std::u16string& WorkingFolder() const { return operation_.WorkingFolder; }
+
+  // ---- Selection ----
+
   // Sets Selected on exactly the matching items.
   void SelectByMask(const std::u16string& fileMask, int32_t searchAttr,
-                    const std::u16string& exclusionMask);  // defined in selection.cpp
+                    const std::u16string& exclusionMask);
   bool FindFirstItem(const std::u16string& mask, TZAArchiveItem& item, int32_t searchAttr,
-                     const std::u16string& exclusionMask);  // defined in selection.cpp
-  bool FindNextItem(TZAArchiveItem& item);                  // defined in selection.cpp
+                     const std::u16string& exclusionMask);
+  bool FindNextItem(TZAArchiveItem& item);
 
   // ---- Published properties with rules of their own ----
 
@@ -170,29 +189,6 @@ class TZABaseArchiver : public TComponent {
   uint16_t NewEntryMethod = 0;  // method code for new entries; writing only
   TZAVolumeNumberInfo VolumeNumberInfo;
 
-  // Operation state of the item loop and the decoder.
-  int32_t SelectedCount = 0;
-  int32_t ProcessedCount = 0;
-  bool OperationCancelled = false;
-  std::u16string WorkingFolder;  // read once, when first needed
-  bool ItemSkipped = false;      // the password request chose to skip the item
-  int32_t WrittenCount = 0;      // files and folders the last extraction wrote
-  std::string LastFolderMade;    // native; known to exist unless creating in it fails
-  TFolderBelow LastFolder;       // LastFolderMade, open, reached without following links
-  int64_t ItemBytesDone = 0;     // progress of the item being decoded
-  int64_t ItemBytesTotal = 0;
-  // The item whose turn it is, or was last, in the item loop.
-  int32_t CurrentItemIndex = -1;
-  // The system's reason (an errno value) why the item's file could not be
-  // made or given its name; 0 when it was, or failed otherwise.
-  int OutputFileRefusal = 0;
-  // Inflates every deflated item of the open archive, restarted for each:
-  // made with the first one, released when the archive closes.
-  std::unique_ptr<TInflater> KeptInflater;
-  // Takes an item's local header, and its data when small, in one read; made
-  // with the first item decoded, released when the archive closes.
-  std::unique_ptr<uint8_t[]> ItemReadAheadBlock;
-
  protected:
   // The Zip64 setting is TZipArchive's, but its base value is set here.
   TZip64Mode zip64Mode_ = zmAuto;
@@ -200,9 +196,11 @@ class TZABaseArchiver : public TComponent {
 
  private:
   void RunOpeningSequence();
+  // The options the directory is read with.
+  TDirectoryOptions DirectoryOptions() const;
 
-  // Steps of ProcessSelectedItems (extract.cpp). cancel is the progress
-  // handlers' flag, handed to each of them as the one before left it.
+  // Steps of ProcessSelectedItems. cancel is the progress handlers' flag,
+  // handed to each of them as the one before left it.
 
   // One selected item's turn, tried again while the failure handler asks
   // to. False when the loop is to end: cancelled, or aborted by the handler.
@@ -212,8 +210,6 @@ class TZABaseArchiver : public TComponent {
   // extraction raises.
   bool ProcessItemOnce(int32_t index, const std::u16string& fileName, TZAProcessOperation operation,
                        bool& cancel);
-  // BaseDir, or the working folder when it is empty, ending with a separator.
-  std::u16string ExtractionTargetFolder();
   // Reports the item's progress; false when the operation is cancelled,
   // by the handler or before.
   bool ReportItemProgress(const std::u16string& name, TZAProcessOperation operation,
@@ -226,6 +222,7 @@ class TZABaseArchiver : public TComponent {
   std::vector<std::u16string> exclusionMasks_;
   std::vector<std::u16string> noCompressionMasks_;
   TZAPrompt* prompt_ = nullptr;
+  TOperationState operation_;
 };
 
 // The ZIP archive component.

@@ -51,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const int32_t count = archive.DirManager->Items().Count();
   for (int32_t i = 0; i < count; ++i) {
-    // A refused write cancels the operation; every item still gets decoded.
-    archive.OperationCancelled = false;
+    // A refused write cancels the operation; every item still gets decoded,
+    // as each lone decoding starts uncancelled.
     za::TDiscardingStream sink(kOutputLimit);
     try {
       archive.ExtractItemToStream(i, sink);

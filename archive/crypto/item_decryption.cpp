@@ -35,7 +35,6 @@ uint8_t CheckByte(const TLocalCheckFields& local) {
 
 TItemDecryption::TItemDecryption(TZABaseArchiver& archiver, const TDirItem& item)
     : archiver_(archiver), item_(item), encrypted_(item.IsEncrypted()) {
-  archiver_.ItemSkipped = false;
   if (UsesAes(item)) {
     aes_ = std::make_unique<TAESCryptoTransform>(AesKeyBits(item.EncryptionAlgorithm));
     aes_->SetMode(TZACryptoTransform::tmDecipher);
@@ -64,10 +63,9 @@ bool TItemDecryption::CheckPassword(TStream& archive, const TLocalCheckFields& l
       fits = traditional_->CheckHeader(header, CheckByte(local));
     }
     if (fits) return true;
-    archiver_.DoPassword(item_.Name, password, archiver_.ItemSkipped);
-    if (aes_ && password != aes_->GetPassword() && !archiver_.ItemSkipped)
-      aes_->AssignPassword(password);
-    if (archiver_.ItemSkipped) return false;
+    archiver_.DoPassword(item_.Name, password, skipped_);
+    if (aes_ && password != aes_->GetPassword() && !skipped_) aes_->AssignPassword(password);
+    if (skipped_) return false;
   }
 }
 

@@ -4,21 +4,14 @@
 #include <algorithm>
 #include <limits>
 
-#include "archive/archiver.h"
-#include "archive/crypto/item_decryption.h"
 #include "archive/decoding/chunk_loop.h"
 #include "archive/decoding/inflater.h"
 #include "archive/decoding/read_ahead_stream.h"
 #include "archive/errors.h"
-#include "archive/format/dir_manager.h"
 #include "archive/format/zip_records.h"
 
 namespace za {
 namespace {
-
-// Progress total of an empty item, so that its fraction stays defined.
-constexpr int64_t kEmptyItemProgressTotal = 2;
-constexpr double kPercent = 100.0;
 
 // The block read at an item's local header: its header, name and extra field
 // and, for an item of up to about this size, all of its data.
@@ -29,62 +22,30 @@ constexpr int64_t kItemReadAheadSize = 65536;
 // central one shortens); the read-ahead leaves room for that.
 constexpr int64_t kLocalExtraAllowance = 256;
 
-// Connects the chunk loop to the component: progress events, the disk-full
-// question and the cancel flag.
-class TComponentDecodeTarget : public TDecodeTarget {
+// Stops the output at the item's declared size. Output beyond it fails the
+// size check anyway; stopping keeps a small item that inflates to gigabytes
+// from filling the disk.
+class TBoundedTarget final : public TDecodeTarget {
  public:
-  TComponentDecodeTarget(TZABaseArchiver& archiver, TStream& out, const TDirItem& item)
-      : archiver_(archiver), out_(out), item_(item) {}
+  TBoundedTarget(TDecodeTarget& target, int64_t bound) : target_(target), bound_(bound) {}
 
-  void ReportProgress(int64_t itemBytesDone) override {
-    archiver_.ItemBytesDone = itemBytesDone;
-    const double fraction =
-        static_cast<double>(itemBytesDone) / static_cast<double>(archiver_.ItemBytesTotal);
-    bool cancel = false;
-    archiver_.DoFileProgress(item_.Name, item_.CurrentOperation, fraction * kPercent, ppProcess,
-                             cancel);
-    if (cancel) {
-      archiver_.OperationCancelled = true;
-      return;
-    }
-    // A lone ExtractItemToStream has no selection to count against.
-    const double items = std::max(archiver_.SelectedCount, 1);
-    archiver_.DoOverallProgress(item_.CurrentOperation, ppProcess,
-                                (fraction + archiver_.ProcessedCount) / items * kPercent, cancel);
-    if (cancel) archiver_.OperationCancelled = true;
-  }
-
+  void ReportProgress(int64_t itemBytesDone) override { target_.ReportProgress(itemBytesDone); }
   bool WriteDecoded(const uint8_t* data, size_t count) override {
-    // Output beyond the declared size fails the size check anyway; stopping
-    // here keeps a small item that inflates to gigabytes from filling the disk.
     written_ += static_cast<int64_t>(count);
-    if (written_ > declaredSize_ && !archiver_.ExtractCorruptedFiles) {
+    if (written_ > bound_) {
       overflowed_ = true;
       return false;
     }
-    return za::WriteDecoded(archiver_, out_, data, count);
+    return target_.WriteDecoded(data, count);
   }
-
-  bool Cancelled() const override { return archiver_.OperationCancelled || overflowed_; }
+  bool Cancelled() const override { return overflowed_ || target_.Cancelled(); }
+  void Rewind() override { target_.Rewind(); }
 
  private:
-  TZABaseArchiver& archiver_;
-  TStream& out_;
-  const TDirItem& item_;
-  const int64_t declaredSize_ = static_cast<int64_t>(
-      std::min<uint64_t>(item_.UnpackedSize(), std::numeric_limits<int64_t>::max()));
+  TDecodeTarget& target_;
+  const int64_t bound_;
   int64_t written_ = 0;
   bool overflowed_ = false;
-};
-
-// The decryption step of the chunk loop.
-class TDecryptionStage : public TChunkDecipher {
- public:
-  explicit TDecryptionStage(TItemDecryption& decryption) : decryption_(decryption) {}
-  void DecryptChunk(uint8_t* data, size_t count) override { decryption_.DecryptChunk(data, count); }
-
- private:
-  TItemDecryption& decryption_;
 };
 
 // Reads the local header and moves past its name and extra field. Nothing
@@ -97,122 +58,104 @@ TLocalHeader ReadLocalHeader(TStream& archive) {
   return header;
 }
 
+uint64_t DeclaredPackedSize(const TDirItem& item) {
+  return item.CompressedSize == kZip64Saturated32 ? item.Zip64CompressedSize : item.CompressedSize;
+}
+
 // How much to read at once from the item's local header: header, name, extra
 // field and data when they fit the read-ahead block, else its first part;
 // never past the start of the central directory, except that the header is
 // always read whole.
-int64_t ReadAheadLength(const TDirItem& item, uint64_t declaredPacked, int64_t room) {
+int64_t ReadAheadLength(const TDirItem& item, int64_t room) {
   const int64_t local =
       kLocalHeaderSize + item.NameLength + item.ExtraLength + kLocalExtraAllowance;
-  const uint64_t whole = local + std::min<uint64_t>(declaredPacked, kItemReadAheadSize);
+  const uint64_t whole = local + std::min<uint64_t>(DeclaredPackedSize(item), kItemReadAheadSize);
   const int64_t wanted = static_cast<int64_t>(std::min<uint64_t>(whole, kItemReadAheadSize));
   return std::max<int64_t>(kLocalHeaderSize, std::min(wanted, room));
 }
 
-// Decodes dataSize bytes of packed data from the archive's position into out
-// and checks the result: its size, then its authentication code (AES) or its
-// CRC-32. True when the item passed (or was skipped).
-bool DecodeAndCheck(TZABaseArchiver& archiver, TStream& archive, int64_t dataSize, TStream& out,
-                    const TDirItem& item, TItemDecryption& decryption) {
-  TDecryptionStage decryptionStage(decryption);
-  TComponentDecodeTarget target(archiver, out, item);
+// Decodes dataSize bytes of packed data from the archive's position into the
+// target and checks the result: that the target took all of it, its size,
+// then its authentication code or its CRC-32.
+bool DecodeAndCheck(TStream& archive, int64_t dataSize, const TDirItem& item,
+                    TItemDecipher* decipher, TDecodeBuffers& buffers, TDecodeTarget& target,
+                    bool keepFailedData) {
+  const auto declaredSize = static_cast<int64_t>(
+      std::min<uint64_t>(item.UnpackedSize(), std::numeric_limits<int64_t>::max()));
+  TBoundedTarget bounded(target, declaredSize);
+  TDecodeTarget& output = keepFailedData ? target : bounded;
+  TChunkDecipher* chunkDecipher = decipher && decipher->Encrypted() ? decipher : nullptr;
+  TInflater* inflater = item.ActualMethod == kMethodDeflated ? &buffers.Inflater() : nullptr;
   TDecodeTally tally;
-  archiver.ItemBytesDone = 0;
-  // One the inflate library refused to set up is tried afresh for each item.
-  if (item.ActualMethod == kMethodDeflated &&
-      (!archiver.KeptInflater || !archiver.KeptInflater->Ready()))
-    archiver.KeptInflater = std::make_unique<TInflater>();
-  if (!DecodeChunks(archive, dataSize, item.ActualMethod,
-                    decryption.Encrypted() ? &decryptionStage : nullptr, target, tally,
-                    archiver.KeptInflater.get()))
+  if (!DecodeChunks(archive, dataSize, item.ActualMethod, chunkDecipher, output, tally, inflater))
     return false;
 
+  // A stored piece is counted before it is written: output cut short by the
+  // target fails here, whatever the count says.
+  if (output.Cancelled()) return false;
   if (tally.produced != static_cast<int64_t>(item.UnpackedSize())) return false;
-
-  if (archiver.ItemSkipped) return true;
   if (item.VersionNeeded >= kVersionWithoutChecks) return true;
-  if (decryption.Authenticated()) return decryption.Authenticate(archive);
+  if (decipher && decipher->Authenticated()) return decipher->Authenticate(archive);
   return tally.crc.Value() == item.Crc32;
 }
 
 }  // namespace
 
-bool WriteDecoded(TZABaseArchiver& archiver, TStream& out, const uint8_t* data, size_t count) {
-  const int64_t start = out.Position();
-  for (;;) {
-    if (out.Write(data, static_cast<int64_t>(count)) == static_cast<int64_t>(count)) return true;
-    bool cancel = false;
-    try {
-      archiver.DoDiskFull(-1, archiver.FileName, cancel);
-    } catch (...) {
-      // A failing handler must not end the item; Cancel keeps its answer so far.
-    }
-    if (cancel) {
-      archiver.OperationCancelled = true;
-      return false;
-    }
-    out.Seek(start);
-  }
+TDecodeBuffers::TDecodeBuffers() = default;
+TDecodeBuffers::~TDecodeBuffers() = default;
+
+TInflater& TDecodeBuffers::Inflater() {
+  if (!inflater_ || !inflater_->Ready()) inflater_ = std::make_unique<TInflater>();
+  return *inflater_;
 }
 
-bool DecodeEntryData(TZABaseArchiver& archiver, TStream& archiveStream, TStream& out,
-                     const TDirItem& item) {
-  TItemDecryption decryption(archiver, item);
-  const bool zip64Sizes = item.CompressedSize == kZip64Saturated32;
-  const uint64_t declaredPacked = zip64Sizes ? item.Zip64CompressedSize : item.CompressedSize;
-  const int64_t dataEnd = archiver.DirManager->CentralDirStart;
+uint8_t* TDecodeBuffers::ReadAheadBlock() {
+  if (!readAheadBlock_)
+    readAheadBlock_ = std::make_unique_for_overwrite<uint8_t[]>(kItemReadAheadSize);
+  return readAheadBlock_.get();
+}
 
-  if (!archiver.ItemReadAheadBlock)
-    archiver.ItemReadAheadBlock = std::make_unique_for_overwrite<uint8_t[]>(kItemReadAheadSize);
-  TReadAheadStream archive(
-      archiveStream, archiver.ItemReadAheadBlock.get(),
-      ReadAheadLength(item, declaredPacked, dataEnd - archiveStream.Position()));
+void TDecodeBuffers::Release() {
+  inflater_.reset();
+  readAheadBlock_.reset();
+}
+
+bool DecodeItem(TStream& archiveStream, const TDirItem& item, TItemDecipher* decipher,
+                TDecodeBuffers& buffers, TDecodeTarget& target, const TItemDecodeRules& rules) {
+  TReadAheadStream archive(archiveStream, buffers.ReadAheadBlock(),
+                           ReadAheadLength(item, rules.dataEnd - archiveStream.Position()));
   const TLocalHeader localHeader = ReadLocalHeader(archive);
 
-  const int64_t itemTotal =
-      static_cast<int64_t>(zip64Sizes ? item.Zip64UncompressedSize : item.UncompressedSize);
   // Data never reaches into the central directory. Compared unsigned: a
   // declared Zip64 size may be any 64-bit value.
-  const uint64_t room = static_cast<uint64_t>(std::max<int64_t>(dataEnd - archive.Position(), 0));
-  int64_t packedSize = static_cast<int64_t>(std::min(declaredPacked, room));
-  archiver.ItemBytesTotal = itemTotal == 0 ? kEmptyItemProgressTotal : itemTotal;
-  archiver.ItemBytesDone = 0;
-  archiver.ItemSkipped = false;
+  const auto room = static_cast<uint64_t>(std::max<int64_t>(rules.dataEnd - archive.Position(), 0));
+  const auto packedSize = static_cast<int64_t>(std::min(DeclaredPackedSize(item), room));
 
   if (item.ActualMethod == kMethodDeflate64) throw EZAException::CreateByCode(neDeflate64, nullptr);
   if (item.ActualMethod != kMethodStored && item.ActualMethod != kMethodDeflated) return false;
 
+  const bool encrypted = decipher && decipher->Encrypted();
   const int64_t encryptedStart = archive.Position();
-  const int64_t outStart = out.Position();
   for (;;) {
     int64_t dataSize = packedSize;
-    if (decryption.Encrypted()) {
+    if (encrypted) {
       const TLocalCheckFields checkFields{localHeader.Flags, localHeader.ModTime,
                                           localHeader.Crc32};
-      if (!decryption.CheckPassword(archive, checkFields, dataSize)) return false;
+      if (!decipher->CheckPassword(archive, checkFields, dataSize)) return false;
       dataSize = std::max<int64_t>(dataSize, 0);
     }
-    if (DecodeAndCheck(archiver, archive, dataSize, out, item, decryption)) return true;
+    if (DecodeAndCheck(archive, dataSize, item, decipher, buffers, target, rules.keepFailedData))
+      return true;
     // The failed password may be a wrong one that passed the header's check
     // by chance: another one is asked for and the item decoded anew. Not
     // when failed data is kept: unchecked, it may run past the item's size,
     // and decoding over it would leave that tail behind.
-    if (!decryption.Encrypted() || archiver.OperationCancelled || archiver.ExtractCorruptedFiles ||
-        !decryption.AskForAnotherPassword())
+    if (!encrypted || target.Cancelled() || rules.keepFailedData ||
+        !decipher->AskForAnotherPassword())
       return false;
     archive.Seek(encryptedStart);
-    out.Seek(outStart);
+    target.Rewind();
   }
-}
-
-void TZABaseArchiver::ExtractItemToStream(int32_t index, TStream& out) {
-  if (!DirManager || !ArchiveStream || index < 0 || index >= DirManager->Items().Count())
-    throw EZAException::CreateByCode(neExtractIndex, this);
-  const TDirItem& item = DirManager->Items().ItemAt(index);
-  ArchiveStream->Seek(static_cast<int64_t>(item.HeaderOffset()));
-  const bool ok = DecodeEntryData(*this, *ArchiveStream, out, item);
-  if (!ok && !OperationCancelled && !ExtractCorruptedFiles && !ItemSkipped)
-    throw EZAException::CreateByCode(neEntryDataInvalid, this);
 }
 
 }  // namespace za

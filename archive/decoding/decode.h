@@ -1,25 +1,57 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
+#include <memory>
 
+#include "archive/decoding/decode_stages.h"
 #include "archive/format/dir_item.h"
 #include "archive/stream.h"
 
 namespace za {
 
-class TZABaseArchiver;
+class TInflater;
 
-// Decodes the item whose local header starts at the archive stream's position
-// into out, raising the progress events on the way. True when the data was
-// decoded and passed its size and content checks (or the item was skipped).
-// Raises neDeflate64 for method 9 and EReadError for a short local header.
-bool DecodeEntryData(TZABaseArchiver& archiver, TStream& archive, TStream& out,
-                     const TDirItem& item);
+// What decoding keeps from one item to the next, so that a run of small
+// items costs no allocation each: each part is made with the first item that
+// needs it and released with the object.
+class TDecodeBuffers {
+ public:
+  TDecodeBuffers();
+  ~TDecodeBuffers();
+  TDecodeBuffers(const TDecodeBuffers&) = delete;
+  TDecodeBuffers& operator=(const TDecodeBuffers&) = delete;
 
-// Writes decoded bytes to out, asking DoDiskFull whenever the stream takes
-// fewer: a cancel answer sets OperationCancelled and gives up (false), any
-// other answer writes the same bytes again at the same position.
-bool WriteDecoded(TZABaseArchiver& archiver, TStream& out, const uint8_t* data, size_t count);
+  // Inflates every deflated item, restarted for each. One the inflate
+  // library refused to set up is tried afresh.
+  TInflater& Inflater();
+  // Takes an item's local header, and its data when small, in one read.
+  uint8_t* ReadAheadBlock();
+  // Frees both, as when the archive closes.
+  void Release();
+
+ private:
+  std::unique_ptr<TInflater> inflater_;
+  std::unique_ptr<uint8_t[]> readAheadBlock_;
+};
+
+// Where an item's data may lie, and what becomes of data that fails.
+struct TItemDecodeRules {
+  // The central directory's start: no item's data reaches past it.
+  int64_t dataEnd = 0;
+  // Failed data is kept: output is not stopped at the item's declared size,
+  // and no other password is asked for.
+  bool keepFailedData = false;
+};
+
+// Decodes the item whose local header starts at archive's position into
+// target: reads the header (nothing in it is checked but what the password
+// check needs), decodes the data and checks its size, then its
+// authentication code or its CRC-32. decipher is the item's, nullptr for a
+// plain item; an encrypted item whose data fails is decoded again while the
+// decipher gets another password. True when the item passed; false when it
+// failed, was skipped or the target was cancelled. Raises neDeflate64 for
+// method 9 and EReadError for a short local header.
+bool DecodeItem(TStream& archive, const TDirItem& item, TItemDecipher* decipher,
+                TDecodeBuffers& buffers, TDecodeTarget& target, const TItemDecodeRules& rules);
 
 }  // namespace za

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "archive/decoding/crc32.h"
+#include "archive/stream.h"
 
 namespace za {
 
@@ -29,6 +30,8 @@ class TDecodeTarget {
   virtual bool WriteDecoded(const uint8_t* data, size_t count) = 0;
   // The operation was cancelled (by a progress answer or a given-up write).
   virtual bool Cancelled() const = 0;
+  // Goes back to where the output began, to take the item decoded anew.
+  virtual void Rewind() = 0;
 };
 
 // Deciphers one chunk of packed data in place, keeping its state from one
@@ -37,6 +40,35 @@ class TChunkDecipher {
  public:
   virtual ~TChunkDecipher() = default;
   virtual void DecryptChunk(uint8_t* data, size_t count) = 0;
+};
+
+// The local header values that the traditional check byte comes from.
+struct TLocalCheckFields {
+  uint16_t Flags = 0;
+  uint16_t ModTime = 0;
+  uint32_t Crc32 = 0;
+};
+
+// The deciphering of one item as its decoding drives it: the password check
+// in front of the data, every chunk, and the check after the last one.
+class TItemDecipher : public TChunkDecipher {
+ public:
+  // Flag bit 0: the data must be deciphered and a password must fit.
+  virtual bool Encrypted() const = 0;
+  // The item's authentication code is compared in place of its CRC-32.
+  virtual bool Authenticated() const = 0;
+  // From the stream's position (the start of the encryption header): takes
+  // the encryption's overhead off packedSize and finds a password that fits
+  // the header. False when the item is skipped; else the stream stands at
+  // the enciphered data.
+  virtual bool CheckPassword(TStream& archive, const TLocalCheckFields& local,
+                             int64_t& packedSize) = 0;
+  // After the data failed its checks: true when another password was given,
+  // to check and decode the item with once more.
+  virtual bool AskForAnotherPassword() = 0;
+  // Reads the authentication code at the stream's position and compares it
+  // with the one computed over the enciphered data.
+  virtual bool Authenticate(TStream& archive) = 0;
 };
 
 // What the decoding produced: the size and the CRC-32 of the output.

@@ -1,4 +1,6 @@
-// Extraction: the item loop and writing one item to a file.
+// Extraction: writing one item to a file below the target folder.
+#include "archive/extraction/extract.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -15,14 +17,10 @@
 #include "archive/os/path_confinement.h"
 #include "archive/os/replacement_file.h"
 #include "archive/os/unicode.h"
-#include "archive/process_lock.h"
 #include "archive/selection/item_filter.h"
 
 namespace za {
 namespace {
-
-constexpr double kNoProgress = 0.0;
-constexpr double kFullProgress = 100.0;
 
 bool EndsWithSeparator(const std::u16string& path) {
   return !path.empty() && (path.back() == u'/' || path.back() == u'\\');
@@ -51,20 +49,22 @@ std::string ShownPath(const std::u16string& path) {
 // the previous file is not looked up again; should it have gone meanwhile,
 // creating the file fails and the folder is opened again. Folders below the
 // target are reached without following links: a link planted there fails
-// the item. The folder opened last stays open in the component.
+// the item. The folder opened last stays open in the operation's state.
 class ItemFilePlace {
  public:
-  ItemFilePlace(TZABaseArchiver& archiver, const std::u16string& targetFolder)
-      : archiver_(archiver), targetFolder_(targetFolder) {}
+  ItemFilePlace(TZABaseArchiver& archiver, TOperationState& operation,
+                const std::u16string& targetFolder)
+      : archiver_(archiver), operation_(operation), targetFolder_(targetFolder) {}
 
   // The folder of name below the target: the previous file's when it is the
   // same, else opened (and made) now.
   void TakeFolderOf(const std::u16string& name) {
     name_ = name;
     nativeFolder_ = NativePath(targetFolder_ + FolderPartOf(name_));
-    folderRemembered_ = archiver_.LastFolder.IsOpen() && nativeFolder_ == archiver_.LastFolderMade;
+    folderRemembered_ =
+        operation_.LastFolder.IsOpen() && nativeFolder_ == operation_.LastFolderMade;
     if (folderRemembered_)
-      folderPath_ = archiver_.LastFolder.Path();
+      folderPath_ = operation_.LastFolder.Path();
     else
       OpenFolder(FolderPartOf(name_));
   }
@@ -130,22 +130,22 @@ class ItemFilePlace {
   bool Replacing() const { return existing_ == TEntryKind::FileEntry; }
 
  private:
-  // Opens folderPart below the target as the component's last folder;
+  // Opens folderPart below the target as the operation's last folder;
   // messages name it, and the next item compares it, by nativeFolder_.
   void OpenFolder(const std::u16string& folderPart) {
     // A folder opened here is no remembered one: should the file not be
     // made in it, the failure stands (after a rename above all, a retry
     // under the original name would replace the file the user kept).
     folderRemembered_ = false;
-    archiver_.LastFolderMade.clear();
+    operation_.LastFolderMade.clear();
     std::string refusal;
-    archiver_.LastFolder =
+    operation_.LastFolder =
         TFolderBelow::Open(NativePath(targetFolder_), NativePath(folderPart), refusal);
-    if (!archiver_.LastFolder.IsOpen())
+    if (!operation_.LastFolder.IsOpen())
       throw EZAException::CreateByCodeFmt(neCreateOutputDirectory, &archiver_,
                                           {nativeFolder_ + " (" + refusal + ")"});
-    archiver_.LastFolderMade = nativeFolder_;
-    folderPath_ = archiver_.LastFolder.Path();
+    operation_.LastFolderMade = nativeFolder_;
+    folderPath_ = operation_.LastFolder.Path();
   }
 
   [[noreturn]] void RefuseTarget() const {
@@ -153,6 +153,7 @@ class ItemFilePlace {
   }
 
   TZABaseArchiver& archiver_;
+  TOperationState& operation_;
   const std::u16string& targetFolder_;  // ends with a separator
   std::u16string name_;                 // below the target folder
   std::string nativeFolder_;            // the folder last looked up, as messages name it
@@ -166,8 +167,8 @@ class ItemFilePlace {
 // Decodes the item into its replacement file and puts that in the target's
 // place. False when the operation was cancelled or the item skipped: the
 // replacement is then dropped and an existing file stays as it was.
-bool WriteItemFile(TZABaseArchiver& archiver, int32_t index, uint32_t attributes,
-                   TReplacementFile& replacement, const ItemFilePlace& place) {
+bool WriteItemFile(TZABaseArchiver& archiver, TOperationState& operation, int32_t index,
+                   uint32_t attributes, TReplacementFile& replacement, const ItemFilePlace& place) {
   const TDirItem& item = archiver.DirManager->Items().ItemAt(index);
   const TNativeFile file = replacement.Stream().Handle();
   if (place.Replacing()) CarryOverPermissions(file, place.NativeTarget());
@@ -178,11 +179,11 @@ bool WriteItemFile(TZABaseArchiver& archiver, int32_t index, uint32_t attributes
   // finds the file as old as its item. A refusal leaves the time as it is.
   SetModificationTime(file, item.ModDate, item.ModTime);
   if (archiver.Options.FlushBuffers && replacement.OnRemovableDrive()) replacement.Flush();
-  if (archiver.OperationCancelled || archiver.ItemSkipped) return false;
+  if (operation.Cancelled || operation.ItemSkipped) return false;
   if (archiver.Options.SetAttributes)
     replacement.ApplyAttributes(attributes, UnixPermissionsOf(item.VersionMadeBy, attributes));
   if (!replacement.Commit()) {
-    archiver.OutputFileRefusal = errno;
+    operation.OutputFileRefusal = errno;
     throw EZAException::CreateByCodeFmt(neCreateOutputFile, &archiver, {ShownPath(place.Target())});
   }
   return true;
@@ -190,118 +191,35 @@ bool WriteItemFile(TZABaseArchiver& archiver, int32_t index, uint32_t attributes
 
 }  // namespace
 
-void TZABaseArchiver::ExtractByMask(const std::u16string& fileMask, int32_t searchAttr,
-                                    const std::u16string& exclusionMask) {
-  if (!OpenFlag) throw EZAException::CreateByCode(neNotOpen, this);
-  if (UpdateCount > 0) throw EZAException::CreateByCode(neUpdatePending, this);
-  SelectByMask(fileMask, searchAttr, exclusionMask);
-  ProcessSelectedItems(poExtract);
-}
-
-void TZABaseArchiver::ProcessSelectedItems(TZAProcessOperation operation) {
-  std::lock_guard<std::recursive_mutex> lock(ArchiveProcessLock());
-  ProcessedCount = 0;
-  SelectedCount = 0;
-  WrittenCount = 0;
-  LastFolderMade.clear();
-  LastFolder = TFolderBelow();
-  OperationCancelled = false;
-  TZADirArray* items = DirManager ? &DirManager->Items() : nullptr;
-  const int32_t itemCount = items ? items->Count() : 0;
-  for (int32_t i = 0; i < itemCount; ++i)
-    if (items->ItemAt(i).Selected) ++SelectedCount;
-
-  bool cancel = false;
-  DoOverallProgress(operation, ppStart, kNoProgress, cancel);
-  OperationCancelled = cancel;
-  if (OperationCancelled) return;
-
-  for (int32_t i = 0; i < itemCount; ++i) {
-    TDirItem& item = items->ItemAt(i);
-    if (!item.Selected) continue;
-    item.CurrentOperation = operation;
-    CurrentItemIndex = i;
-    if (!ProcessItem(i, operation, cancel)) break;
-  }
-
-  DoOverallProgress(operation, ppEnd, kFullProgress, cancel);
-  if (cancel) OperationCancelled = true;
-  // The last folder is held open only while items may come into it: on
-  // Windows an open folder can be neither renamed nor removed.
-  LastFolder = TFolderBelow();
-  LastFolderMade.clear();
-}
-
-bool TZABaseArchiver::ProcessItem(int32_t index, TZAProcessOperation operation, bool& cancel) {
-  const TDirItem& item = DirManager->Items().ItemAt(index);
-  for (;;) {
-    TZAAction action = fxaIgnore;
-    std::u16string fileName;
-    try {
-      fileName = WithBackslashes(item.Name);
-      return ProcessItemOnce(index, fileName, operation, cancel);
-    } catch (const EZAException& e) {
-      DoProcessFileFailure(fileName, operation, e.NativeError(), e.ErrorCode(),
-                           Utf16FromUtf8(e.what()), action);
-      if (action != fxaRetry) return action != fxaAbort;
-    }
-  }
-}
-
-bool TZABaseArchiver::ProcessItemOnce(int32_t index, const std::u16string& fileName,
-                                      TZAProcessOperation operation, bool& cancel) {
-  bool confirm = true;
-  DoConfirmProcessFile(fileName, operation, confirm);
-  if (!confirm) return true;
-  const std::u16string targetFolder = ExtractionTargetFolder();
-
-  const std::u16string& name = DirManager->Items().ItemAt(index).Name;
-  if (!ReportItemProgress(name, operation, kNoProgress, ppStart, cancel)) return false;
-  if (operation == poTest) {
-    TDiscardingStream discarded;
-    ExtractItemToStream(index, discarded);
-  } else {
-    ExtractItemToFile(index, fileName, targetFolder);
-  }
-  if (!ReportItemProgress(name, operation, kFullProgress, ppEnd, cancel)) return false;
-  ++ProcessedCount;
-  return true;
-}
-
-std::u16string TZABaseArchiver::ExtractionTargetFolder() {
-  if (WorkingFolder.empty()) WorkingFolder = Utf16FromUtf8(CurrentFolder());
-  std::u16string targetFolder = BaseDir.empty() ? WorkingFolder : BaseDir;
+std::u16string ExtractionTargetFolder(const std::u16string& baseDir,
+                                      std::u16string& workingFolder) {
+  if (workingFolder.empty()) workingFolder = Utf16FromUtf8(CurrentFolder());
+  std::u16string targetFolder = baseDir.empty() ? workingFolder : baseDir;
   if (!EndsWithSeparator(targetFolder)) targetFolder += u'/';
   return targetFolder;
 }
 
-bool TZABaseArchiver::ReportItemProgress(const std::u16string& name, TZAProcessOperation operation,
-                                         double progress, TZAProgressPhase phase, bool& cancel) {
-  DoFileProgress(name, operation, progress, phase, cancel);
-  if (cancel) OperationCancelled = true;
-  return !OperationCancelled;
-}
-
-void TZABaseArchiver::ExtractItemToFile(int32_t index, const std::u16string& fileName,
-                                        const std::u16string& targetFolder) {
-  const TDirItem& item = DirManager->Items().ItemAt(index);
-  OutputFileRefusal = 0;
+void ExtractItemToFile(TZABaseArchiver& archiver, TOperationState& operation, int32_t index,
+                       const std::u16string& fileName, const std::u16string& targetFolder) {
+  const TDirItem& item = archiver.DirManager->Items().ItemAt(index);
+  operation.OutputFileRefusal = 0;
   std::u16string name = fileName;
   uint32_t attributes = item.ExternalAttributes;
-  DoExtractFile(name, attributes, item.Comment);
+  archiver.DoExtractFile(name, attributes, item.Comment);
 
   // Nothing is written outside the target folder, whatever the name says or
   // the handler made of it.
   if (!IsConfinedPath(name))
-    throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {ShownPath(targetFolder + name)});
-  ItemFilePlace place(*this, targetFolder);
-  if (Options.CreateDirs)
+    throw EZAException::CreateByCodeFmt(neCreateOutputFile, &archiver,
+                                        {ShownPath(targetFolder + name)});
+  ItemFilePlace place(archiver, operation, targetFolder);
+  if (archiver.Options.CreateDirs)
     place.TakeFolderOf(name);
   else
     place.TakeTargetFolderFor(FileNamePartOf(name));
   if (item.IsFolder()) {
-    if (Options.CreateDirs) place.MakeFolderItem();
-    ++WrittenCount;
+    if (archiver.Options.CreateDirs) place.MakeFolderItem();
+    ++operation.WrittenCount;
     return;
   }
   if (!place.SettleFile(item)) return;
@@ -310,10 +228,11 @@ void TZABaseArchiver::ExtractItemToFile(int32_t index, const std::u16string& fil
   // Messages name the target as the user knows it, not the opened folder;
   // the system's reason is kept beside them.
   if (!replacement) {
-    OutputFileRefusal = errno;
-    throw EZAException::CreateByCodeFmt(neCreateOutputFile, this, {ShownPath(place.Target())});
+    operation.OutputFileRefusal = errno;
+    throw EZAException::CreateByCodeFmt(neCreateOutputFile, &archiver, {ShownPath(place.Target())});
   }
-  if (WriteItemFile(*this, index, attributes, *replacement, place)) ++WrittenCount;
+  if (WriteItemFile(archiver, operation, index, attributes, *replacement, place))
+    ++operation.WrittenCount;
 }
 
 }  // namespace za

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "archive/archiver.h"
 #include "archive/crypto/encryption_recognition.h"
 #include "archive/decoding/buffered_reader.h"
 #include "archive/errors.h"
@@ -34,7 +33,7 @@ bool SignedHeaderFollows(TBufferedReader& reader, int64_t directoryEnd) {
 }  // namespace
 
 bool TZADirManager::ReadCentralHeaders(const TDirectoryPlace& place, THeaderCheck check) {
-  const bool raise = check == THeaderCheck::AsStored && !component_.RecoverDamagedArchives;
+  const bool raise = check == THeaderCheck::AsStored && !options_.RecoverDamagedArchives;
   // Every central header takes at least 46 bytes: a count the directory
   // cannot hold makes it unreadable, found before anything is allocated.
   const uint32_t count = place.count;
@@ -99,7 +98,7 @@ void TZADirManager::ReadOneCentralHeader(TBufferedReader& reader, int32_t index,
   reader.ReadBuffer(extra.data(), item.ExtraLength);
   ReadExtraFields(extra.data(), extra.size(), item, TTrailingExtraBytes::Unreadable);
   RecognizeEncryption(item);
-  items_.RenameItem(index, DecodeItemName(name, item, component_.Options.OEMFileNames));
+  items_.RenameItem(index, DecodeItemName(name, item, options_.OEMFileNames));
 
   item.Comment.assign(item.CommentLength, '\0');
   reader.ReadBuffer(item.Comment.data(), item.CommentLength);

@@ -1,6 +1,5 @@
 #include "archive/format/dir_manager.h"
 
-#include "archive/archiver.h"
 #include "archive/errors.h"
 #include "archive/format/end_record_window.h"
 #include "archive/format/signature_scan.h"
@@ -13,10 +12,9 @@ constexpr int64_t kPrefixSearchBlock = 10000;
 
 }  // namespace
 
-TZADirManager::TZADirManager(TStream& stream, TZABaseArchiver& component, bool newArchive)
-    : stream_(stream), component_(component), newArchive_(newArchive) {
+TZADirManager::TZADirManager(TStream& stream, const TDirectoryOptions& options)
+    : stream_(stream), options_(options) {
   ResetDirectory();
-  if (newArchive_) component_.VolumeNumberInfo.FirstVolume = true;
 }
 
 void TZADirManager::ResetDirectory() {
@@ -81,7 +79,7 @@ bool TZADirManager::ReadDirectoryOfEndRecord(const TEndRecord& record, int64_t p
                           endRecord_.CentralDirSize == kZip64Saturated32 ||
                           endRecord_.CentralDirOffset == kZip64Saturated32;
   if (!needsZip64 && ReadDirectoryAt(PlainPlace(position), THeaderCheck::Signed)) return true;
-  if (!component_.RecoverDamagedArchives)
+  if (!options_.RecoverDamagedArchives)
     throw EZAException::CreateByCode(neZip64DirEndMissing, nullptr);
   return false;
 }
@@ -145,7 +143,7 @@ TZADirManager::TDirectoryPlace TZADirManager::Zip64Place(int64_t zip64EndRecordP
 
 bool TZADirManager::ReadDirectoryAt(const TDirectoryPlace& place, THeaderCheck check) {
   if (!ReadCentralHeaders(place, check)) return false;
-  if (!component_.RecoverDamagedArchives) {
+  if (!options_.RecoverDamagedArchives) {
     uint64_t packed = 0;
     for (int32_t i = 0; i < items_.Count(); ++i) packed += items_.ItemAt(i).PackedSize();
     if (packed > static_cast<uint64_t>(stream_.Size()))

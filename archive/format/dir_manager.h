@@ -8,21 +8,31 @@
 #include "archive/format/signature_scan.h"
 #include "archive/format/zip_records.h"
 #include "archive/stream.h"
+#include "archive/types.h"
 
 namespace za {
 
-class TZABaseArchiver;
 class TBufferedReader;
+
+// The component's settings that reading the directory follows.
+struct TDirectoryOptions {
+  // A directory that cannot be used is rebuilt from local headers; else
+  // reading it raises.
+  bool RecoverDamagedArchives = true;
+  bool OEMFileNames = true;  // header names are in the OEM code page
+  // Anything but smNone refuses a rebuild: the local headers of one volume
+  // are not the archive's.
+  TZASpanningMode SpanningMode = smNone;
+};
 
 // The directory of one open archive: finds the end record, follows the Zip64
 // records, reads the central headers into the item list, detects a prefix in
 // front of the archive, and rebuilds the list from local headers when the
-// central directory cannot be used. Reads the component's options; owns
-// neither the stream nor the component, which must outlive it.
+// central directory cannot be used. Does not own the stream, which must
+// outlive it.
 class TZADirManager {
  public:
-  // newArchive: the directory of a new, empty archive.
-  TZADirManager(TStream& stream, TZABaseArchiver& component, bool newArchive);
+  TZADirManager(TStream& stream, const TDirectoryOptions& options);
 
   // Searches the end record backwards from the end of the file. On success
   // fills target, ArchiveComment and position. Never raises for bad data.
@@ -117,8 +127,7 @@ class TZADirManager {
   void AdjustOffsets();
 
   TStream& stream_;
-  TZABaseArchiver& component_;
-  bool newArchive_;
+  const TDirectoryOptions options_;
   TZADirArray items_;
   TZADirArray updateItems_;  // used only while an update is written; stays empty
   TEndRecord endRecord_;

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "archive/archiver.h"
 #include "archive/crypto/encryption_recognition.h"
 #include "archive/errors.h"
 #include "archive/format/dir_manager.h"
@@ -96,7 +95,7 @@ int64_t TZADirManager::LocateDataDescriptor(int64_t from, TDataDescriptor& descr
 void TZADirManager::RebuildDirectory() {
   items_.ClearItems();
   DirectoryRebuilt = true;
-  if (component_.SpanningMode() != smNone) throw EZAException::CreateByCode(neOpenAborted, nullptr);
+  if (options_.SpanningMode != smNone) throw EZAException::CreateByCode(neOpenAborted, nullptr);
   const int64_t length = stream_.Size();
   int64_t p = FindLocalHeader(0);
   if (p < 0) throw EZAException::CreateByCode(neScanInvalidArchive, nullptr);
@@ -156,7 +155,7 @@ TDirItem& TZADirManager::AddLocalItem(const TLocalHeader& local, int64_t positio
   stream_.ReadBuffer(extra.data(), extraLength);
   ReadExtraFields(extra.data(), extra.size(), item, TTrailingExtraBytes::Ignored);
   RecognizeEncryption(item);
-  items_.RenameItem(i, DecodeItemName(name, item, component_.Options.OEMFileNames));
+  items_.RenameItem(i, DecodeItemName(name, item, options_.OEMFileNames));
   // Past 4 GiB the offset is kept in the Zip64 value, as a central header
   // keeps it: its low 32 bits would name a place near the start.
   if (position >= kZip64Saturated32) {

@@ -31,9 +31,9 @@ CommandArchive::CommandArchive(Settings settings, TerminalPrompt& prompt)
     : settings_(std::move(settings)), prompt_(prompt) {}
 
 const za::TDirItem* CommandArchive::CurrentItem() const {
-  if (!DirManager || CurrentItemIndex < 0 || CurrentItemIndex >= DirManager->Items().Count())
+  if (!DirManager || CurrentItemIndex() < 0 || CurrentItemIndex() >= DirManager->Items().Count())
     return nullptr;
-  return &DirManager->Items().ItemAt(CurrentItemIndex);
+  return &DirManager->Items().ItemAt(CurrentItemIndex());
 }
 
 void CommandArchive::DoFileProgress(const std::u16string& FileName,
@@ -41,18 +41,18 @@ void CommandArchive::DoFileProgress(const std::u16string& FileName,
                                     za::TZAProgressPhase ProgressPhase, bool& Cancel) {
   za::TZipArchive::DoFileProgress(FileName, Operation, Progress, ProgressPhase, Cancel);
   if (ProgressPhase == za::ppStart) {
-    writtenBefore_ = WrittenCount;
+    writtenBefore_ = WrittenCount();
     skipCause_.clear();
     return;
   }
   // A cancelled item was reported where it was cancelled (a full disk).
-  if (ProgressPhase != za::ppEnd || OperationCancelled) return;
-  if (ItemSkipped) {
+  if (ProgressPhase != za::ppEnd || OperationCancelled()) return;
+  if (ItemSkipped()) {
     ReportItem(Operation, FileName,
                skipCause_.empty() ? "skipped at the password request" : skipCause_);
   } else if (Operation == za::poTest) {
     std::printf("OK %s\n", DisplayName(FileName).c_str());
-  } else if (WrittenCount == writtenBefore_) {
+  } else if (WrittenCount() == writtenBefore_) {
     // Decoded items are always written or failed: this one met an existing
     // file that the overwrite rules keep.
     ReportItem(Operation, FileName, KeptCause());
@@ -132,8 +132,8 @@ std::string CommandArchive::FailureText(const std::u16string& fileName, int32_t 
     cause = RefusedNameCause(fileName);
     if (cause.empty() && item)
       cause = ObstacleCause(settings_.outputFolder, fileName, item->IsFolder(), Options.CreateDirs);
-    if (cause.empty() && nativeError == za::neCreateOutputFile && OutputFileRefusal != 0)
-      cause = std::string("the file cannot be created: ") + std::strerror(OutputFileRefusal);
+    if (cause.empty() && nativeError == za::neCreateOutputFile && OutputFileRefusal() != 0)
+      cause = std::string("the file cannot be created: ") + std::strerror(OutputFileRefusal());
     if (cause.empty())
       cause = nativeError == za::neCreateOutputFile ? "the file cannot be created"
                                                     : "its folder cannot be made";

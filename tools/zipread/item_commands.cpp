@@ -126,8 +126,8 @@ int ExtractCommand(int argc, char** argv) {
   }
   const bool damaged = DirectoryRebuilt(archive);
   archive.Close();
-  const bool allWritten = archive.Problems() == 0 && !archive.OperationCancelled &&
-                          archive.WrittenCount == archive.SelectedCount && !damaged;
+  const bool allWritten = archive.Problems() == 0 && !archive.OperationCancelled() &&
+                          archive.WrittenCount() == archive.SelectedCount() && !damaged;
   return allWritten ? kExitSuccess : kExitItemsFailed;
 }
 

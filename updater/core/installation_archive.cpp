@@ -29,7 +29,7 @@ void InstallationArchive::DoFileProgress(const std::u16string& FileName,
   } else if (ProgressPhase == za::ppEnd) {
     // An item whose writing was cancelled ends too, but its file was never
     // put in place.
-    if (passedOver_.empty() && OperationCancelled) passedOver_ = texts::kItemNotReached;
+    if (passedOver_.empty() && OperationCancelled()) passedOver_ = texts::kItemNotReached;
     if (passedOver_.empty()) {
       installed_.insert(current_);
       reason_.erase(current_);

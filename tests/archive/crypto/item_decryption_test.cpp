@@ -58,14 +58,18 @@ struct ScriptedPasswords {
 };
 
 // Runs the password check and deciphers the rest; answers the plain data, or
-// nothing when the item was skipped.
+// nothing when the password check failed. skipped receives whether the item
+// was skipped.
 std::optional<std::vector<uint8_t>> Decrypt(TZipArchive& archive, const TDirItem& item,
                                             const std::vector<uint8_t>& packed,
-                                            const TLocalCheckFields& local = {}) {
+                                            const TLocalCheckFields& local = {},
+                                            bool* skipped = nullptr) {
   TMemoryStream stream(packed);
   TItemDecryption decryption(archive, item);
   int64_t packedSize = static_cast<int64_t>(packed.size());
-  if (!decryption.CheckPassword(stream, local, packedSize)) return std::nullopt;
+  const bool fits = decryption.CheckPassword(stream, local, packedSize);
+  if (skipped) *skipped = decryption.Skipped();
+  if (!fits) return std::nullopt;
   std::vector<uint8_t> data(static_cast<size_t>(packedSize));
   stream.ReadBuffer(data.data(), packedSize);
   decryption.DecryptChunk(data.data(), data.size());
@@ -86,11 +90,12 @@ TEST(ItemDecryptionTest, WrongPasswordsAreAskedForAgainUntilOneFits) {
     archive.SetPassword("first");
     ScriptedPasswords script{{{"wrong", false}, {"wrong", false}, {"right", false}}};
     script.Install(archive);
-    EXPECT_EQ(Decrypt(archive, item, packed, {0, 0, 0xAB000000u}), kPlain);
+    bool skipped = true;
+    EXPECT_EQ(Decrypt(archive, item, packed, {0, 0, 0xAB000000u}, &skipped), kPlain);
     EXPECT_EQ(script.askedFor.size(), 3u);
     EXPECT_EQ(script.askedFor.front(), u"bin/tervane.exe");
     EXPECT_EQ(archive.Password(), "right");
-    EXPECT_FALSE(archive.ItemSkipped);
+    EXPECT_FALSE(skipped);
   }
 }
 
@@ -99,16 +104,20 @@ TEST(ItemDecryptionTest, SkipEndsTheCheckButKeepsTheAnsweredPassword) {
   TZipArchive archive;
   ScriptedPasswords script{{{"typed", true}}};
   script.Install(archive);
-  EXPECT_EQ(Decrypt(archive, item, test::EncryptAes(256, "right", kPlain)), std::nullopt);
-  EXPECT_TRUE(archive.ItemSkipped);
+  bool skipped = false;
+  EXPECT_EQ(Decrypt(archive, item, test::EncryptAes(256, "right", kPlain), {}, &skipped),
+            std::nullopt);
+  EXPECT_TRUE(skipped);
   EXPECT_EQ(archive.Password(), "typed");
 }
 
 TEST(ItemDecryptionTest, WithoutHandlerOrPromptTheItemIsSkipped) {
   const TDirItem item = EncryptedItem(caPkzipClassic);
   TZipArchive archive;
-  EXPECT_EQ(Decrypt(archive, item, test::EncryptTraditional("pw", 0, kPlain)), std::nullopt);
-  EXPECT_TRUE(archive.ItemSkipped);
+  bool skipped = false;
+  EXPECT_EQ(Decrypt(archive, item, test::EncryptTraditional("pw", 0, kPlain), {}, &skipped),
+            std::nullopt);
+  EXPECT_TRUE(skipped);
 }
 
 TEST(ItemDecryptionTest, TraditionalCheckByteComesFromTimeWhenSizesFollowTheData) {

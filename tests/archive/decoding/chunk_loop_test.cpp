@@ -7,6 +7,8 @@
 #include <random>
 #include <vector>
 
+#include "tests/support/recording_target.h"
+
 namespace za {
 namespace {
 
@@ -57,28 +59,7 @@ uint32_t Crc(const Bytes& bytes) {
   return static_cast<uint32_t>(crc32(0, bytes.data(), static_cast<uInt>(bytes.size())));
 }
 
-class RecordingTarget : public TDecodeTarget {
- public:
-  void ReportProgress(int64_t done) override {
-    progress.push_back(done);
-    if (cancelAtReport > 0 && static_cast<int>(progress.size()) >= cancelAtReport) cancelled = true;
-  }
-  bool WriteDecoded(const uint8_t* data, size_t count) override {
-    if (giveUpWrites) {
-      cancelled = true;
-      return false;
-    }
-    output.insert(output.end(), data, data + count);
-    return true;
-  }
-  bool Cancelled() const override { return cancelled; }
-
-  Bytes output;
-  std::vector<int64_t> progress;
-  int cancelAtReport = 0;
-  bool giveUpWrites = false;
-  bool cancelled = false;
-};
+using test::RecordingTarget;
 
 struct Decoded {
   bool ok;

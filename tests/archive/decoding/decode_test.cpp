@@ -210,15 +210,26 @@ TEST(DecodeTest, StoredItemReportsProgressOncePerPiece) {
   }
 }
 
-TEST(DecodeTest, EmptyItemReportsNothingAndCountsATotalOfTwo) {
-  ArchiveFixture fixture(ZipWriter().Add(test::StoredEntry("e", "")));
-  int events = 0;
-  fixture.Archive().OnFileProgress = [&](TComponent*, const std::u16string&, double,
-                                         TZAProcessOperation, TZAProgressPhase,
-                                         bool&) { ++events; };
-  EXPECT_FALSE(DecodeFirstItem(fixture).nativeError.has_value());
-  EXPECT_EQ(events, 0);
-  EXPECT_EQ(fixture.Archive().ItemBytesTotal, 2);
+TEST(DecodeTest, EmptyItemReportsAProgressThatStaysDefined) {
+  // A stored empty item has no piece to report; a deflated one reports once,
+  // before its inflate call, with nothing done of a total of two.
+  const struct {
+    const char* what;
+    ZipEntry entry;
+    std::vector<double> progress;
+  } cases[] = {
+      {"stored", test::StoredEntry("e", ""), {}},
+      {"deflated", test::DeflatedEntry("e", ""), {0.0}},
+  };
+  for (const auto& c : cases) {
+    ArchiveFixture fixture(ZipWriter().Add(c.entry));
+    std::vector<double> progress;
+    fixture.Archive().OnFileProgress = [&](TComponent*, const std::u16string&, double value,
+                                           TZAProcessOperation, TZAProgressPhase,
+                                           bool&) { progress.push_back(value); };
+    EXPECT_FALSE(DecodeFirstItem(fixture).nativeError.has_value()) << c.what;
+    EXPECT_EQ(progress, c.progress) << c.what;
+  }
 }
 
 TEST(DecodeTest, DeflatedItemOneByteOverTheOutputBufferDecodes) {
@@ -256,7 +267,6 @@ TEST(DecodeTest, ItemAfterAFailedOrCancelledOneDecodesAsIfAlone) {
     }
     const Outcome first = DecodeItem(fixture, 0);
     EXPECT_NE(first.output.size(), content.size()) << c.what;
-    archive.OperationCancelled = false;
     archive.OnFileProgress = nullptr;
     const Outcome second = DecodeItem(fixture, 1);
     EXPECT_FALSE(second.nativeError.has_value()) << c.what << ": " << second.message;
@@ -340,9 +350,8 @@ TEST(DecodeTest, ShortWriteAsksTheDiskFullQuestion) {
 
   FullDiskStream unattended(1);
   archive.ExtractItemToStream(0, unattended);  // no handler: cancelled, no error
-  EXPECT_TRUE(archive.OperationCancelled);
+  EXPECT_TRUE(archive.OperationCancelled());
 
-  archive.OperationCancelled = false;
   std::vector<int32_t> volumes;
   archive.OnDiskFull = [&](TComponent*, int32_t volume, const std::u16string&, bool& cancel) {
     volumes.push_back(volume);
@@ -351,7 +360,7 @@ TEST(DecodeTest, ShortWriteAsksTheDiskFullQuestion) {
   };
   FullDiskStream retried(2);
   archive.ExtractItemToStream(0, retried);
-  EXPECT_FALSE(archive.OperationCancelled);
+  EXPECT_FALSE(archive.OperationCancelled());
   EXPECT_EQ(volumes, (std::vector<int32_t>{0, 0}));
   EXPECT_EQ(Text(retried.Bytes()), "content");
 }

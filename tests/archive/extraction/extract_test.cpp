@@ -94,8 +94,8 @@ TEST(ExtractTest, WritesFilesAndFoldersWithTheirStampsAndAttributes) {
             DosStamp(unixTool.modDate, unixTool.modTime));
   EXPECT_EQ(PermissionsOf(fixture.TargetFile("sub/dir/x.dll")), 0750u);
   EXPECT_EQ(PermissionsOf(fixture.TargetFile("ro.txt")) & 0222, 0u);
-  EXPECT_EQ(fixture.Archive().ProcessedCount, 5);
-  EXPECT_EQ(fixture.Archive().SelectedCount, 5);
+  EXPECT_EQ(fixture.Archive().ProcessedCount(), 5);
+  EXPECT_EQ(fixture.Archive().SelectedCount(), 5);
 }
 
 TEST(ExtractTest, WithoutCreateDirsItemsLoseTheirFoldersButNotWhatFollowsAColon) {
@@ -163,7 +163,7 @@ TEST(ExtractTest, DeclinedItemsAreNeitherWrittenNorCounted) {
                                               bool& confirm) { confirm = name != u"a.txt"; };
   fixture.ExtractAll();
   EXPECT_EQ(fixture.TargetEntries(), (std::vector<std::string>{"b.txt"}));
-  EXPECT_EQ(fixture.Archive().ProcessedCount, 1);
+  EXPECT_EQ(fixture.Archive().ProcessedCount(), 1);
 }
 
 TEST(ExtractTest, OverwriteModesDecideOverAnExistingFile) {
@@ -208,7 +208,7 @@ TEST(ExtractTest, OverwriteModesDecideOverAnExistingFile) {
     if (!asked.empty()) {
       EXPECT_EQ(asked[0], "app.dll -> " + fixture.Target().string() + "/app.dll");
     }
-    EXPECT_EQ(archive.ProcessedCount, 1);  // passed over counts as finished
+    EXPECT_EQ(archive.ProcessedCount(), 1);  // passed over counts as finished
   }
 }
 
@@ -253,7 +253,7 @@ TEST(ExtractTest, SecondExtractionKeepsTheFileWhateverItsExtendedTimestampSays) 
       ASSERT_EQ(::utimensat(AT_FDCWD, target.c_str(), times, 0), 0);
       fixture.ExtractAll();
       EXPECT_EQ(ReadText(target), "kept") << extended - stamp << " " << int(mode);
-      EXPECT_EQ(fixture.Archive().ProcessedCount, 1);
+      EXPECT_EQ(fixture.Archive().ProcessedCount(), 1);
     }
   }
 }
@@ -284,7 +284,7 @@ TEST(ExtractTest, AnItemNamedLikeATemporaryFileIsExtractedAndStays) {
     EXPECT_EQ(ReadText(fixture.TargetFile(lookalike)), "item");
     EXPECT_EQ(ReadText(fixture.TargetFile("sub/" + lookalike)), "item in sub");
     EXPECT_EQ(ReadText(fixture.TargetFile("lib.dll")), "old");
-    EXPECT_EQ(fixture.Archive().WrittenCount, 4);
+    EXPECT_EQ(fixture.Archive().WrittenCount(), 4);
   }
   EXPECT_EQ(log.failures.size(), 2u);  // lib.dll, once a run
 }
@@ -362,7 +362,7 @@ TEST(ExtractTest, RetryWritesTheItemOnceTheObstacleIsGone) {
   fixture.ExtractAll();
   EXPECT_EQ(decisions, 1);
   EXPECT_EQ(ReadText(fixture.TargetFile("lib/x.dll")), "x");
-  EXPECT_EQ(fixture.Archive().ProcessedCount, 1);
+  EXPECT_EQ(fixture.Archive().ProcessedCount(), 1);
 }
 
 TEST(ExtractTest, FailureWithoutHandlerShowsTheMessageBox) {
@@ -420,8 +420,8 @@ TEST(ExtractTest, CancelEndsTheOperationAndKeepsTheFileItWasWriting) {
                                             TZAProgressPhase phase,
                                             bool&) { overallEnds += phase == ppEnd; };
   fixture.ExtractAll();
-  EXPECT_TRUE(fixture.Archive().OperationCancelled);
-  EXPECT_EQ(fixture.Archive().ProcessedCount, 1);
+  EXPECT_TRUE(fixture.Archive().OperationCancelled());
+  EXPECT_EQ(fixture.Archive().ProcessedCount(), 1);
   EXPECT_EQ(overallEnds, 1);
   EXPECT_EQ(ReadText(fixture.TargetFile("big.bin")), "old");
   EXPECT_EQ(fixture.TargetEntries(), (std::vector<std::string>{"a.txt", "big.bin"}));
@@ -526,7 +526,7 @@ TEST(ExtractTest, EmptyBaseDirMeansTheFolderCurrentAtTheFirstItem) {
   fixture.Archive().BaseDir.clear();
   fixture.ExtractAll();
   fs::current_path(before);
-  EXPECT_EQ(fixture.Archive().WorkingFolder, Utf16FromUtf8(fixture.Target().string()));
+  EXPECT_EQ(fixture.Archive().WorkingFolder(), Utf16FromUtf8(fixture.Target().string()));
   EXPECT_EQ(fixture.TargetEntries(), (std::vector<std::string>{"a.txt"}));
 }
 

@@ -72,7 +72,7 @@ TEST(HostileExtractionTest, ItemsSharingOneDataRangeEachExtractTheSameBytes) {
   ASSERT_EQ(ItemsOf(*archive).Count(), kSharers);
   const std::filesystem::path target = dir / "target";
   EXPECT_TRUE(ExtractAll(*archive, target).empty());
-  EXPECT_EQ(archive->WrittenCount, kSharers);
+  EXPECT_EQ(archive->WrittenCount(), kSharers);
   EXPECT_EQ(ReadFileBytes(target / "item000.txt"), BytesOf(content));
   EXPECT_EQ(ReadFileBytes(target / "item299.txt"), BytesOf(content));
 }
@@ -212,7 +212,7 @@ TEST(HostileExtractionTest, DamagedItemLeavesTheExistingFileIntact) {
     auto archive = OpenBytes(dir, ZipWriter().Add(row.entry).Build().bytes);
     EXPECT_EQ(ExtractAll(*archive, target), std::vector<int32_t>{neEntryDataInvalid});
     EXPECT_EQ(SnapshotOf(target), before);
-    EXPECT_EQ(archive->WrittenCount, 0);
+    EXPECT_EQ(archive->WrittenCount(), 0);
   }
 }
 

@@ -112,12 +112,12 @@ TEST(HostilePathsTest, NothingIsWrittenOutsideTheTargetFolder) {
     if (row.writtenAs) {
       EXPECT_TRUE(failures.empty());
       EXPECT_EQ(ReadFileBytes(target / *row.writtenAs), BytesOf(kContent));
-      EXPECT_EQ(archive->WrittenCount, 1);
+      EXPECT_EQ(archive->WrittenCount(), 1);
     } else {
       EXPECT_EQ(failures, std::vector<int32_t>{neCreateOutputFile});
       EXPECT_EQ(Without(after, "target"), Without(before, "target"));
       EXPECT_EQ(std::filesystem::is_empty(target), true);
-      EXPECT_EQ(archive->WrittenCount, 0);
+      EXPECT_EQ(archive->WrittenCount(), 0);
     }
   }
 }

@@ -24,11 +24,10 @@ ZipLayout TwoItemArchive(const std::string& comment) {
 
 // Runs the search over bytes held in memory.
 struct Search {
-  explicit Search(Bytes bytes) : stream(std::move(bytes)), manager(stream, archive, false) {}
+  explicit Search(Bytes bytes) : stream(std::move(bytes)), manager(stream, TDirectoryOptions{}) {}
   bool Find() { return manager.FindEndRecord(record, position); }
 
   TMemoryStream stream;
-  TZipArchive archive;
   TZADirManager manager;
   TEndRecord record;
   int64_t position = -2;

@@ -292,8 +292,7 @@ TEST(RecoveryTest, AnItemFoundPast4GiBKeepsItsWholeOffset) {
   const int64_t tailAt = (int64_t{1} << 32) + 100;
   GappedStream stream(LocalPartOf(ZipWriter().Add(StoredEntry("first", "1")).Build()), tailAt,
                       LocalPartOf(ZipWriter().Add(StoredEntry("far", "2")).Build()));
-  TZipArchive archive;
-  TZADirManager manager(stream, archive, false);
+  TZADirManager manager(stream, TDirectoryOptions{});
   manager.RebuildDirectory();
   ASSERT_EQ(manager.Items().Count(), 2);
   EXPECT_EQ(manager.Items().ItemAt(0).HeaderOffset(), 0u);
@@ -305,8 +304,7 @@ TEST(FindLocalHeaderTest, AnswersTheNextHeaderAndKeepsTheStreamPosition) {
   const ZipLayout layout =
       ZipWriter().Add(StoredEntry("a", "a")).Add(StoredEntry("b", "b")).Build();
   TMemoryStream stream(layout.bytes);
-  TZipArchive archive;
-  TZADirManager manager(stream, archive, false);
+  TZADirManager manager(stream, TDirectoryOptions{});
   stream.Seek(7);
   EXPECT_EQ(manager.FindLocalHeader(0), 0);
   EXPECT_EQ(manager.FindLocalHeader(1), static_cast<int64_t>(layout.localHeaders[1]));

@@ -1,4 +1,4 @@
-// Item selection: the search over the item list and SelectByMask.
+// The component's selection: the search over the item list and SelectByMask.
 #include <algorithm>
 #include <limits>
 
