@@ -1,12 +1,9 @@
 #include "tools/zipread/terminal_prompt.h"
 
-#include <openssl/crypto.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
-#include <iostream>
+
+#include "tools/zipread/console.h"
 
 namespace zipread {
 namespace {
@@ -65,27 +62,11 @@ std::string Normalised(std::string text) {
   return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
 }
 
-bool ReadLine(std::string& line) { return static_cast<bool>(std::getline(std::cin, line)); }
-
-// Switches terminal echo off while it lives.
-class EchoOff {
- public:
-  EchoOff() : active_(tcgetattr(STDIN_FILENO, &saved_) == 0) {
-    if (!active_) return;
-    termios quiet = saved_;
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
-  }
-  ~EchoOff() {
-    if (active_) tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
-  }
-  EchoOff(const EchoOff&) = delete;
-  EchoOff& operator=(const EchoOff&) = delete;
-
- private:
-  termios saved_{};
-  bool active_;
-};
+// Overwrites a secret in a way the compiler may not drop as a dead store.
+void Wipe(std::string& secret) {
+  volatile char* bytes = secret.data();
+  for (size_t i = 0; i < secret.size(); ++i) bytes[i] = 0;
+}
 
 }  // namespace
 
@@ -106,7 +87,7 @@ TModalResult TerminalPrompt::ButtonOfAnswer(const std::string& answer,
   return matches == 1 ? match : TModalResult::None;
 }
 
-bool TerminalPrompt::CanAsk() const { return isatty(STDIN_FILENO); }
+bool TerminalPrompt::CanAsk() const { return StandardInputIsInteractive(); }
 
 TModalResult TerminalPrompt::Confirm(const std::string& text,
                                      const std::vector<TMsgButton>& buttons) {
@@ -121,7 +102,7 @@ TModalResult TerminalPrompt::Confirm(const std::string& text,
     std::fprintf(out_, "%s\n[%s]? ", text.c_str(), choices.c_str());
     std::fflush(out_);
     std::string line;
-    if (!ReadLine(line)) return TModalResult::None;
+    if (!ReadConsoleLine(line, true)) return TModalResult::None;
     const TModalResult result = ButtonOfAnswer(line, buttons);
     if (result != TModalResult::None) return result;
   }
@@ -133,14 +114,10 @@ bool TerminalPrompt::AskPassword(const std::string& itemName, std::string& passw
   std::fprintf(out_, "Password for \"%s\": ", itemName.c_str());
   std::fflush(out_);
   std::string line;
-  bool answered;
-  {
-    EchoOff quiet;
-    answered = ReadLine(line);
-  }
+  const bool answered = ReadConsoleLine(line, false);
   std::fprintf(out_, "\n");
   if (answered) password.assign(line, 0, kLongestPassword);
-  if (!line.empty()) OPENSSL_cleanse(line.data(), line.size());
+  Wipe(line);
   return answered;
 }
 
