@@ -41,7 +41,7 @@ bool HaveTool(const std::string& tool) {
 
 void RunShell(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
 
-std::string Quote(const fs::path& path) { return "'" + path.string() + "'"; }
+std::string Quote(const fs::path& path) { return "'" + Utf8Path(path) + "'"; }
 
 std::vector<OracleItem> Oracle(const TempDir& dir, const fs::path& archive) {
   std::ofstream(dir / "oracle.py") << kOracle;
@@ -102,7 +102,7 @@ void ExpectSameAsOracle(const TZipArchive& archive, const std::vector<OracleItem
 
 std::unique_ptr<TZipArchive> Open(const fs::path& path) {
   auto archive = std::make_unique<TZipArchive>();
-  archive->FileName = U16(path.string());
+  archive->FileName = U16(Utf8Path(path));
   archive->OpenWithMode(fmOpenReadDenyNone);
   return archive;
 }
@@ -118,6 +118,10 @@ struct ToolCase {
 class IndependentToolTest : public testing::TestWithParam<ToolCase> {};
 
 TEST_P(IndependentToolTest, ListsWhatPythonsZipfileReads) {
+#ifdef _WIN32
+  GTEST_SKIP()
+      << "the archive is made by an archiver run on the host, which a Windows run cannot start";
+#else
   const ToolCase& c = GetParam();
   if (!HaveTool(c.tool) || !HaveTool("python3")) GTEST_SKIP() << c.tool << " is not installed";
   TempDir dir;
@@ -128,6 +132,7 @@ TEST_P(IndependentToolTest, ListsWhatPythonsZipfileReads) {
   auto za = Open(archive);
   ExpectSameAsOracle(*za, Oracle(dir, archive));
   EXPECT_EQ(za->DirManager->PrefixLength, 0u);
+#endif
 }
 
 const ToolCase kTools[] = {
@@ -149,6 +154,10 @@ INSTANTIATE_TEST_SUITE_P(Tools, IndependentToolTest, testing::ValuesIn(kTools),
                          [](const auto& info) { return std::string(info.param.what); });
 
 TEST(IndependentToolsTest, AStubInFrontOfAnInfoZipArchiveIsFoundWithAndWithoutAdjustment) {
+#ifdef _WIN32
+  GTEST_SKIP()
+      << "the archive is made by an archiver run on the host, which a Windows run cannot start";
+#else
   if (!HaveTool("zip") || !HaveTool("python3")) GTEST_SKIP() << "zip is not installed";
   for (const bool adjusted : {false, true}) {
     TempDir dir;
@@ -163,9 +172,14 @@ TEST(IndependentToolsTest, AStubInFrontOfAnInfoZipArchiveIsFoundWithAndWithoutAd
     EXPECT_EQ(za->DirManager->PrefixLength, 5000u) << adjusted;
     ExpectSameAsOracle(*za, Oracle(dir, sfx), !adjusted);
   }
+#endif
 }
 
 TEST(IndependentToolsTest, PythonZip64ArchiveWithMoreThan65535Items) {
+#ifdef _WIN32
+  GTEST_SKIP()
+      << "the archive is made by an archiver run on the host, which a Windows run cannot start";
+#else
   if (!HaveTool("python3")) GTEST_SKIP() << "python3 is not installed";
   TempDir dir;
   const fs::path archive = dir / "many.zip";
@@ -179,9 +193,14 @@ TEST(IndependentToolsTest, PythonZip64ArchiveWithMoreThan65535Items) {
   ASSERT_EQ(ItemsOf(*za).Count(), 65540);
   EXPECT_EQ(ItemsOf(*za).ItemAt(65539).Name, u"f65539");
   EXPECT_EQ(za->DirManager->Items().NameIndex.IndexOf(u"F12345"), 12345);
+#endif
 }
 
 TEST(IndependentToolsTest, PythonForcedZip64EntryAndATruncatedCopy) {
+#ifdef _WIN32
+  GTEST_SKIP()
+      << "the archive is made by an archiver run on the host, which a Windows run cannot start";
+#else
   if (!HaveTool("python3")) GTEST_SKIP() << "python3 is not installed";
   TempDir dir;
   const fs::path archive = dir / "z64.zip";
@@ -208,6 +227,7 @@ TEST(IndependentToolsTest, PythonForcedZip64EntryAndATruncatedCopy) {
   EXPECT_EQ(forced.Bytes(), Bytes(3000, '2'));
   TMemoryStream last;
   EXPECT_THROW(cut->ExtractItemToStream(2, last), EZAException);
+#endif
 }
 
 }  // namespace

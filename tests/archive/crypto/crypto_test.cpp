@@ -43,14 +43,21 @@ std::vector<uint8_t> SampleContent() {
 
 // Makes an archive of one stored file with a command line tool; answers the
 // archive's bytes.
+#ifndef _WIN32
 std::vector<uint8_t> MakeArchive(const TempDir& dir, const std::string& command) {
   test::WriteFileBytes(dir / "data.bin", SampleContent());
-  const std::string line = "cd '" + dir.Path().string() + "' && " + command + " >/dev/null 2>&1";
+  const std::string line =
+      "cd '" + test::Utf8Path(dir.Path()) + "' && " + command + " >/dev/null 2>&1";
   EXPECT_EQ(std::system(line.c_str()), 0) << command;
   return test::ReadFileBytes(dir / "x.zip");
 }
+#endif
 
 TEST(AESCryptoTransformTest, DecipherAndAuthenticateWhatSevenZipWrote) {
+#ifdef _WIN32
+  GTEST_SKIP()
+      << "the archive is made by an archiver run on the host, which a Windows run cannot start";
+#else
   for (int bits : {128, 192, 256}) {
     SCOPED_TRACE(bits);
     TempDir dir;
@@ -78,6 +85,7 @@ TEST(AESCryptoTransformTest, DecipherAndAuthenticateWhatSevenZipWrote) {
     aes.ReadCode(packed);
     EXPECT_TRUE(aes.VerifyCode());
   }
+#endif
 }
 
 TEST(AESCryptoTransformTest, AlteredDataOrCodeFailsAuthentication) {
@@ -109,6 +117,10 @@ TEST(AESCryptoTransformTest, AlteredDataOrCodeFailsAuthentication) {
 }
 
 TEST(TraditionalCipherTest, DeciphersWhatInfoZipAndSevenZipWrote) {
+#ifdef _WIN32
+  GTEST_SKIP()
+      << "the archive is made by an archiver run on the host, which a Windows run cannot start";
+#else
   for (const std::string command : {"zip -q -0 -P S3cret x.zip data.bin",
                                     "7zz a -tzip -mx0 -mem=ZipCrypto -pS3cret x.zip data.bin"}) {
     SCOPED_TRACE(command);
@@ -129,6 +141,7 @@ TEST(TraditionalCipherTest, DeciphersWhatInfoZipAndSevenZipWrote) {
     cipher.Decrypt(data.data() + 1000, data.size() - 1000);
     EXPECT_EQ(data, content);
   }
+#endif
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ struct Outcome {
 Outcome ExtractAll(TZipArchive& archive, const fs::path& target,
                    std::vector<std::string> answers = {}) {
   Outcome outcome;
-  archive.BaseDir = Utf16FromUtf8(target.string());
+  archive.BaseDir = Utf16FromUtf8(test::Utf8Path(target));
   archive.OnProcessFileFailure = [&](TComponent*, const std::u16string&, TZAProcessOperation,
                                      int32_t native, int32_t, const std::u16string&,
                                      TZAAction& action) {
@@ -55,6 +55,10 @@ Bytes Content(size_t size, unsigned seed) {
 }
 
 TEST(EncryptedToolArchivesTest, RightPasswordGivesWhatSevenZipGivesWrongOneWritesNothing) {
+#ifdef _WIN32
+  GTEST_SKIP()
+      << "the archive is made by an archiver run on the host, which a Windows run cannot start";
+#else
   const struct {
     const char* tool;
     std::string command;  // run in the source folder, writing ../x.zip
@@ -76,14 +80,14 @@ TEST(EncryptedToolArchivesTest, RightPasswordGivesWhatSevenZipGivesWrongOneWrite
     test::WriteFileBytes(dir / "source/small.txt", test::BytesOf("small\n"));
     test::WriteFileBytes(dir / "source/sub/large.bin", Content(1500000, 7));
     test::WriteFileBytes(dir / "source/empty", {});
-    test::RunCommand("cd " + ShellQuote((dir / "source").string()) + " && " + c.command);
+    test::RunCommand("cd " + ShellQuote(test::Utf8Path(dir / "source")) + " && " + c.command);
     const fs::path zip = dir / "x.zip";
-    test::RunCommand("7zz x -bso0 -bsp0 -pS3cret -o" + ShellQuote((dir / "7z").string()) + " " +
-                     ShellQuote(zip.string()));
+    test::RunCommand("7zz x -bso0 -bsp0 -pS3cret -o" + ShellQuote(test::Utf8Path(dir / "7z")) +
+                     " " + ShellQuote(test::Utf8Path(zip)));
 
     for (const bool right : {true, false}) {
       TZipArchive archive;
-      archive.FileName = Utf16FromUtf8(zip.string());
+      archive.FileName = Utf16FromUtf8(test::Utf8Path(zip));
       archive.Open();
       archive.SetPassword(right ? "S3cret" : "s3cret");
       const fs::path target = dir / (right ? "right" : "wrong");
@@ -105,6 +109,7 @@ TEST(EncryptedToolArchivesTest, RightPasswordGivesWhatSevenZipGivesWrongOneWrite
       EXPECT_EQ(outcome.passwordRequests > 0, !right);
     }
   }
+#endif
 }
 
 // An AES-256 item of content with the given password, as the writer lays it out.

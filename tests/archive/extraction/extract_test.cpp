@@ -28,6 +28,12 @@ using test::Bytes;
 using test::ZipEntry;
 using test::ZipWriter;
 
+#ifdef NAME_MAX
+constexpr size_t kLongestName = NAME_MAX;
+#else
+constexpr size_t kLongestName = 255;  // Windows' longest name part, in UTF-16 units
+#endif
+
 std::string ReadText(const fs::path& path) {
   const Bytes bytes = test::ReadFileBytes(path);
   return std::string(bytes.begin(), bytes.end());
@@ -38,10 +44,10 @@ void WriteText(const fs::path& path, const std::string& text) {
   test::WriteFileBytes(path, Bytes(text.begin(), text.end()));
 }
 
-mode_t PermissionsOf(const fs::path& path) {
-  struct stat st;
-  EXPECT_EQ(::stat(path.c_str(), &st), 0);
-  return st.st_mode & 07777;
+// The permission bits; on Windows all but the write bits follow from the
+// read-only attribute.
+unsigned PermissionsOf(const fs::path& path) {
+  return static_cast<unsigned>(fs::status(path).permissions()) & 07777;
 }
 
 ZipEntry Damaged(const std::string& name, const std::string& content) {
@@ -90,9 +96,11 @@ TEST(ExtractTest, WritesFilesAndFoldersWithTheirStampsAndAttributes) {
             (std::vector<std::string>{"empty.txt", "flagged/", "made/", "ro.txt", "sub/",
                                       "sub/dir/", "sub/dir/x.dll"}));
   EXPECT_EQ(ReadText(fixture.TargetFile("sub/dir/x.dll")), "binary");
-  EXPECT_EQ(FileAgeDos(fixture.TargetFile("sub/dir/x.dll")),
+  EXPECT_EQ(FileAgeDos(test::Utf8Path(fixture.TargetFile("sub/dir/x.dll"))),
             DosStamp(unixTool.modDate, unixTool.modTime));
+#ifndef _WIN32  // Windows files have no Unix permission bits
   EXPECT_EQ(PermissionsOf(fixture.TargetFile("sub/dir/x.dll")), 0750u);
+#endif
   EXPECT_EQ(PermissionsOf(fixture.TargetFile("ro.txt")) & 0222, 0u);
   EXPECT_EQ(fixture.Archive().ProcessedCount, 5);
   EXPECT_EQ(fixture.Archive().SelectedCount, 5);
@@ -167,6 +175,9 @@ TEST(ExtractTest, DeclinedItemsAreNeitherWrittenNorCounted) {
 }
 
 TEST(ExtractTest, OverwriteModesDecideOverAnExistingFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "sets the existing file's time through a POSIX descriptor";
+#else
   const uint16_t itemDate = ((2020 - 1980) << 9) | (6 << 5) | 15;
   const uint16_t itemTime = 12 << 11;
   const uint16_t olderDate = itemDate - 1, newerDate = itemDate + 1;
@@ -206,16 +217,20 @@ TEST(ExtractTest, OverwriteModesDecideOverAnExistingFile) {
     EXPECT_EQ(ReadText(target), c.replaced ? "new" : "old") << int(c.mode) << " " << c.existingDate;
     EXPECT_EQ(asked.size(), c.mode == omPrompt ? 1u : 0u);
     if (!asked.empty()) {
-      EXPECT_EQ(asked[0], "app.dll -> " + fixture.Target().string() + "/app.dll");
+      EXPECT_EQ(asked[0], "app.dll -> " + test::Utf8Path(fixture.Target()) + "/app.dll");
     }
     EXPECT_EQ(archive.ProcessedCount, 1);  // passed over counts as finished
   }
+#endif
 }
 
 // The DOS stamp sets the file's time and is what if-newer and if-older
 // compare; an extended timestamp field that says otherwise changes neither,
 // so extracting the same archive again keeps the file.
 TEST(ExtractTest, SecondExtractionKeepsTheFileWhateverItsExtendedTimestampSays) {
+#ifdef _WIN32
+  GTEST_SKIP() << "keeps the file's time through stat and utimensat";
+#else
   constexpr uint16_t kExtendedTimestampId = 0x5455;  // "UT": flags, then Unix times
   constexpr uint8_t kHasModificationTime = 1;
   const uint16_t itemDate = ((2020 - 1980) << 9) | (6 << 5) | 15;
@@ -256,6 +271,7 @@ TEST(ExtractTest, SecondExtractionKeepsTheFileWhateverItsExtendedTimestampSays) 
       EXPECT_EQ(fixture.Archive().ProcessedCount, 1);
     }
   }
+#endif
 }
 
 // An item may have the very name of the extractor's temporary files: it is
@@ -301,7 +317,7 @@ TEST(ExtractTest, PromptWithoutHandlerAsksAndNoToAllKeepsEveryLaterFile) {
   fixture.ExtractAll();
   ASSERT_EQ(prompt.questions.size(), 1u);
   EXPECT_EQ(prompt.questions[0].text,
-            "Overwrite file \"" + fixture.Target().string() + "/a.txt\" with \"a.txt\"");
+            "Overwrite file \"" + test::Utf8Path(fixture.Target()) + "/a.txt\" with \"a.txt\"");
   EXPECT_EQ(ReadText(fixture.TargetFile("a.txt")), "old");
   EXPECT_EQ(ReadText(fixture.TargetFile("b.txt")), "old");
   EXPECT_EQ(fixture.Archive().Options.OverwriteMode, omNever);
@@ -390,7 +406,10 @@ TEST(ExtractTest, FailedItemLeavesTheExistingFileAndNoTraceBehind) {
   log.Install(fixture.Archive());
   fixture.ExtractAll();
   EXPECT_EQ(ReadText(fixture.TargetFile("app.dll")), "working file");
+  EXPECT_EQ(PermissionsOf(fixture.TargetFile("app.dll")) & 0222, 0u);
+#ifndef _WIN32  // Windows files have no Unix permission bits
   EXPECT_EQ(PermissionsOf(fixture.TargetFile("app.dll")), 0400u);
+#endif
   EXPECT_EQ(fixture.TargetEntries(), (std::vector<std::string>{"app.dll", "sub/", "sub/new.txt"}));
 }
 
@@ -465,7 +484,7 @@ TEST(ExtractTest, NoItemReachesOutsideTheTargetFolder) {
     EXPECT_EQ(fixture.TargetEntries(), (std::vector<std::string>{"fine.txt"})) << name;
     std::vector<std::string> beside;
     for (const auto& e : fs::directory_iterator(fixture.Dir().Path()))
-      beside.push_back(e.path().filename().string());
+      beside.push_back(test::Utf8Path(e.path().filename()));
     std::sort(beside.begin(), beside.end());
     EXPECT_EQ(beside, (std::vector<std::string>{"target", "test.zip"})) << name;
   }
@@ -509,7 +528,7 @@ TEST(ExtractTest, ARenamedTargetThatCannotBeMadeLeavesTheKeptFileAlone) {
   fixture.Archive().Options.OverwriteMode = omPrompt;
   fixture.Archive().OnConfirmOverwrite = [](TComponent*, const std::u16string&,
                                             std::u16string& dest, bool& confirm) {
-    dest = dest.substr(0, dest.find_last_of(u"/\\") + 1) + std::u16string(NAME_MAX + 1, u'n');
+    dest = dest.substr(0, dest.find_last_of(u"/\\") + 1) + std::u16string(kLongestName + 1, u'n');
     confirm = true;
   };
   fixture.ExtractAll();
@@ -526,7 +545,7 @@ TEST(ExtractTest, EmptyBaseDirMeansTheFolderCurrentAtTheFirstItem) {
   fixture.Archive().BaseDir.clear();
   fixture.ExtractAll();
   fs::current_path(before);
-  EXPECT_EQ(fixture.Archive().WorkingFolder, Utf16FromUtf8(fixture.Target().string()));
+  EXPECT_EQ(fixture.Archive().WorkingFolder, Utf16FromUtf8(test::Utf8Path(fixture.Target())));
   EXPECT_EQ(fixture.TargetEntries(), (std::vector<std::string>{"a.txt"}));
 }
 
@@ -576,7 +595,7 @@ TEST(ExtractTest, ExtractionNeedsAnOpenArchive) {
 // items after it are extracted. A name part longer than the system takes
 // is such a name, however deep.
 TEST(ExtractTest, FolderOrFileThatCannotBeMadeFailsItsItem) {
-  const std::string tooLong(NAME_MAX + 1, 'n');
+  const std::string tooLong(kLongestName + 1, 'n');
   const struct {
     ZipEntry item;
     std::string inTheWay;  // a file, or a folder when it ends with "/"
@@ -600,7 +619,8 @@ TEST(ExtractTest, FolderOrFileThatCannotBeMadeFailsItsItem) {
     fixture.ExtractAll();
     ASSERT_EQ(log.failures.size(), 1u);
     EXPECT_EQ(log.failures[0].second, c.nativeError);
-    EXPECT_NE(log.messages[0].find("\"" + fixture.Target().string() + "/"), std::string::npos)
+    EXPECT_NE(log.messages[0].find("\"" + test::Utf8Path(fixture.Target()) + "/"),
+              std::string::npos)
         << log.messages[0];
     EXPECT_EQ(ReadText(fixture.TargetFile("fine.txt")), "fine");
   }

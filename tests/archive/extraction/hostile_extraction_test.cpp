@@ -30,7 +30,7 @@ constexpr uint32_t kBombDeclaredSize = 1000;
 // Extracts everything below target and answers every failure with Ignore.
 // Answers the failures' places of detection, in order.
 std::vector<int32_t> ExtractAll(TZipArchive& archive, const std::filesystem::path& target) {
-  archive.BaseDir = U16(target.string());
+  archive.BaseDir = U16(Utf8Path(target));
   std::vector<int32_t> failures;
   archive.OnProcessFileFailure = [&](TComponent*, const std::u16string&, TZAProcessOperation,
                                      int32_t nativeError, int32_t, const std::u16string&,
@@ -143,7 +143,7 @@ TEST(HostileExtractionTest, LinksInTheTargetAreNeverFollowed) {
                                     .Build()
                                     .bytes);
   std::vector<std::string> messages;
-  archive->BaseDir = U16(target.string());
+  archive->BaseDir = U16(Utf8Path(target));
   archive->OnProcessFileFailure = [&](TComponent*, const std::u16string&, TZAProcessOperation,
                                       int32_t, int32_t, const std::u16string& message,
                                       TZAAction& action) {

@@ -80,7 +80,7 @@ TEST(HostilePathsTest, NothingIsWrittenOutsideTheTargetFolder) {
   for (const PathCase& row : Cases(kSandbox)) {
     SCOPED_TRACE(row.label);
     TempDir sandbox;
-    const std::string sandboxPath = sandbox.Path().string();
+    const std::string sandboxPath = Utf8Path(sandbox.Path());
     const std::filesystem::path target = sandbox / "target";
     std::filesystem::create_directories(target);
     WriteFileBytes(sandbox / "escaped.txt", BytesOf("old"));
@@ -94,7 +94,7 @@ TEST(HostilePathsTest, NothingIsWrittenOutsideTheTargetFolder) {
     const ZipLayout layout = ZipWriter().Add(entry).Build();
     TempDir archiveDir;
     auto archive = OpenBytes(archiveDir, layout.bytes);
-    archive->BaseDir = U16(target.string());
+    archive->BaseDir = U16(Utf8Path(target));
     std::vector<int32_t> failures;
     std::string message;
     archive->OnProcessFileFailure = [&](TComponent*, const std::u16string&, TZAProcessOperation,
@@ -132,7 +132,7 @@ TEST(HostilePathsTest, RenamingHandlerCannotLeaveTheTargetFolder) {
   TempDir archiveDir;
   auto archive =
       OpenBytes(archiveDir, ZipWriter().Add(StoredEntry("a.txt", kContent)).Build().bytes);
-  archive->BaseDir = U16(target.string());
+  archive->BaseDir = U16(Utf8Path(target));
   archive->OnExtractFile = [](TComponent*, std::u16string& fileName, uint32_t&,
                               const std::string&) { fileName = u"..\\escaped.txt"; };
   int failures = 0;
