@@ -1,11 +1,10 @@
 // Event dispatch of the archive component: the handler's answer when one is
 // assigned, otherwise the default answer, asking the host's prompt where a
 // person decides.
-#include <openssl/crypto.h>
-
 #include <algorithm>
 
 #include "archive/archiver.h"
+#include "archive/crypto/crypto_backend.h"
 #include "archive/errors.h"
 #include "archive/os/unicode.h"
 
@@ -92,7 +91,7 @@ void TZABaseArchiver::DoPassword(const std::u16string& FileName, std::string& Ne
     SkipFile = true;
   }
   // The typed text lives on only in the component's Password.
-  if (!entered.empty()) OPENSSL_cleanse(entered.data(), entered.size());
+  SecureWipe(entered.data(), entered.size());
 }
 
 void TZABaseArchiver::DoProcessFileFailure(const std::u16string& FileName,

@@ -1,10 +1,5 @@
 #include "archive/crypto/aes_crypto_transform.h"
 
-#include <openssl/core_names.h>
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
-
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
@@ -13,39 +8,13 @@ namespace za {
 namespace {
 
 constexpr int kIterations = 1000;
-constexpr size_t kBlock = 16;
+constexpr size_t kBlock = TAesBlockEncryptor::kBlockLength;
 // Key stream made ahead in one cipher call: 256 counter blocks.
 constexpr size_t kKeyStreamBlocks = 256;
 
-void Wipe(std::vector<uint8_t>& bytes) {
-  if (!bytes.empty()) OPENSSL_cleanse(bytes.data(), bytes.size());
-}
-
-EVP_MAC* HmacAlgorithm() {
-  static EVP_MAC* mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
-  return mac;
-}
-
-const EVP_CIPHER* EcbFor(int keyLength) {
-  switch (keyLength) {
-    case 16:
-      return EVP_aes_128_ecb();
-    case 24:
-      return EVP_aes_192_ecb();
-    default:
-      return EVP_aes_256_ecb();
-  }
-}
+void Wipe(std::vector<uint8_t>& bytes) { SecureWipe(bytes.data(), bytes.size()); }
 
 }  // namespace
-
-void TAESCryptoTransform::CipherDeleter::operator()(void* ctx) const {
-  EVP_CIPHER_CTX_free(static_cast<EVP_CIPHER_CTX*>(ctx));
-}
-
-void TAESCryptoTransform::MacDeleter::operator()(void* ctx) const {
-  EVP_MAC_CTX_free(static_cast<EVP_MAC_CTX*>(ctx));
-}
 
 TAESCryptoTransform::TAESCryptoTransform(int keyBits, uint16_t aeVersion, uint32_t codeLength,
                                          uint16_t compressionMethod)
@@ -62,7 +31,7 @@ TAESCryptoTransform::TAESCryptoTransform(int keyBits, uint16_t aeVersion, uint32
 TAESCryptoTransform::~TAESCryptoTransform() { ClearState(); }
 
 void TAESCryptoTransform::ClearState() {
-  if (!password_.empty()) OPENSSL_cleanse(password_.data(), password_.size());
+  SecureWipe(password_.data(), password_.size());
   password_.clear();
   passwordGiven_ = false;
   keysCurrent_ = false;
@@ -76,10 +45,7 @@ void TAESCryptoTransform::ClearState() {
 
 void TAESCryptoTransform::Derive(const std::string& password, std::vector<uint8_t>& out) const {
   out.assign(2 * keyLength_ + 2, 0);
-  if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt_.data(),
-                        static_cast<int>(salt_.size()), kIterations, EVP_sha1(),
-                        static_cast<int>(out.size()), out.data()) != 1)
-    throw std::runtime_error("key derivation failed");
+  DerivePbkdf2HmacSha1(password, salt_.data(), salt_.size(), kIterations, out.data(), out.size());
 }
 
 void TAESCryptoTransform::DeriveKeys() {
@@ -96,20 +62,8 @@ void TAESCryptoTransform::DeriveKeys() {
 
 void TAESCryptoTransform::StartCipher() {
   verifier_ = derivedVerifier_;
-  cipher_.reset(EVP_CIPHER_CTX_new());
-  auto* cipher = static_cast<EVP_CIPHER_CTX*>(cipher_.get());
-  if (cipher == nullptr ||
-      EVP_EncryptInit_ex(cipher, EcbFor(keyLength_), nullptr, aesKey_.data(), nullptr) != 1)
-    throw std::runtime_error("AES set-up failed");
-  EVP_CIPHER_CTX_set_padding(cipher, 0);
-
-  hmac_.reset(EVP_MAC_CTX_new(HmacAlgorithm()));
-  char digest[] = "SHA1";
-  const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0),
-                               OSSL_PARAM_END};
-  if (hmac_ == nullptr || EVP_MAC_init(static_cast<EVP_MAC_CTX*>(hmac_.get()), hmacKey_.data(),
-                                       hmacKey_.size(), params) != 1)
-    throw std::runtime_error("HMAC set-up failed");
+  cipher_ = std::make_unique<TAesBlockEncryptor>(aesKey_.data(), aesKey_.size());
+  hmac_ = std::make_unique<THmacSha1>(hmacKey_.data(), hmacKey_.size());
 
   counter_ = 0;
   keyStream_.assign(kKeyStreamBlocks * kBlock, 0);
@@ -125,14 +79,13 @@ void TAESCryptoTransform::EnsureStarted() {
 
 void TAESCryptoTransform::AssignPassword(const std::string& password) {
   if (&password != &password_ && password != password_) {
-    if (!password_.empty()) OPENSSL_cleanse(password_.data(), password_.size());
+    SecureWipe(password_.data(), password_.size());
     password_ = password;
     keysCurrent_ = false;
   }
   if (salt_.empty()) {
     salt_.resize(keyLength_ / 2);
-    if (RAND_bytes(salt_.data(), static_cast<int>(salt_.size())) != 1)
-      throw std::runtime_error("no random salt");
+    RandomBytes(salt_.data(), salt_.size());
     keysCurrent_ = false;
   }
   passwordGiven_ = true;
@@ -181,11 +134,7 @@ void TAESCryptoTransform::RefillKeyStream() {
     for (int i = 0; i < 8; ++i) block[i] = static_cast<uint8_t>(counter_ >> (8 * i));
     std::memset(block + 8, 0, 8);
   }
-  int produced = 0;
-  auto* cipher = static_cast<EVP_CIPHER_CTX*>(cipher_.get());
-  if (EVP_EncryptUpdate(cipher, keyStream_.data(), &produced, keyStream_.data(),
-                        static_cast<int>(keyStream_.size())) != 1)
-    throw std::runtime_error("AES failed");
+  cipher_->EncryptBlocks(keyStream_.data(), keyStream_.size());
   keyStreamUsed_ = 0;
 }
 
@@ -211,25 +160,21 @@ void TAESCryptoTransform::XorKeyStream(uint8_t* data, size_t length) {
 
 void TAESCryptoTransform::DecryptBuffer(uint8_t* data, size_t length) {
   EnsureStarted();
-  if (hmac_ && length > 0) EVP_MAC_update(static_cast<EVP_MAC_CTX*>(hmac_.get()), data, length);
+  if (hmac_) hmac_->Update(data, length);
   XorKeyStream(data, length);
 }
 
 void TAESCryptoTransform::EncryptBuffer(uint8_t* data, size_t length) {
   EnsureStarted();
   XorKeyStream(data, length);
-  if (hmac_ && length > 0) EVP_MAC_update(static_cast<EVP_MAC_CTX*>(hmac_.get()), data, length);
+  if (hmac_) hmac_->Update(data, length);
 }
 
 std::vector<uint8_t> TAESCryptoTransform::FinishHmac() {
   if (passwordGiven_) EnsureStarted();
-  std::vector<uint8_t> mac(EVP_MAX_MD_SIZE, 0);
-  size_t length = 0;
-  if (!hmac_ ||
-      EVP_MAC_final(static_cast<EVP_MAC_CTX*>(hmac_.get()), mac.data(), &length, mac.size()) != 1)
-    length = 0;
-  mac.resize(length);
-  return mac;
+  THmacSha1::TDigest digest{};
+  if (!hmac_ || !hmac_->Final(digest)) return {};
+  return {digest.begin(), digest.end()};
 }
 
 std::vector<uint8_t> TAESCryptoTransform::FinishCode() {
@@ -247,7 +192,7 @@ void TAESCryptoTransform::ReadCode(TStream& stream) {
 bool TAESCryptoTransform::VerifyCode() {
   const std::vector<uint8_t> mac = FinishHmac();
   return mac.size() >= codeLength_ && storedCode_.size() == codeLength_ &&
-         CRYPTO_memcmp(mac.data(), storedCode_.data(), codeLength_) == 0;
+         EqualInConstantTime(mac.data(), storedCode_.data(), codeLength_);
 }
 
 std::vector<uint8_t> TAESCryptoTransform::GetExtraField() const {

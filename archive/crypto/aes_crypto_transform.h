@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/crypto/crypto_backend.h"
 #include "archive/stream.h"
 
 namespace za {
@@ -108,14 +109,8 @@ class TAESCryptoTransform : public TZACryptoTransform {
   bool keysCurrent_ = false;  // aesKey_, hmacKey_ and derivedVerifier_ fit password_ and salt_
   std::vector<uint8_t> aesKey_, hmacKey_, derivedVerifier_, verifier_, salt_, storedCode_;
 
-  struct CipherDeleter {
-    void operator()(void* ctx) const;
-  };
-  struct MacDeleter {
-    void operator()(void* ctx) const;
-  };
-  std::unique_ptr<void, CipherDeleter> cipher_;
-  std::unique_ptr<void, MacDeleter> hmac_;
+  std::unique_ptr<TAesBlockEncryptor> cipher_;
+  std::unique_ptr<THmacSha1> hmac_;
 
   uint64_t counter_ = 0;
   std::vector<uint8_t> keyStream_;

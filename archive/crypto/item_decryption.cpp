@@ -1,8 +1,7 @@
 #include "archive/crypto/item_decryption.h"
 
-#include <openssl/crypto.h>
-
 #include "archive/archiver.h"
+#include "archive/crypto/crypto_backend.h"
 #include "archive/format/zip_records.h"
 
 namespace za {
@@ -78,7 +77,7 @@ bool TItemDecryption::AskForAnotherPassword() {
   bool cancelled = false;
   archiver_.DoPassword(item_.Name, password, cancelled);
   const bool another = !cancelled && password != failed;
-  if (!failed.empty()) OPENSSL_cleanse(failed.data(), failed.size());
+  SecureWipe(failed.data(), failed.size());
   // The AES keys come from the transform's own password, which the header
   // is read with.
   if (another && aes_) aes_->AssignPassword(password);

@@ -1,7 +1,8 @@
 #include "archive/crypto/traditional_cipher.h"
 
-#include <openssl/crypto.h>
 #include <zlib.h>
+
+#include "archive/crypto/crypto_backend.h"
 
 namespace za {
 namespace {
@@ -23,9 +24,9 @@ TTraditionalCipher::TTraditionalCipher(std::string_view password)
 }
 
 TTraditionalCipher::~TTraditionalCipher() {
-  OPENSSL_cleanse(&key0_, sizeof key0_);
-  OPENSSL_cleanse(&key1_, sizeof key1_);
-  OPENSSL_cleanse(&key2_, sizeof key2_);
+  SecureWipe(&key0_, sizeof key0_);
+  SecureWipe(&key1_, sizeof key1_);
+  SecureWipe(&key2_, sizeof key2_);
 }
 
 inline void TTraditionalCipher::UpdateKeys(uint8_t plain) {
@@ -45,7 +46,7 @@ bool TTraditionalCipher::CheckHeader(const uint8_t header[kHeaderLength], uint8_
   for (int i = 0; i < kHeaderLength; ++i) plain[i] = header[i];
   Decrypt(plain, kHeaderLength);
   const bool fits = plain[kHeaderLength - 1] == checkByte;
-  OPENSSL_cleanse(plain, sizeof plain);
+  SecureWipe(plain, sizeof plain);
   return fits;
 }
 

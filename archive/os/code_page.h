@@ -9,7 +9,8 @@ namespace za {
 
 // Bytes in the OEM code page, converted to the ANSI code page and then to
 // UTF-16, as the system converts header names. An OEM character the ANSI
-// code page lacks becomes iconv's transliteration when it is one byte, else "?".
+// code page lacks becomes the C library's transliteration (in the "C"
+// locale) when that is one byte, else "?". The same on every system.
 std::u16string OemToUtf16ViaAnsi(std::string_view bytes);
 
 // Bytes in the ANSI code page, converted to UTF-16. The five bytes CP1252

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "archive/crypto/crypto_backend.h"
 #include "tools/zipread/console.h"
 
 namespace zipread {
@@ -62,12 +63,6 @@ std::string Normalised(std::string text) {
   return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
 }
 
-// Overwrites a secret in a way the compiler may not drop as a dead store.
-void Wipe(std::string& secret) {
-  volatile char* bytes = secret.data();
-  for (size_t i = 0; i < secret.size(); ++i) bytes[i] = 0;
-}
-
 }  // namespace
 
 TModalResult TerminalPrompt::ButtonOfAnswer(const std::string& answer,
@@ -117,7 +112,7 @@ bool TerminalPrompt::AskPassword(const std::string& itemName, std::string& passw
   const bool answered = ReadConsoleLine(line, false);
   std::fprintf(out_, "\n");
   if (answered) password.assign(line, 0, kLongestPassword);
-  Wipe(line);
+  za::SecureWipe(line.data(), line.size());
   return answered;
 }
 

@@ -69,7 +69,8 @@ TEST(PathConfinementTest, RefusesEverySpellingOfAPathOutsideTheFolderAndNothingE
       {u"a//b", false},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(IsConfinedPath(c.path), c.confined) << NativePath(std::u16string(c.path)) << "|";
+    EXPECT_EQ(IsConfinedPath(c.path, TNameRules::Posix), c.confined)
+        << NativePath(std::u16string(c.path)) << "|";
 }
 
 TEST(FoldersTest, CreatesMissingParentsAndRefusesFilesInTheWay) {
