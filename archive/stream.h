@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "archive/os/native_file.h"
+
 namespace za {
 
 // A seekable byte stream, after the framework's stream class. Positions and
@@ -33,13 +35,15 @@ constexpr uint16_t fmOpenReadDenyNone = 0x40;        // existing file, read only
 
 // A stream on a file. The path is UTF-8 (the OS boundary). Opening raises
 // EFOpenError ("Cannot open file \"%s\". %s") or, for fmCreate, EFCreateError
-// ("Cannot create file \"%s\". %s"). The file closes with the object.
+// ("Cannot create file \"%s\". %s"). The file closes with the object. On
+// Windows the mode's share bits decide what others may do with the file
+// meanwhile; on POSIX systems nothing stops them.
 class TFileStream : public TStream {
  public:
   TFileStream(const std::string& path, uint16_t mode);
-  // Takes over a descriptor already open for reading and writing, so a file
-  // just created exclusively is not opened a second time.
-  TFileStream(int fd, const std::string& path) : fd_(fd), path_(path) {}
+  // Takes over a file already open for reading and writing, so a file just
+  // created exclusively is not opened a second time.
+  TFileStream(TNativeFile file, const std::string& path) : file_(file), path_(path) {}
   ~TFileStream() override;
   TFileStream(const TFileStream&) = delete;
   TFileStream& operator=(const TFileStream&) = delete;
@@ -50,11 +54,11 @@ class TFileStream : public TStream {
   int64_t Position() const override { return position_; }
   void Seek(int64_t position) override { position_ = position; }
 
-  int Handle() const { return fd_; }
+  TNativeFile Handle() const { return file_; }
   const std::string& Path() const { return path_; }
 
  private:
-  int fd_ = -1;
+  TNativeFile file_ = kNoNativeFile;
   int64_t position_ = 0;
   std::string path_;
 };

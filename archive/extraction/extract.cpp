@@ -1,9 +1,6 @@
 // Extraction: the item loop and writing one item to a file.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -26,11 +23,6 @@ namespace {
 
 constexpr double kNoProgress = 0.0;
 constexpr double kFullProgress = 100.0;
-
-std::u16string CurrentFolder() {
-  std::unique_ptr<char, decltype(&std::free)> cwd(::getcwd(nullptr, 0), &std::free);
-  return cwd ? Utf16FromUtf8(cwd.get()) : std::u16string();
-}
 
 bool EndsWithSeparator(const std::u16string& path) {
   return !path.empty() && (path.back() == u'/' || path.back() == u'\\');
@@ -177,18 +169,18 @@ class ItemFilePlace {
 bool WriteItemFile(TZABaseArchiver& archiver, int32_t index, uint32_t attributes,
                    TReplacementFile& replacement, const ItemFilePlace& place) {
   const TDirItem& item = archiver.DirManager->Items().ItemAt(index);
-  const int fd = replacement.Stream().Handle();
-  if (place.Replacing()) CarryOverPermissions(fd, place.NativeTarget());
+  const TNativeFile file = replacement.Stream().Handle();
+  if (place.Replacing()) CarryOverPermissions(file, place.NativeTarget());
   archiver.ExtractItemToStream(index, replacement.Stream());
 
   // The DOS stamp, and nothing more exact, sets the time: it is what the
   // if-newer and if-older rules compare, so extracting the same archive again
   // finds the file as old as its item. A refusal leaves the time as it is.
-  SetModificationTime(fd, item.ModDate, item.ModTime);
+  SetModificationTime(file, item.ModDate, item.ModTime);
   if (archiver.Options.FlushBuffers && replacement.OnRemovableDrive()) replacement.Flush();
   if (archiver.OperationCancelled || archiver.ItemSkipped) return false;
   if (archiver.Options.SetAttributes)
-    ApplyAttributes(fd, attributes, UnixPermissionsOf(item.VersionMadeBy, attributes));
+    replacement.ApplyAttributes(attributes, UnixPermissionsOf(item.VersionMadeBy, attributes));
   if (!replacement.Commit()) {
     archiver.OutputFileRefusal = errno;
     throw EZAException::CreateByCodeFmt(neCreateOutputFile, &archiver, {ShownPath(place.Target())});
@@ -234,6 +226,10 @@ void TZABaseArchiver::ProcessSelectedItems(TZAProcessOperation operation) {
 
   DoOverallProgress(operation, ppEnd, kFullProgress, cancel);
   if (cancel) OperationCancelled = true;
+  // The last folder is held open only while items may come into it: on
+  // Windows an open folder can be neither renamed nor removed.
+  LastFolder = TFolderBelow();
+  LastFolderMade.clear();
 }
 
 bool TZABaseArchiver::ProcessItem(int32_t index, TZAProcessOperation operation, bool& cancel) {
@@ -273,7 +269,7 @@ bool TZABaseArchiver::ProcessItemOnce(int32_t index, const std::u16string& fileN
 }
 
 std::u16string TZABaseArchiver::ExtractionTargetFolder() {
-  if (WorkingFolder.empty()) WorkingFolder = CurrentFolder();
+  if (WorkingFolder.empty()) WorkingFolder = Utf16FromUtf8(CurrentFolder());
   std::u16string targetFolder = BaseDir.empty() ? WorkingFolder : BaseDir;
   if (!EndsWithSeparator(targetFolder)) targetFolder += u'/';
   return targetFolder;

@@ -1,9 +1,8 @@
 #include "archive/format/end_record_window.h"
 
-#include <string.h>  // memrchr
-
 #include <algorithm>
 
+#include "archive/format/last_byte.h"
 #include "archive/format/little_endian.h"
 
 namespace za {
@@ -17,13 +16,12 @@ TEndRecordWindow::TEndRecordWindow(TStream& stream)
 }
 
 int64_t TEndRecordWindow::PreviousRecord(int64_t before) const {
-  // memrchr finds each candidate's last signature byte; the three before it
+  // The search finds each candidate's last signature byte; the three before it
   // must complete the signature.
   const uint8_t last = static_cast<uint8_t>(kEndRecordSignature >> 24);
   int64_t searchLength = std::clamp<int64_t>(before - start_ + 3, 0, bytes_.size());
   while (searchLength > 0) {
-    const auto* hit = static_cast<const uint8_t*>(
-        memrchr(bytes_.data(), last, static_cast<size_t>(searchLength)));
+    const uint8_t* hit = FindLastByte(bytes_.data(), static_cast<size_t>(searchLength), last);
     if (!hit) return -1;
     const int64_t i = hit - bytes_.data();
     searchLength = i;

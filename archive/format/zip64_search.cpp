@@ -1,10 +1,9 @@
 // Finding the Zip64 records in front of the end record.
-#include <string.h>  // memrchr
-
 #include <algorithm>
 #include <vector>
 
 #include "archive/format/dir_manager.h"
+#include "archive/format/last_byte.h"
 #include "archive/format/little_endian.h"
 
 namespace za {
@@ -49,8 +48,7 @@ int64_t TZADirManager::FindZip64EndRecordBefore(int64_t locatorPosition) {
   int64_t searchLength =
       std::max<int64_t>(static_cast<int64_t>(window.size()) - kZip64EndRecordSize + 4, 0);
   while (searchLength > 0) {
-    const auto* hit = static_cast<const uint8_t*>(
-        memrchr(window.data(), last, static_cast<size_t>(searchLength)));
+    const uint8_t* hit = FindLastByte(window.data(), static_cast<size_t>(searchLength), last);
     if (!hit) return -1;
     const int64_t i = hit - window.data();
     searchLength = i;

@@ -1,36 +1,11 @@
 #include "archive/os/file_attributes.h"
 
-#include <sys/stat.h>
-
-#include <cstdlib>
-#include <fstream>
-#include <string>
-
-#include "archive/types.h"
-
 namespace za {
 namespace {
 
-constexpr mode_t kPermissionBits = 0777;
-constexpr mode_t kWriteBits = 0222;
-
-// The process's file mode creation mask, read once; /proc tells it without
-// changing it, as umask() would for a moment.
-mode_t ProcessUmask() {
-  static const mode_t mask = [] {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-      if (line.rfind("Umask:", 0) != 0) continue;
-      char* end = nullptr;
-      const unsigned long value = std::strtoul(line.c_str() + 6, &end, 8);
-      if (end != line.c_str() + 6) return static_cast<mode_t>(value & 0777);
-    }
-    const mode_t current = ::umask(022);
-    ::umask(current);
-    return current;
-  }();
-  return mask;
-}
+constexpr uint32_t kFileTypeBits = 0170000;
+constexpr uint32_t kRegularFile = 0100000;
+constexpr uint32_t kPermissionBits = 0777;
 
 }  // namespace
 
@@ -39,34 +14,9 @@ int UnixPermissionsOf(uint16_t versionMadeBy, uint32_t externalAttributes) {
   if ((versionMadeBy >> 8) != kHostUnix || mode == 0) return -1;
   // A link's bits are always rwxrwxrwx and say nothing about the file it
   // becomes here; the same holds for devices and pipes.
-  const uint32_t type = mode & S_IFMT;
-  if (type != 0 && type != S_IFREG) return -1;
+  const uint32_t type = mode & kFileTypeBits;
+  if (type != 0 && type != kRegularFile) return -1;
   return static_cast<int>(mode & kPermissionBits);
-}
-
-bool ApplyAttributes(int fd, uint32_t attributes, int unixPermissions) {
-  mode_t mode;
-  if (unixPermissions >= 0) {
-    // An item's bits pass through the umask, as for any file made here.
-    mode = static_cast<mode_t>(unixPermissions) & ~ProcessUmask();
-  } else {
-    struct stat st;
-    if (::fstat(fd, &st) != 0) return false;
-    mode = st.st_mode & kPermissionBits;
-  }
-  if (attributes & faReadOnly) mode &= ~kWriteBits;
-  return ::fchmod(fd, mode) == 0;
-}
-
-bool IsReadOnlyFile(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && (st.st_mode & kWriteBits) == 0;
-}
-
-bool CarryOverPermissions(int fd, const std::string& replacedPath) {
-  struct stat st;
-  if (::stat(replacedPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  return ::fchmod(fd, (st.st_mode & kPermissionBits) | S_IWUSR) == 0;
 }
 
 }  // namespace za

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "archive/os/native_file.h"
+
 namespace za {
 
 // An item's host system, from the high byte of "version made by".
@@ -14,18 +16,23 @@ constexpr uint8_t kHostUnix = 3;
 // sticky.
 int UnixPermissionsOf(uint16_t versionMadeBy, uint32_t externalAttributes);
 
-// Gives an open file the Linux form of the attributes: the item's permission
-// bits, less the process's umask, when unixPermissions is not -1, else the
-// file's current mode; the
-// read-only bit then takes away every write bit. False when refused.
-bool ApplyAttributes(int fd, uint32_t attributes, int unixPermissions);
+// Gives an open file the attributes of its item. On POSIX systems: the
+// item's permission bits, less the process's umask, when unixPermissions is
+// not -1, else the file's current mode; the read-only bit then takes away
+// every write bit. On Windows: the read-only, hidden, system and archive
+// attributes, read-only also when the item's permission bits (if any) let
+// not even its owner write. False when refused.
+bool ApplyAttributes(TNativeFile file, uint32_t attributes, int unixPermissions);
 
-// True when the file at the path has no write bit (the Linux read-only).
+// True when the file at the path is read-only: it has no write bit on POSIX
+// systems, the read-only attribute on Windows.
 bool IsReadOnlyFile(const std::string& path);
 
 // Gives a file that replaces another the permission bits of the one it
 // replaces (its owner may write: the item's attributes decide that later),
 // so an executable stays executable. False when either is not readable.
-bool CarryOverPermissions(int fd, const std::string& replacedPath);
+// Windows files have no such bits: there it only tells that the replaced
+// file is there.
+bool CarryOverPermissions(TNativeFile file, const std::string& replacedPath);
 
 }  // namespace za

@@ -15,7 +15,8 @@ std::u16string NamePartOf(const std::u16string& path);
 bool FileExists(const std::u16string& path);
 
 // True when path names drive A: or B:, or lies on a file system whose block
-// device reports itself removable. A missing file is judged by its folder.
+// device reports itself removable (on Windows: on a drive of the removable
+// kind). A missing file is judged by its folder.
 bool IsOnRemovableDrive(const std::u16string& path);
 
 }  // namespace za

@@ -1,12 +1,17 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "archive/os/native_file.h"
 
 namespace za {
 
 // An open folder below an extraction's target folder, reached one component
-// at a time from the target without following a symbolic link, so that
-// nothing is ever created through a link planted inside the target.
+// at a time from the target without following a symbolic link (or, on
+// Windows, a junction), so that nothing is ever created through a link
+// planted inside the target. On Windows every component stays open, and so
+// cannot be renamed or replaced, for as long as the object lives.
 class TFolderBelow {
  public:
   TFolderBelow() = default;
@@ -23,14 +28,17 @@ class TFolderBelow {
   static TFolderBelow Open(const std::string& target, const std::string& relative,
                            std::string& refusal);
 
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return !held_.empty(); }
   // A path naming the opened folder itself, whatever happens to the names
-  // above it; ends with "/".
+  // above it (on Windows, its full path: the names cannot change while they
+  // are held); ends with "/".
   const std::string& Path() const { return path_; }
 
  private:
-  explicit TFolderBelow(int fd);
-  int fd_ = -1;
+  TFolderBelow(std::vector<TNativeFile> held, std::string path);
+  void Close();
+
+  std::vector<TNativeFile> held_;  // the folder last; on POSIX systems only it
   std::string path_;
 };
 

@@ -9,6 +9,9 @@ namespace za {
 // fails; a path that exists as something other than a folder fails.
 bool ForceDirectories(const std::string& path);
 
+// The process's current folder (native); empty when it cannot be told.
+std::string CurrentFolder();
+
 // True when a folder exists at the path (links followed).
 bool FolderExists(const std::string& path);
 

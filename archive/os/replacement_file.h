@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -19,6 +20,12 @@ namespace za {
 // temporary file in the target's folder that Commit renames over the target.
 // A temporary name is removed only while it names the file it was made for,
 // so nothing that took its place, an extracted item included, is removed.
+//
+// On Windows the file is always a temporary one, made with the hidden
+// attribute and moved over the target on Commit (a read-only target is
+// replaced too: whether it may be is decided before). It loses the hidden
+// attribute then unless its item's attributes were applied through
+// ApplyAttributes. An uncommitted file is removed through its handle.
 class TReplacementFile {
  public:
   enum class TTarget { Exists, Absent };
@@ -42,12 +49,16 @@ class TReplacementFile {
   // a small file.
   bool OnRemovableDrive() const;
 
+  // Gives the file its item's attributes (see the free ApplyAttributes).
+  bool ApplyAttributes(uint32_t attributes, int unixPermissions);
+
   // Closes the file and puts it in the target's place. False when refused,
   // errno telling why; the file is then removed as well.
   bool Commit();
 
  private:
   TReplacementFile(std::string target, std::string temporaryPath);
+  static std::string TemporaryName();
   static std::unique_ptr<TReplacementFile> CreateNamed(const std::string& target);
   static std::unique_ptr<TReplacementFile> CreateUnnamed(const std::string& target);
   bool LinkUnnamed();
@@ -57,6 +68,7 @@ class TReplacementFile {
   std::string temporaryPath_;
   std::unique_ptr<TFileStream> stream_;
   bool committed_ = false;
+  bool attributesApplied_ = false;
 };
 
 }  // namespace za

@@ -1,9 +1,12 @@
-#include "archive/os/folders.h"
-
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <memory>
 #include <vector>
+
+#include "archive/os/folders.h"
 
 namespace za {
 namespace {
@@ -11,6 +14,11 @@ namespace {
 constexpr mode_t kNewFolderMode = 0777;  // narrowed by the umask
 
 }  // namespace
+
+std::string CurrentFolder() {
+  std::unique_ptr<char, decltype(&std::free)> cwd(::getcwd(nullptr, 0), &std::free);
+  return cwd ? std::string(cwd.get()) : std::string();
+}
 
 bool FolderExists(const std::string& path) {
   struct stat st;

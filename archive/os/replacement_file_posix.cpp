@@ -1,0 +1,154 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <map>
+#include <mutex>
+
+#include "archive/errors.h"
+#include "archive/os/files.h"
+#include "archive/os/replacement_file.h"
+#include "archive/os/unicode.h"
+
+namespace za {
+namespace {
+
+constexpr int kNameAttempts = 100;
+constexpr mode_t kNewFileMode = 0666;  // narrowed by the umask
+
+std::string FolderOf(const std::string& target) {
+  const size_t slash = target.find_last_of('/');
+  return slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+}
+
+// An unnamed file is given its name through its entry in /proc, which needs
+// no privilege (linking the descriptor itself does); without /proc no file
+// is made unnamed.
+bool UnnamedFilesUsable() {
+  static const bool usable = ::access("/proc/self/fd", X_OK) == 0;
+  return usable;
+}
+
+std::string ProcPathOf(int fd) {
+  char path[40];
+  std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+  return path;
+}
+
+// Errors by which a file system says it makes no unnamed files.
+bool RefusesUnnamedFiles(int error) {
+  return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
+}
+
+}  // namespace
+
+std::unique_ptr<TReplacementFile> TReplacementFile::Create(const std::string& target,
+                                                           TTarget targetState) {
+  if (targetState == TTarget::Absent && UnnamedFilesUsable()) {
+    errno = 0;
+    if (auto file = CreateUnnamed(target)) return file;
+    if (!RefusesUnnamedFiles(errno)) return nullptr;
+  }
+  return CreateNamed(target);
+}
+
+std::unique_ptr<TReplacementFile> TReplacementFile::CreateUnnamed(const std::string& target) {
+  const std::string folder = FolderOf(target);
+  const int fd =
+      ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, kNewFileMode);
+  if (fd < 0) return nullptr;
+  std::unique_ptr<TReplacementFile> file(new TReplacementFile(target, std::string()));
+  file->stream_ = std::make_unique<TFileStream>(fd, target);
+  return file;
+}
+
+std::unique_ptr<TReplacementFile> TReplacementFile::CreateNamed(const std::string& target) {
+  const std::string folder = FolderOf(target);
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    const std::string path = folder + TemporaryName();
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return nullptr;
+    }
+    std::unique_ptr<TReplacementFile> file(new TReplacementFile(target, path));
+    file->stream_ = std::make_unique<TFileStream>(fd, path);
+    return file;
+  }
+  return nullptr;
+}
+
+TReplacementFile::~TReplacementFile() {
+  if (!committed_) RemoveTemporaryName();
+  stream_.reset();
+}
+
+// The file is told by its device and inode, as its name may have been taken
+// over; neither call follows a link.
+void TReplacementFile::RemoveTemporaryName() {
+  struct stat own, named;
+  if (temporaryPath_.empty() || !stream_ || ::fstat(stream_->Handle(), &own) != 0 ||
+      ::lstat(temporaryPath_.c_str(), &named) != 0)
+    return;
+  if (own.st_dev == named.st_dev && own.st_ino == named.st_ino) ::unlink(temporaryPath_.c_str());
+}
+
+bool TReplacementFile::Flush() { return ::fsync(stream_->Handle()) == 0; }
+
+bool TReplacementFile::OnRemovableDrive() const {
+  static std::mutex cacheLock;
+  static std::string lastFolder;
+  static bool lastAnswer = false;
+  static std::map<dev_t, bool> removableByDevice;
+  const std::string folder = FolderOf(target_);
+  {
+    std::lock_guard<std::mutex> lock(cacheLock);
+    if (!lastFolder.empty() && folder == lastFolder) return lastAnswer;
+  }
+  struct stat st;
+  if (::fstat(stream_->Handle(), &st) != 0) return false;
+  std::lock_guard<std::mutex> lock(cacheLock);
+  auto known = removableByDevice.find(st.st_dev);
+  if (known == removableByDevice.end()) {
+    const bool removable = IsOnRemovableDrive(Utf16FromUtf8(stream_->Path()));
+    known = removableByDevice.emplace(st.st_dev, removable).first;
+  }
+  lastFolder = folder;
+  lastAnswer = known->second;
+  return lastAnswer;
+}
+
+// Links the unnamed file in as the target. Should a file of that name have
+// appeared meanwhile, the file is linked in under a temporary name and
+// renamed over it, as a replacement of an existing target is.
+bool TReplacementFile::LinkUnnamed() {
+  const std::string self = ProcPathOf(stream_->Handle());
+  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) == 0)
+    return true;
+  if (errno != EEXIST) return false;
+  const std::string folder = FolderOf(target_);
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    const std::string path = folder + TemporaryName();
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+      if (errno == EEXIST) continue;
+      return false;
+    }
+    temporaryPath_ = path;
+    return ::rename(path.c_str(), target_.c_str()) == 0;
+  }
+  return false;
+}
+
+bool TReplacementFile::Commit() {
+  committed_ = temporaryPath_.empty() ? LinkUnnamed()
+                                      : ::rename(temporaryPath_.c_str(), target_.c_str()) == 0;
+  const int refusal = errno;
+  if (!committed_) RemoveTemporaryName();
+  stream_.reset();
+  errno = refusal;
+  return committed_;
+}
+
+}  // namespace za

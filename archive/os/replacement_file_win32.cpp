@@ -1,0 +1,162 @@
+// The replacement file on Windows: a hidden temporary file beside the
+// target, moved over it on Commit.
+#include <windows.h>
+
+#include <cerrno>
+#include <map>
+#include <mutex>
+
+#include "archive/os/files.h"
+#include "archive/os/replacement_file.h"
+#include "archive/os/unicode.h"
+#include "archive/os/win32_boundary.h"
+
+namespace za {
+namespace {
+
+constexpr int kNameAttempts = 100;
+constexpr DWORD kTemporaryAccess = GENERIC_READ | GENERIC_WRITE | DELETE;
+// Others may read the file, never write it; sharing deletion lets Commit
+// move it while it is still open.
+constexpr DWORD kTemporarySharing = FILE_SHARE_READ | FILE_SHARE_DELETE;
+constexpr DWORD kMoveOver = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+
+std::string FolderOf(const std::string& target) {
+  const size_t slash = target.find_last_of("/\\");
+  return slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+}
+
+DWORD AttributesOf(HANDLE file) {
+  FILE_BASIC_INFO info{};
+  if (!::GetFileInformationByHandleEx(file, FileBasicInfo, &info, sizeof info))
+    return INVALID_FILE_ATTRIBUTES;
+  return info.FileAttributes;
+}
+
+// Times left at zero stay as they are.
+bool SetAttributesOf(HANDLE file, DWORD attributes) {
+  FILE_BASIC_INFO info{};
+  info.FileAttributes = attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL;
+  return ::SetFileInformationByHandle(file, FileBasicInfo, &info, sizeof info);
+}
+
+// Moves a file over the target. A read-only target refuses that; whether it
+// may be replaced was decided before the file was made, so its attribute is
+// taken away for the move (and given back should the move still fail).
+bool MoveOver(const std::wstring& from, const std::wstring& to) {
+  if (::MoveFileExW(from.c_str(), to.c_str(), kMoveOver)) return true;
+  DWORD error = ::GetLastError();
+  const DWORD targetAttributes = ::GetFileAttributesW(to.c_str());
+  if (error == ERROR_ACCESS_DENIED && targetAttributes != INVALID_FILE_ATTRIBUTES &&
+      (targetAttributes & FILE_ATTRIBUTE_READONLY) &&
+      !(targetAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+      ::SetFileAttributesW(to.c_str(), targetAttributes & ~FILE_ATTRIBUTE_READONLY)) {
+    if (::MoveFileExW(from.c_str(), to.c_str(), kMoveOver)) return true;
+    error = ::GetLastError();
+    ::SetFileAttributesW(to.c_str(), targetAttributes);
+  }
+  errno = ErrnoFromWin32Error(error);
+  return false;
+}
+
+}  // namespace
+
+std::unique_ptr<TReplacementFile> TReplacementFile::Create(const std::string& target,
+                                                           TTarget /*targetState*/) {
+  return CreateNamed(target);
+}
+
+std::unique_ptr<TReplacementFile> TReplacementFile::CreateNamed(const std::string& target) {
+  const std::string folder = FolderOf(target);
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    const std::string path = folder + TemporaryName();
+    const std::wstring wide = WidePath(path);
+    const HANDLE file = wide.empty()
+                            ? INVALID_HANDLE_VALUE
+                            : ::CreateFileW(wide.c_str(), kTemporaryAccess, kTemporarySharing,
+                                            nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      const DWORD error = ::GetLastError();
+      if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
+      errno = ErrnoFromWin32Error(error);
+      return nullptr;
+    }
+    std::unique_ptr<TReplacementFile> replacement(new TReplacementFile(target, path));
+    replacement->stream_ = std::make_unique<TFileStream>(file, path);
+    return replacement;
+  }
+  errno = EEXIST;
+  return nullptr;
+}
+
+TReplacementFile::~TReplacementFile() {
+  if (!committed_) RemoveTemporaryName();
+  stream_.reset();
+}
+
+// The file is removed through its own handle, whatever its name is by now;
+// it goes when the handle closes. A read-only file is not removed, so the
+// attribute goes first.
+void TReplacementFile::RemoveTemporaryName() {
+  if (!stream_) return;
+  const HANDLE file = stream_->Handle();
+  const DWORD attributes = AttributesOf(file);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+    SetAttributesOf(file, attributes & ~FILE_ATTRIBUTE_READONLY);
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = TRUE;
+  ::SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
+}
+
+bool TReplacementFile::Flush() {
+  if (::FlushFileBuffers(stream_->Handle())) return true;
+  SetErrnoFromLastError();
+  return false;
+}
+
+bool TReplacementFile::OnRemovableDrive() const {
+  static std::mutex cacheLock;
+  static std::string lastFolder;
+  static bool lastAnswer = false;
+  static std::map<DWORD, bool> removableByVolume;
+  const std::string folder = FolderOf(target_);
+  {
+    std::lock_guard<std::mutex> lock(cacheLock);
+    if (!lastFolder.empty() && folder == lastFolder) return lastAnswer;
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!::GetFileInformationByHandle(stream_->Handle(), &info)) return false;
+  std::lock_guard<std::mutex> lock(cacheLock);
+  auto known = removableByVolume.find(info.dwVolumeSerialNumber);
+  if (known == removableByVolume.end()) {
+    const bool removable = IsOnRemovableDrive(Utf16FromUtf8(stream_->Path()));
+    known = removableByVolume.emplace(info.dwVolumeSerialNumber, removable).first;
+  }
+  lastFolder = folder;
+  lastAnswer = known->second;
+  return lastAnswer;
+}
+
+bool TReplacementFile::Commit() {
+  const HANDLE file = stream_->Handle();
+  if (!attributesApplied_) {
+    const DWORD attributes = AttributesOf(file);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN))
+      SetAttributesOf(file, attributes & ~FILE_ATTRIBUTE_HIDDEN);
+  }
+  const std::wstring from = WidePath(temporaryPath_);
+  const std::wstring to = WidePath(target_);
+  if (from.empty() || to.empty()) {
+    SetErrnoFromLastError();
+    committed_ = false;
+  } else {
+    committed_ = MoveOver(from, to);
+  }
+  const int refusal = errno;
+  if (!committed_) RemoveTemporaryName();
+  stream_.reset();
+  errno = refusal;
+  return committed_;
+}
+
+}  // namespace za
