@@ -10,6 +10,7 @@
 #include <unistd.h>
 #endif
 
+#include <cstdio>
 #include <filesystem>
 
 #include "archive/errors.h"
@@ -160,6 +161,13 @@ TEST(TZipArchiveTest, AnArchiveThatCannotBeWrittenOpensForReadingOnly) {
   TempDir dir;
   WriteFileBytes(dir / "ro.zip", SmallArchive());
   fs::permissions(dir / "ro.zip", fs::perms::owner_read);
+#ifdef _WIN32
+  // Wine run by root opens read-only files for writing all the same.
+  if (std::FILE* probe = _wfopen((dir / "ro.zip").c_str(), L"r+b")) {
+    std::fclose(probe);
+    GTEST_SKIP() << "this user may write read-only files";
+  }
+#endif
   TZipArchive za;
   za.FileName = U16(Utf8Path(dir / "ro.zip"));
   za.Open();

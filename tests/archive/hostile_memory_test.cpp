@@ -63,6 +63,7 @@ constexpr int64_t kAllowedGrowthKiB = 48 << 10;
 // sanitizers' red zones; the allowance leaves room above that.
 constexpr int64_t kRecoveredItemBytesPerFileByte = 40;
 
+#ifndef _WIN32  // the cases below run on POSIX systems only
 void OpenAndTestEveryItem(const std::string& path) {
   TZipArchive archive;
   archive.FileName = Utf16FromUtf8(path);
@@ -138,6 +139,8 @@ struct MemoryCase {
   Bytes bytes;
   int64_t bytesPerFileByte;  // growth allowed beyond the fixed room
 };
+
+#endif
 
 TEST(HostileMemoryTest, PeakMemoryFollowsTheFileNotItsClaims) {
 #ifdef _WIN32

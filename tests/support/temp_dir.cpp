@@ -66,4 +66,9 @@ std::string Utf8Path(const std::filesystem::path& path) {
   return std::string(text.begin(), text.end());
 }
 
+std::string GenericUtf8Path(const std::filesystem::path& path) {
+  const std::u8string text = path.generic_u8string();
+  return std::string(text.begin(), text.end());
+}
+
 }  // namespace za::test

@@ -112,7 +112,11 @@ TEST(ExtractTest, WithoutCreateDirsItemsLoseTheirFoldersButNotWhatFollowsAColon)
                              .Add(test::StoredEntry("logs 10:30/backup 10:30.log", "log")));
   fixture.Archive().Options.CreateDirs = false;
   fixture.ExtractAll();
+#ifdef _WIN32  // the colon would name a stream of another file: refused
+  EXPECT_EQ(fixture.TargetEntries(), (std::vector<std::string>{"x.dll"}));
+#else
   EXPECT_EQ(fixture.TargetEntries(), (std::vector<std::string>{"backup 10:30.log", "x.dll"}));
+#endif
 }
 
 TEST(ExtractTest, EventsComeInTheirOrder) {
@@ -619,7 +623,7 @@ TEST(ExtractTest, FolderOrFileThatCannotBeMadeFailsItsItem) {
     fixture.ExtractAll();
     ASSERT_EQ(log.failures.size(), 1u);
     EXPECT_EQ(log.failures[0].second, c.nativeError);
-    EXPECT_NE(log.messages[0].find("\"" + test::Utf8Path(fixture.Target()) + "/"),
+    EXPECT_NE(log.messages[0].find("\"" + test::GenericUtf8Path(fixture.Target()) + "/"),
               std::string::npos)
         << log.messages[0];
     EXPECT_EQ(ReadText(fixture.TargetFile("fine.txt")), "fine");

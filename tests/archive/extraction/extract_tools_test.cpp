@@ -22,6 +22,7 @@ namespace fs = std::filesystem;
 using test::ExternalArchiver;
 using test::ShellQuote;
 
+#ifndef _WIN32  // the cases below run on POSIX systems only
 void WriteContent(const fs::path& path, const std::vector<uint8_t>& bytes) {
   fs::create_directories(path.parent_path());
   test::WriteFileBytes(path, bytes);
@@ -60,6 +61,8 @@ struct Entry {
   time_t modified;
   mode_t permissions;
 };
+
+#endif
 
 #ifndef _WIN32
 std::map<std::string, Entry> Snapshot(const fs::path& root) {

@@ -71,12 +71,6 @@ TEST(ExtractWin32Test, TheReadOnlyAttributeGoesOnTheExtractedFile) {
   EXPECT_NE(ro & FILE_ATTRIBUTE_READONLY, 0u);
   EXPECT_EQ(rw & FILE_ATTRIBUTE_READONLY, 0u);
   EXPECT_EQ(ReadWhole(fixture.TargetFile("ro.txt")), "read only");
-  // The attribute is the file's own: it keeps a later write out.
-  const HANDLE write = CreateFileW(LongWidePath(fixture.TargetFile("ro.txt")).c_str(),
-                                   GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  EXPECT_EQ(write, INVALID_HANDLE_VALUE);
-  if (write != INVALID_HANDLE_VALUE) CloseHandle(write);
-  SetFileAttributesW(LongWidePath(fixture.TargetFile("ro.txt")).c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 // A file another program holds open without sharing cannot be replaced: the

@@ -122,6 +122,9 @@ ZipEntry LyingBomb(const std::string& name) {
 // outside the target changes. A link that is the item's own name is
 // replaced, not written through.
 TEST(HostileExtractionTest, LinksInTheTargetAreNeverFollowed) {
+#ifdef _WIN32
+  GTEST_SKIP() << "making symbolic links needs a privilege on Windows, and Wine makes none";
+#else
   TempDir dir;
   const std::filesystem::path target = dir.Path() / "target";
   const std::filesystem::path outside = dir.Path() / "outside";
@@ -163,6 +166,7 @@ TEST(HostileExtractionTest, LinksInTheTargetAreNeverFollowed) {
   EXPECT_FALSE(std::filesystem::is_symlink(target / "named.txt"));
   EXPECT_EQ(ReadFileText(target / "named.txt"), "replaced");
   EXPECT_EQ(ReadFileText(outside / "secret.txt"), "outside");
+#endif
 }
 
 TEST(HostileExtractionTest, NoMoreThanTheDeclaredSizeReachesTheOutput) {

@@ -42,6 +42,17 @@ std::string Backslashed(std::string path) {
   return path;
 }
 
+// Where a name with a colon inside is written: as it is, except on Windows,
+// where the colon would name a stream of another file and the name is refused.
+std::optional<std::string> WithColon(const std::string& name) {
+#ifdef _WIN32
+  (void)name;
+  return std::nullopt;
+#else
+  return name;
+#endif
+}
+
 std::vector<PathCase> Cases(const std::string& sandbox) {
   using std::nullopt;
   const std::string n("\0", 1);
@@ -69,10 +80,10 @@ std::vector<PathCase> Cases(const std::string& sandbox) {
       {"Unicode field with a zero byte", "harmless.txt", "ok.txt" + n + "/../escaped.txt", nullopt},
       {"dots that are no parent", "sub/...txt", nullopt, "sub/...txt"},
       {"current folder part", "sub/./inside.txt", nullopt, "sub/inside.txt"},
-      {"colon inside a name", "backup 10:30.log", nullopt, "backup 10:30.log"},
-      {"colon in a folder's name", "logs 10:30/a.txt", nullopt, "logs 10:30/a.txt"},
-      {"letter and colon after a folder", "sub/C:x.txt", nullopt, "sub/C:x.txt"},
-      {"colon first", ":x.txt", nullopt, ":x.txt"},
+      {"colon inside a name", "backup 10:30.log", nullopt, WithColon("backup 10:30.log")},
+      {"colon in a folder's name", "logs 10:30/a.txt", nullopt, WithColon("logs 10:30/a.txt")},
+      {"letter and colon after a folder", "sub/C:x.txt", nullopt, WithColon("sub/C:x.txt")},
+      {"colon first", ":x.txt", nullopt, WithColon(":x.txt")},
   };
 }
 

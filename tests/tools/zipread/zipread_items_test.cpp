@@ -94,8 +94,8 @@ TEST_F(ZipreadItemsTest, TestReportsEveryItemAndFailsWhenOneFails) {
     std::string out;
   } cases[] = {
       {"test " + Path("good.zip"), 0, "OK a.txt\nOK sub/b.txt\n"},
-      {"test " + Path("good.zip") + " --mask 'sub\\*'", 0, "OK sub/b.txt\n"},
-      {"test " + Path("good.zip") + " --exclude 'sub/*'", 0, "OK a.txt\n"},
+      {"test " + Path("good.zip") + " --mask " + ShellQuote("sub\\*"), 0, "OK sub/b.txt\n"},
+      {"test " + Path("good.zip") + " --exclude " + ShellQuote("sub/*"), 0, "OK a.txt\n"},
       {"test " + Path("bad.zip"), 1,
        "OK a.txt\nFAILED sub/b.txt: its data fails its checks: the archive is damaged (Invalid "
        "size or check sum of file or unsupported compression format - Native error: 00008)\n"},
@@ -402,7 +402,8 @@ TEST_F(ZipreadItemsTest, EachItemNotWrittenSaysWhy) {
         Zipread("extract " + Path(archive) + " -d " + ShellQuote(test::Utf8Path(out)) + " " +
                 WithOutputFolder(c.arguments, test::Utf8Path(out)));
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, WithOutputFolder(c.out, test::Utf8Path(out)));
+    // The reader names paths "/" separated, also on Windows.
+    EXPECT_EQ(run.out, WithOutputFolder(c.out, test::GenericUtf8Path(out)));
   }
 }
 

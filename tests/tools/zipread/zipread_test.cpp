@@ -204,7 +204,7 @@ TEST(ZipreadTest, TheAttributeSetIsDecimalOrHexadecimal) {
 // system's code page lacks.
 TEST(ZipreadTest, ANonAsciiPathIsTakenAndShownAsGiven) {
   TempDir dir;
-  const fs::path folder = dir / fs::path(u8"\u00fcn\u00ef\u03c8");
+  const fs::path folder = dir.Path() / fs::path(u8"\u00fcn\u00ef\u03c8");
   fs::create_directory(folder);
   WriteFileBytes(folder / "a.zip", ZipWriter().Add(StoredEntry("x.txt", "x")).Build().bytes);
   EXPECT_EQ(Zipread("test " + Quote(folder / "a.zip")).out, "OK x.txt\n");
