@@ -16,6 +16,7 @@
 #include "archive/os/folders.h"
 #include "archive/os/path_confinement.h"
 #include "archive/os/replacement_file.h"
+#include "archive/stream.h"
 #include "archive/types.h"
 #include "tests/support/temp_dir.h"
 
@@ -87,26 +88,27 @@ TEST(FoldersTest, CreatesMissingParentsAndRefusesFilesInTheWay) {
 }
 
 TEST(FileTimesTest, DosStampGoesOnAsModificationTimeAndComesBack) {
-#ifdef _WIN32
-  GTEST_SKIP() << "opens the file by a POSIX descriptor and reads its access time by stat";
-#else
   TempDir dir;
   const fs::path file = dir / "f";
   test::WriteFileBytes(file, {1});
+#ifndef _WIN32
   struct stat before;
   ASSERT_EQ(::stat(file.c_str(), &before), 0);
+#endif
   const uint16_t date = ((2021 - 1980) << 9) | (6 << 5) | 15;  // 2021-06-15
   const uint16_t time = (12 << 11) | (34 << 5) | (56 / 2);     // 12:34:56
-  const int fd = ::open(file.c_str(), O_RDWR);
-  ASSERT_TRUE(SetModificationTime(fd, date, time));
-  EXPECT_FALSE(SetModificationTime(fd, (41 << 9) | (13 << 5) | 1, 0));  // month 13
-  ::close(fd);
+  {
+    TFileStream stream(test::Utf8Path(file), fmOpenReadWriteDenyWrite);
+    ASSERT_TRUE(SetModificationTime(stream.Handle(), date, time));
+    EXPECT_FALSE(SetModificationTime(stream.Handle(), (41 << 9) | (13 << 5) | 1, 0));  // month 13
+  }
   EXPECT_EQ(FileAgeDos(test::Utf8Path(file)), DosStamp(date, time));
+#ifndef _WIN32  // the access time is left alone
   struct stat after;
   ASSERT_EQ(::stat(file.c_str(), &after), 0);
   EXPECT_EQ(after.st_atim.tv_sec, before.st_atim.tv_sec);
-  EXPECT_EQ(FileAgeDos(test::Utf8Path(dir / "none")), -1);
 #endif
+  EXPECT_EQ(FileAgeDos(test::Utf8Path(dir / "none")), -1);
 }
 
 #ifndef _WIN32
@@ -170,9 +172,6 @@ TEST(FileTimesTest, LocalTimesConvertWithTheRulesOfTheirDateAcrossSummerTimeChan
 }
 
 TEST(FileAttributesTest, UnixModeOnlyFromUnixItemsAndReadOnlyTakesWriteBits) {
-#ifdef _WIN32
-  GTEST_SKIP() << "applies Unix permission bits through a POSIX descriptor";
-#else
   const struct {
     uint16_t madeBy;
     uint32_t attributes;
@@ -190,15 +189,17 @@ TEST(FileAttributesTest, UnixModeOnlyFromUnixItemsAndReadOnlyTakesWriteBits) {
   TempDir dir;
   const fs::path file = dir / "f";
   test::WriteFileBytes(file, {1});
-  const int fd = ::open(file.c_str(), O_RDWR);
-  ASSERT_TRUE(ApplyAttributes(fd, faArchive, 0640));
+  TFileStream stream(test::Utf8Path(file), fmOpenReadWriteDenyWrite);
+  ASSERT_TRUE(ApplyAttributes(stream.Handle(), faArchive, 0640));
+#ifndef _WIN32  // Windows files keep no permission bits
   EXPECT_EQ(ModeOf(file), 0640u);
-  EXPECT_FALSE(IsReadOnlyFile(test::Utf8Path(file)));
-  ASSERT_TRUE(ApplyAttributes(fd, faReadOnly | faArchive, -1));
-  EXPECT_EQ(ModeOf(file), 0440u);
-  EXPECT_TRUE(IsReadOnlyFile(test::Utf8Path(file)));
-  ::close(fd);
 #endif
+  EXPECT_FALSE(IsReadOnlyFile(test::Utf8Path(file)));
+  ASSERT_TRUE(ApplyAttributes(stream.Handle(), faReadOnly | faArchive, -1));
+#ifndef _WIN32
+  EXPECT_EQ(ModeOf(file), 0440u);
+#endif
+  EXPECT_TRUE(IsReadOnlyFile(test::Utf8Path(file)));
 }
 
 TEST(ReplacementFileTest, ReplacesTheTargetOnlyOnCommit) {

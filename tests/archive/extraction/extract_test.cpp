@@ -16,6 +16,7 @@
 #include "archive/errors.h"
 #include "archive/os/file_times.h"
 #include "archive/os/unicode.h"
+#include "archive/stream.h"
 #include "tests/support/archive_fixture.h"
 #include "tests/support/scripted_prompt.h"
 
@@ -179,9 +180,6 @@ TEST(ExtractTest, DeclinedItemsAreNeitherWrittenNorCounted) {
 }
 
 TEST(ExtractTest, OverwriteModesDecideOverAnExistingFile) {
-#ifdef _WIN32
-  GTEST_SKIP() << "sets the existing file's time through a POSIX descriptor";
-#else
   const uint16_t itemDate = ((2020 - 1980) << 9) | (6 << 5) | 15;
   const uint16_t itemTime = 12 << 11;
   const uint16_t olderDate = itemDate - 1, newerDate = itemDate + 1;
@@ -205,9 +203,8 @@ TEST(ExtractTest, OverwriteModesDecideOverAnExistingFile) {
     const fs::path target = fixture.TargetFile("app.dll");
     WriteText(target, "old");
     {
-      const int fd = ::open(target.c_str(), O_RDWR);
-      SetModificationTime(fd, c.existingDate, itemTime);
-      ::close(fd);
+      TFileStream file(test::Utf8Path(target), fmOpenReadWriteDenyWrite);
+      SetModificationTime(file.Handle(), c.existingDate, itemTime);
     }
     TZipArchive& archive = fixture.Archive();
     archive.Options.OverwriteMode = c.mode;
@@ -225,16 +222,12 @@ TEST(ExtractTest, OverwriteModesDecideOverAnExistingFile) {
     }
     EXPECT_EQ(archive.ProcessedCount, 1);  // passed over counts as finished
   }
-#endif
 }
 
 // The DOS stamp sets the file's time and is what if-newer and if-older
 // compare; an extended timestamp field that says otherwise changes neither,
 // so extracting the same archive again keeps the file.
 TEST(ExtractTest, SecondExtractionKeepsTheFileWhateverItsExtendedTimestampSays) {
-#ifdef _WIN32
-  GTEST_SKIP() << "keeps the file's time through stat and utimensat";
-#else
   constexpr uint16_t kExtendedTimestampId = 0x5455;  // "UT": flags, then Unix times
   constexpr uint8_t kHasModificationTime = 1;
   const uint16_t itemDate = ((2020 - 1980) << 9) | (6 << 5) | 15;
@@ -262,6 +255,14 @@ TEST(ExtractTest, SecondExtractionKeepsTheFileWhateverItsExtendedTimestampSays) 
       fixture.Archive().Options.OverwriteMode = mode;
       const fs::path target = fixture.TargetFile("app.dll");
       fixture.ExtractAll();
+#ifdef _WIN32
+      EXPECT_EQ(FileAgeDos(test::Utf8Path(target)), DosStamp(itemDate, itemTime));
+      (void)stamp;
+      // Marked, with its time kept, to tell whether the second run replaces it.
+      const fs::file_time_type first = fs::last_write_time(target);
+      WriteText(target, "kept");
+      fs::last_write_time(target, first);
+#else
       struct stat first;
       ASSERT_EQ(::stat(target.c_str(), &first), 0);
       EXPECT_EQ(first.st_mtime, stamp) << extended - stamp;
@@ -270,12 +271,12 @@ TEST(ExtractTest, SecondExtractionKeepsTheFileWhateverItsExtendedTimestampSays) 
       WriteText(target, "kept");
       const timespec times[2] = {first.st_atim, first.st_mtim};
       ASSERT_EQ(::utimensat(AT_FDCWD, target.c_str(), times, 0), 0);
+#endif
       fixture.ExtractAll();
       EXPECT_EQ(ReadText(target), "kept") << extended - stamp << " " << int(mode);
       EXPECT_EQ(fixture.Archive().ProcessedCount, 1);
     }
   }
-#endif
 }
 
 // An item may have the very name of the extractor's temporary files: it is
