@@ -5,6 +5,7 @@
 #include <shellapi.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "archive/os/unicode.h"
 #include "tools/zipread/console.h"
@@ -51,8 +52,13 @@ void PrepareStandardStreams() {
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
   _setmode(_fileno(stdin), _O_BINARY);
-  // Names are written as UTF-8; the console shows them as such.
-  if (IsConsole(STD_OUTPUT_HANDLE) || IsConsole(STD_ERROR_HANDLE)) SetConsoleOutputCP(CP_UTF8);
+  // Names are written as UTF-8; the console shows them as such, and gets its
+  // own code page back when the program ends.
+  if (IsConsole(STD_OUTPUT_HANDLE) || IsConsole(STD_ERROR_HANDLE)) {
+    static const UINT previous = GetConsoleOutputCP();
+    if (previous != CP_UTF8 && SetConsoleOutputCP(CP_UTF8))
+      std::atexit([] { SetConsoleOutputCP(previous); });
+  }
 }
 
 std::vector<std::string> Utf8Arguments(int argc, char** argv) {
