@@ -14,6 +14,7 @@
 #include "archive/os/unicode.h"
 #include "tests/support/external_archivers.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/tool_archives.h"
 
 namespace za {
 namespace {
@@ -22,7 +23,6 @@ namespace fs = std::filesystem;
 using test::ExternalArchiver;
 using test::ShellQuote;
 
-#ifndef _WIN32  // the cases below run on POSIX systems only
 void WriteContent(const fs::path& path, const std::vector<uint8_t>& bytes) {
   fs::create_directories(path.parent_path());
   test::WriteFileBytes(path, bytes);
@@ -35,6 +35,7 @@ std::vector<uint8_t> Noise(size_t size, unsigned seed) {
   return bytes;
 }
 
+#ifndef _WIN32  // the cases below run on POSIX systems only
 // A small installation: text, an empty file, items over the stored piece
 // size and over 1 MiB, an executable, a read-only file, an empty folder and
 // non-ASCII names. Every time stamp is on an even second: the reader gives
@@ -82,8 +83,8 @@ class ExtractToolsTest : public ::testing::TestWithParam<ExternalArchiver> {};
 
 TEST_P(ExtractToolsTest, GivesTheFilesBytesTimesAndPermissionsUnzipGives) {
 #ifdef _WIN32
-  GTEST_SKIP()
-      << "the archive is made by an archiver run on the host, which a Windows run cannot start";
+  GTEST_SKIP() << "compares Unix permissions and times with unzip's extraction of archives "
+                  "that four archivers make in the test";
 #else
   test::TempDir dir;
   // Info-ZIP zip stores names in the local character set without marking
@@ -146,17 +147,20 @@ namespace {
 // silently (nothing written, no failure) when the password request is
 // cancelled.
 TEST(ExtractEncryptedTest, DeciphersOrSkipsWhatSevenZipEnciphered) {
-#ifdef _WIN32
-  GTEST_SKIP()
-      << "the archive is made by an archiver run on the host, which a Windows run cannot start";
-#else
   for (const char* method : {"ZipCrypto", "AES256"}) {
     test::TempDir dir;
     WriteContent(dir / "source/secret.txt", Noise(300000, 3));
+    const std::string key = std::string("extract/7zip-") + method + ".zip";
+#ifdef _WIN32
+    const fs::path zipPath = test::KeptToolArchive(key);
+    if (zipPath.empty()) GTEST_SKIP() << test::kNoKeptToolArchive;
+#else
     const fs::path zipPath = dir / "secret.zip";
     test::RunCommand("cd " + ShellQuote(test::Utf8Path(dir / "source")) +
                      " && 7zz a -tzip -bd -bso0 -bsp0 -pSecret -mem=" + method + " " +
                      ShellQuote(test::Utf8Path(zipPath)) + " secret.txt");
+    test::KeepToolArchive(key, zipPath);
+#endif
     for (const bool rightPassword : {true, false}) {
       TZipArchive archive;
       archive.FileName = Utf16FromUtf8(test::Utf8Path(zipPath));
@@ -186,7 +190,6 @@ TEST(ExtractEncryptedTest, DeciphersOrSkipsWhatSevenZipEnciphered) {
       }
     }
   }
-#endif
 }
 
 }  // namespace
