@@ -2,12 +2,15 @@
 #include "archive/archiver.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
+#include <cstdio>
 #include <filesystem>
 
 #include "archive/errors.h"
@@ -135,7 +138,7 @@ TEST(TZipArchiveTest, OpeningAMissingFileCreatesAnArchiveThatCloseCompletes) {
     EXPECT_EQ(sender, &za);
     ++opened;
   };
-  za.FileName = U16((dir / "new.zip").string());
+  za.FileName = U16(Utf8Path(dir / "new.zip"));
   za.Open();
   EXPECT_TRUE(za.Active());
   EXPECT_EQ(opened, 1);
@@ -152,12 +155,21 @@ TEST(TZipArchiveTest, OpeningAMissingFileCreatesAnArchiveThatCloseCompletes) {
 }
 
 TEST(TZipArchiveTest, AnArchiveThatCannotBeWrittenOpensForReadingOnly) {
+#ifndef _WIN32
   if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
+#endif
   TempDir dir;
   WriteFileBytes(dir / "ro.zip", SmallArchive());
   fs::permissions(dir / "ro.zip", fs::perms::owner_read);
+#ifdef _WIN32
+  // Wine run by root opens read-only files for writing all the same.
+  if (std::FILE* probe = _wfopen((dir / "ro.zip").c_str(), L"r+b")) {
+    std::fclose(probe);
+    GTEST_SKIP() << "this user may write read-only files";
+  }
+#endif
   TZipArchive za;
-  za.FileName = U16((dir / "ro.zip").string());
+  za.FileName = U16(Utf8Path(dir / "ro.zip"));
   za.Open();
   EXPECT_EQ(za.FileMode, fmOpenReadDenyNone);
   EXPECT_EQ(NamesOf(za).size(), 2u);
@@ -166,6 +178,9 @@ TEST(TZipArchiveTest, AnArchiveThatCannotBeWrittenOpensForReadingOnly) {
 // A running program cannot be opened for writing, not even by root: an
 // archive appended to one opens for reading only.
 TEST(TZipArchiveTest, AnArchiveInUseAsARunningProgramOpensForReadingOnly) {
+#ifdef _WIN32
+  GTEST_SKIP() << "runs /bin/sleep, with the archive appended, by posix_spawn";
+#else
   TempDir dir;
   const fs::path program = dir / "setup.exe";
   const ZipLayout layout =
@@ -178,7 +193,7 @@ TEST(TZipArchiveTest, AnArchiveInUseAsARunningProgramOpensForReadingOnly) {
   pid_t pid = 0;
   ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
   TZipArchive za;
-  za.FileName = U16(program.string());
+  za.FileName = U16(Utf8Path(program));
   try {
     za.Open();
   } catch (...) {
@@ -190,6 +205,7 @@ TEST(TZipArchiveTest, AnArchiveInUseAsARunningProgramOpensForReadingOnly) {
   waitpid(pid, nullptr, 0);
   EXPECT_EQ(za.FileMode, fmOpenReadDenyNone);
   EXPECT_EQ(NamesOf(za), std::vector<std::u16string>{u"a.txt"});
+#endif
 }
 
 TEST(TZipArchiveTest, AWritableArchiveOpensForReadingAndWriting) {
@@ -205,7 +221,7 @@ TEST(TZipArchiveTest, AnEmptyFileIsNoArchiveAndLeavesTheComponentClosed) {
   TZipArchive za;
   bool opened = false;
   za.AfterOpen = [&](TComponent*) { opened = true; };
-  za.FileName = U16((dir / "empty.zip").string());
+  za.FileName = U16(Utf8Path(dir / "empty.zip"));
   EXPECT_EQ(NativeErrorOf([&] { za.Open(); }), neScanInvalidArchive);
   EXPECT_FALSE(za.Active());
   EXPECT_FALSE(opened);
@@ -225,16 +241,16 @@ TEST(TZipArchiveTest, ArgumentChecksOfOpen) {
     int32_t expected;
   } cases[] = {
       {u"", [&] { za.Open(); }, neOpenBlankName},
-      {U16(dir.Path().string()) + u"\\", [&] { za.Open(); }, neOpenBlankName},
+      {U16(Utf8Path(dir.Path())) + u"\\", [&] { za.Open(); }, neOpenBlankName},
       {u"C:", [&] { za.Open(); }, neOpenBlankName},
-      {U16((dir / "sub").string()) + u"/", [&] { za.OpenWithMode(fmOpenReadDenyNone); },
+      {U16(Utf8Path(dir / "sub")) + u"/", [&] { za.OpenWithMode(fmOpenReadDenyNone); },
        neOpenModeBlankName},
   };
   for (const auto& c : cases) {
     za.FileName = c.fileName;
     EXPECT_EQ(NativeErrorOf(c.open), c.expected);
   }
-  const std::string missing = (dir / "missing.zip").string();
+  const std::string missing = Utf8Path(dir / "missing.zip");
   za.FileName = U16(missing);
   EXPECT_EQ(NativeErrorOf([&] { za.OpenWithMode(fmOpenReadWriteDenyWrite); }, &message),
             neArchiveNotFound);
@@ -245,11 +261,11 @@ TEST(TZipArchiveTest, ArgumentChecksOfOpen) {
 TEST(TZipArchiveTest, AFailedArgumentCheckLeavesAnOpenArchiveOpen) {
   TempDir dir;
   auto za = OpenBytes(dir, SmallArchive());
-  za->FileName = U16((dir / "missing.zip").string());
+  za->FileName = U16(Utf8Path(dir / "missing.zip"));
   EXPECT_EQ(NativeErrorOf([&] { za->OpenWithMode(fmOpenReadDenyNone); }), neArchiveNotFound);
   EXPECT_TRUE(za->Active());
   za->InMemory = true;
-  za->FileName = U16((dir / "test.zip").string());
+  za->FileName = U16(Utf8Path(dir / "test.zip"));
   EXPECT_EQ(NativeErrorOf([&] { za->OpenWithMode(fmOpenReadDenyNone); }), neInMemoryOpen);
   EXPECT_TRUE(za->Active());
 }
@@ -258,7 +274,7 @@ TEST(TZipArchiveTest, OpeningAgainClosesTheOpenArchiveFirst) {
   TempDir dir;
   WriteFileBytes(dir / "other.zip", ZipWriter().Add(StoredEntry("other.txt", "o")).Build().bytes);
   auto za = OpenBytes(dir, SmallArchive());
-  za->FileName = U16((dir / "other.zip").string());
+  za->FileName = U16(Utf8Path(dir / "other.zip"));
   za->Open();
   EXPECT_EQ(NamesOf(*za), std::vector<std::u16string>{u"other.txt"});
 }
@@ -285,7 +301,7 @@ TEST(TZipArchiveTest, OpeningAnExistingArchiveResetsTheSpanningMode) {
   WriteFileBytes(dir / "a.zip", SmallArchive());
   TZipArchive za;
   za.SetSpanningMode(smSplitting);
-  za.FileName = U16((dir / "a.zip").string());
+  za.FileName = U16(Utf8Path(dir / "a.zip"));
   za.Open();
   EXPECT_EQ(za.SpanningMode(), smNone);
 }
@@ -298,7 +314,7 @@ TEST(TZipArchiveTest, WithoutRecoveryAMissingEndRecordFailsTheOpen) {
   TZipArchive za;
   za.Name = "za";
   za.RecoverDamagedArchives = false;
-  za.FileName = U16((dir / "d.zip").string());
+  za.FileName = U16(Utf8Path(dir / "d.zip"));
   std::string message;
   EXPECT_EQ(NativeErrorOf([&] { za.Open(); }, &message), neDirEndMissing);
   EXPECT_EQ(message, "za: Archive is damaged. Open failed - Native error: 00048");
@@ -312,7 +328,7 @@ TEST(TZipArchiveTest, WithoutRecoverySizesBeyondTheArchiveFailTheOpen) {
   WriteFileBytes(dir / "s.zip", layout.bytes);
   TZipArchive za;
   za.RecoverDamagedArchives = false;
-  za.FileName = U16((dir / "s.zip").string());
+  za.FileName = U16(Utf8Path(dir / "s.zip"));
   EXPECT_EQ(NativeErrorOf([&] { za.Open(); }), neSizesExceedArchive);
 }
 

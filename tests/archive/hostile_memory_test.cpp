@@ -3,8 +3,10 @@
 // sizes the records claim. Extracting the deepest name an archive can hold
 // takes memory in step with the name's length.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include <fstream>
 #include <string>
@@ -14,9 +16,11 @@
 #include "archive/decoding/decode_stages.h"
 #include "archive/format/zip_records.h"
 #include "archive/os/unicode.h"
+#ifndef _WIN32
 #include "tests/support/deep_tree.h"
-#include "tests/support/open_archive.h"
 #include "tests/support/peak_memory.h"
+#endif
+#include "tests/support/open_archive.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/zip_writer.h"
 
@@ -47,7 +51,9 @@ constexpr size_t kOverlappingHeadersArea = 16 << 10;
 constexpr int kDeepestNameFolders = 32766;
 // What a copy of the whole path per folder would take (about 2 GiB for that
 // name) fails at once under this limit instead of filling the machine.
+#ifndef _WIN32
 constexpr rlim_t kAddressSpaceRoom = rlim_t{512} << 20;
+#endif
 // Room for the decoder's buffers, the inflater and the allocator's own
 // bookkeeping; far below what any of the declared values would take.
 constexpr int64_t kAllowedGrowthKiB = 48 << 10;
@@ -57,6 +63,7 @@ constexpr int64_t kAllowedGrowthKiB = 48 << 10;
 // sanitizers' red zones; the allowance leaves room above that.
 constexpr int64_t kRecoveredItemBytesPerFileByte = 40;
 
+#ifndef _WIN32  // the cases below run on POSIX systems only
 void OpenAndTestEveryItem(const std::string& path) {
   TZipArchive archive;
   archive.FileName = Utf16FromUtf8(path);
@@ -133,7 +140,12 @@ struct MemoryCase {
   int64_t bytesPerFileByte;  // growth allowed beyond the fixed room
 };
 
+#endif
+
 TEST(HostileMemoryTest, PeakMemoryFollowsTheFileNotItsClaims) {
+#ifdef _WIN32
+  GTEST_SKIP() << "peak memory is measured in a forked child through /proc";
+#else
   const std::vector<MemoryCase> cases = {
       {"Zip64 entry count beyond the file", Zip64CountBeyondTheFile(), 0},
       {"Zip64 item size beyond the file", Zip64SizeBeyondTheFile(), 0},
@@ -146,14 +158,16 @@ TEST(HostileMemoryTest, PeakMemoryFollowsTheFileNotItsClaims) {
     SCOPED_TRACE(row.label);
     TempDir dir;
     WriteFileBytes(dir / "hostile.zip", row.bytes);
-    const std::string path = (dir / "hostile.zip").string();
+    const std::string path = Utf8Path(dir / "hostile.zip");
     const int64_t growth = PeakMemoryGrowthKiB([&] { OpenAndTestEveryItem(path); });
     if (growth < 0) GTEST_SKIP() << "peak resident memory cannot be measured here";
     const int64_t fileKiB = static_cast<int64_t>(row.bytes.size() >> 10);
     EXPECT_LE(growth, kAllowedGrowthKiB + row.bytesPerFileByte * fileKiB);
   }
+#endif
 }
 
+#ifndef _WIN32
 // The address space the process has taken so far, in bytes; 0 when unknown.
 rlim_t AddressSpaceInUse() {
   std::ifstream status("/proc/self/status");
@@ -161,25 +175,31 @@ rlim_t AddressSpaceInUse() {
     if (line.rfind("VmSize:", 0) == 0) return std::stoull(line.substr(7)) << 10;
   return 0;
 }
+#endif
 
 // A memory file system where there is one: a disk's file system takes from
 // seconds to minutes, as busy as it is, to remove tens of thousands of
 // nested folders.
+#ifndef _WIN32
 std::filesystem::path ParentOfDeepTrees() {
   constexpr char kMemoryFileSystem[] = "/dev/shm";
   return ::access(kMemoryFileSystem, W_OK | X_OK) == 0 ? std::filesystem::path(kMemoryFileSystem)
                                                        : std::filesystem::temp_directory_path();
 }
+#endif
 
 // Folders below the target are made and opened one at a time from the one
 // above, past the longest path the system takes in one call.
 TEST(HostileMemoryTest, DeepestNameIsExtractedInMemoryLinearInItsLength) {
+#ifdef _WIN32
+  GTEST_SKIP() << "limits the address space by setrlimit and walks the tree by POSIX descriptors";
+#else
   std::string name;
   for (int level = 0; level < kDeepestNameFolders; ++level) name += "d/";
   name += "f";
   TempDir dir(ParentOfDeepTrees());
   WriteFileBytes(dir / "deep.zip", ZipWriter().Add(StoredEntry(name, "deep")).Build().bytes);
-  const std::string path = (dir / "deep.zip").string();
+  const std::string path = Utf8Path(dir / "deep.zip");
   const std::filesystem::path target = dir / "target";
   const int64_t growth = PeakMemoryGrowthKiB([&] {
 #ifndef TERVANE_ADDRESS_SANITIZER
@@ -190,7 +210,7 @@ TEST(HostileMemoryTest, DeepestNameIsExtractedInMemoryLinearInItsLength) {
     TZipArchive archive;
     archive.FileName = Utf16FromUtf8(path);
     archive.Open();
-    archive.BaseDir = Utf16FromUtf8(target.string());
+    archive.BaseDir = Utf16FromUtf8(Utf8Path(target));
     archive.OnProcessFileFailure = [](TComponent*, const std::u16string&, TZAProcessOperation,
                                       int32_t, int32_t, const std::u16string&,
                                       TZAAction& action) { action = fxaAbort; };
@@ -200,6 +220,7 @@ TEST(HostileMemoryTest, DeepestNameIsExtractedInMemoryLinearInItsLength) {
   EXPECT_TRUE(RemoveDeepTree(target));
   if (growth < 0) GTEST_SKIP() << "peak resident memory cannot be measured here";
   EXPECT_LE(growth, kAllowedGrowthKiB);
+#endif
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "archive/format/dir_manager.h"
 #include "archive/stream.h"
 #include "tests/support/open_archive.h"
+#include "tests/support/tool_archives.h"
 
 namespace za::test {
 namespace {
@@ -35,18 +36,25 @@ with zipfile.ZipFile(sys.argv[1]) as z:
               ((y - 1980) << 9) | (mo << 5) | d, (h << 11) | (mi << 5) | (s // 2))
 )";
 
+#ifndef _WIN32
 bool HaveTool(const std::string& tool) {
   return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
 }
 
 void RunShell(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
 
-std::string Quote(const fs::path& path) { return "'" + path.string() + "'"; }
+std::string Quote(const fs::path& path) { return "'" + Utf8Path(path) + "'"; }
 
-std::vector<OracleItem> Oracle(const TempDir& dir, const fs::path& archive) {
+// Python's reading of archive, written to dir/oracle.txt.
+fs::path RunOracle(const TempDir& dir, const fs::path& archive) {
   std::ofstream(dir / "oracle.py") << kOracle;
   const fs::path out = dir / "oracle.txt";
   RunShell("python3 " + Quote(dir / "oracle.py") + " " + Quote(archive) + " > " + Quote(out));
+  return out;
+}
+#endif
+
+std::vector<OracleItem> ParseOracle(const fs::path& out) {
   std::vector<OracleItem> items;
   std::ifstream in(out);
   std::string line;
@@ -63,6 +71,7 @@ std::vector<OracleItem> Oracle(const TempDir& dir, const fs::path& archive) {
   return items;
 }
 
+#ifndef _WIN32
 // The source tree every tool packs: plain, empty, nested, compressible and
 // (for tools that flag UTF-8 names) non-ASCII names.
 void MakeSourceTree(const fs::path& root, bool unicodeNames) {
@@ -76,6 +85,7 @@ void MakeSourceTree(const fs::path& root, bool unicodeNames) {
     std::ofstream(root / "città" / "perché €.txt") << "unicode\n";
   }
 }
+#endif
 
 void ExpectSameAsOracle(const TZipArchive& archive, const std::vector<OracleItem>& oracle,
                         bool prefixedFolders = false) {
@@ -102,7 +112,7 @@ void ExpectSameAsOracle(const TZipArchive& archive, const std::vector<OracleItem
 
 std::unique_ptr<TZipArchive> Open(const fs::path& path) {
   auto archive = std::make_unique<TZipArchive>();
-  archive->FileName = U16(path.string());
+  archive->FileName = U16(Utf8Path(path));
   archive->OpenWithMode(fmOpenReadDenyNone);
   return archive;
 }
@@ -119,14 +129,24 @@ class IndependentToolTest : public testing::TestWithParam<ToolCase> {};
 
 TEST_P(IndependentToolTest, ListsWhatPythonsZipfileReads) {
   const ToolCase& c = GetParam();
+  const std::string key = std::string("independent/") + c.what;
+#ifdef _WIN32
+  const fs::path archive = KeptToolArchive(key + ".zip");
+  const fs::path oracle = KeptToolArchive(key + ".oracle");
+  if (archive.empty() || oracle.empty()) GTEST_SKIP() << kNoKeptToolArchive;
+#else
   if (!HaveTool(c.tool) || !HaveTool("python3")) GTEST_SKIP() << c.tool << " is not installed";
   TempDir dir;
   MakeSourceTree(dir / "src", c.unicodeNames);
   const fs::path archive = dir / "out.zip";
   RunShell("cd " + Quote(dir / "src") + " && export OUT=" + Quote(archive) + " LC_ALL=C.UTF-8 && " +
            c.command);
+  const fs::path oracle = RunOracle(dir, archive);
+  KeepToolArchive(key + ".zip", archive);
+  KeepToolArchive(key + ".oracle", oracle);
+#endif
   auto za = Open(archive);
-  ExpectSameAsOracle(*za, Oracle(dir, archive));
+  ExpectSameAsOracle(*za, ParseOracle(oracle));
   EXPECT_EQ(za->DirManager->PrefixLength, 0u);
 }
 
@@ -149,8 +169,16 @@ INSTANTIATE_TEST_SUITE_P(Tools, IndependentToolTest, testing::ValuesIn(kTools),
                          [](const auto& info) { return std::string(info.param.what); });
 
 TEST(IndependentToolsTest, AStubInFrontOfAnInfoZipArchiveIsFoundWithAndWithoutAdjustment) {
+#ifndef _WIN32
   if (!HaveTool("zip") || !HaveTool("python3")) GTEST_SKIP() << "zip is not installed";
+#endif
   for (const bool adjusted : {false, true}) {
+    const std::string key = adjusted ? "independent/stub-adjusted" : "independent/stub-plain";
+#ifdef _WIN32
+    const fs::path sfx = KeptToolArchive(key + ".exe");
+    const fs::path oracle = KeptToolArchive(key + ".oracle");
+    if (sfx.empty() || oracle.empty()) GTEST_SKIP() << kNoKeptToolArchive;
+#else
     TempDir dir;
     MakeSourceTree(dir / "src", false);
     const fs::path plain = dir / "plain.zip";
@@ -159,13 +187,21 @@ TEST(IndependentToolsTest, AStubInFrontOfAnInfoZipArchiveIsFoundWithAndWithoutAd
     WriteFileBytes(dir / "stub", Bytes(5000, 0xE9));
     RunShell("cat " + Quote(dir / "stub") + " " + Quote(plain) + " > " + Quote(sfx));
     if (adjusted) RunShell("zip -qA " + Quote(sfx));
+    const fs::path oracle = RunOracle(dir, sfx);
+    KeepToolArchive(key + ".exe", sfx);
+    KeepToolArchive(key + ".oracle", oracle);
+#endif
     auto za = Open(sfx);
     EXPECT_EQ(za->DirManager->PrefixLength, 5000u) << adjusted;
-    ExpectSameAsOracle(*za, Oracle(dir, sfx), !adjusted);
+    ExpectSameAsOracle(*za, ParseOracle(oracle), !adjusted);
   }
 }
 
 TEST(IndependentToolsTest, PythonZip64ArchiveWithMoreThan65535Items) {
+#ifdef _WIN32
+  const fs::path archive = KeptToolArchive("independent/many.zip");
+  if (archive.empty()) GTEST_SKIP() << kNoKeptToolArchive;
+#else
   if (!HaveTool("python3")) GTEST_SKIP() << "python3 is not installed";
   TempDir dir;
   const fs::path archive = dir / "many.zip";
@@ -174,6 +210,8 @@ TEST(IndependentToolsTest, PythonZip64ArchiveWithMoreThan65535Items) {
       "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
       "  for i in range(65540): z.writestr('f%05d' % i, b'')\" " +
       Quote(archive));
+  KeepToolArchive("independent/many.zip", archive);
+#endif
   auto za = Open(archive);
   EXPECT_TRUE(za->DirManager->IsZip64());
   ASSERT_EQ(ItemsOf(*za).Count(), 65540);
@@ -182,8 +220,13 @@ TEST(IndependentToolsTest, PythonZip64ArchiveWithMoreThan65535Items) {
 }
 
 TEST(IndependentToolsTest, PythonForcedZip64EntryAndATruncatedCopy) {
-  if (!HaveTool("python3")) GTEST_SKIP() << "python3 is not installed";
   TempDir dir;
+#ifdef _WIN32
+  const fs::path archive = KeptToolArchive("independent/z64.zip");
+  const fs::path oracle = KeptToolArchive("independent/z64.oracle");
+  if (archive.empty() || oracle.empty()) GTEST_SKIP() << kNoKeptToolArchive;
+#else
+  if (!HaveTool("python3")) GTEST_SKIP() << "python3 is not installed";
   const fs::path archive = dir / "z64.zip";
   RunShell(
       "python3 -c \"import sys, zipfile\n"
@@ -192,8 +235,12 @@ TEST(IndependentToolsTest, PythonForcedZip64EntryAndATruncatedCopy) {
       "  with z.open('forced.bin', 'w', force_zip64=True) as f: f.write(b'2' * 3000)\n"
       "  z.writestr('last.txt', b'3' * 3000)\" " +
       Quote(archive));
+  const fs::path oracle = RunOracle(dir, archive);
+  KeepToolArchive("independent/z64.zip", archive);
+  KeepToolArchive("independent/z64.oracle", oracle);
+#endif
   auto za = Open(archive);
-  ExpectSameAsOracle(*za, Oracle(dir, archive));
+  ExpectSameAsOracle(*za, ParseOracle(oracle));
 
   // A download cut inside the last item: rebuilt from its local headers.
   // forced.bin's local sizes are saturated, its real ones in the local Zip64

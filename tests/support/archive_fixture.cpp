@@ -10,7 +10,7 @@ namespace za::test {
 ArchiveFixture::ArchiveFixture(const Bytes& archiveBytes)
     : target_(dir_ / "target"), archive_(OpenBytes(dir_, archiveBytes)) {
   std::filesystem::create_directory(target_);
-  archive_->BaseDir = Utf16FromUtf8(target_.string());
+  archive_->BaseDir = Utf16FromUtf8(Utf8Path(target_));
 }
 
 void ArchiveFixture::ExtractAll() { archive_->ExtractByMask(u"*.*", kDefaultSearchAttr, u""); }

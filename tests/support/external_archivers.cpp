@@ -1,19 +1,8 @@
 #include "tests/support/external_archivers.h"
 
-#include <cstdlib>
-#include <stdexcept>
+#include "tests/support/temp_dir.h"
 
 namespace za::test {
-
-std::string ShellQuote(const std::string& text) {
-  std::string quoted = "'";
-  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-void RunCommand(const std::string& command) {
-  if (std::system(command.c_str()) != 0) throw std::runtime_error("command failed: " + command);
-}
 
 const char* NameOf(ExternalArchiver archiver) {
   switch (archiver) {
@@ -31,8 +20,8 @@ const char* NameOf(ExternalArchiver archiver) {
 
 void PackFolder(ExternalArchiver archiver, const std::filesystem::path& folder,
                 const std::filesystem::path& zipPath) {
-  const std::string in = "cd " + ShellQuote(folder.string()) + " && ";
-  const std::string zip = ShellQuote(std::filesystem::absolute(zipPath).string());
+  const std::string in = "cd " + ShellQuote(Utf8Path(folder)) + " && ";
+  const std::string zip = ShellQuote(Utf8Path(std::filesystem::absolute(zipPath)));
   switch (archiver) {
     case ExternalArchiver::InfoZip:
       return RunCommand(in + "zip -q -r " + zip + " .");

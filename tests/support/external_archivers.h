@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/shell.h"
+
 namespace za::test {
 
 // The archivers we did not write, used to make archives at run time. Each
@@ -12,9 +14,5 @@ enum class ExternalArchiver { InfoZip, SevenZip, BsdTar, PythonZipfile };
 const char* NameOf(ExternalArchiver archiver);
 void PackFolder(ExternalArchiver archiver, const std::filesystem::path& folder,
                 const std::filesystem::path& zipPath);
-
-// Runs a shell command; raises std::runtime_error when it does not exit 0.
-void RunCommand(const std::string& command);
-std::string ShellQuote(const std::string& text);
 
 }  // namespace za::test

@@ -9,7 +9,7 @@ std::unique_ptr<TZipArchive> OpenBytes(const TempDir& dir, const Bytes& bytes,
                                        const std::string& fileName) {
   WriteFileBytes(dir / fileName, bytes);
   auto archive = std::make_unique<TZipArchive>();
-  archive->FileName = U16((dir / fileName).string());
+  archive->FileName = U16(Utf8Path(dir / fileName));
   archive->Open();
   return archive;
 }

@@ -28,4 +28,10 @@ std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path);
 std::string ReadFileText(const std::filesystem::path& path);
 void WriteFileBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 
+// A path as UTF-8 text, the form the reader and zipread take (string() would
+// go through the ANSI code page on Windows).
+std::string Utf8Path(const std::filesystem::path& path);
+// The same "/" separated, as the reader names paths in its messages.
+std::string GenericUtf8Path(const std::filesystem::path& path);
+
 }  // namespace za::test

@@ -7,10 +7,10 @@ namespace za::test {
 TreeSnapshot SnapshotOf(const std::filesystem::path& root) {
   TreeSnapshot snapshot;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-    const std::string relative = entry.path().lexically_relative(root).string();
-    snapshot[relative] = entry.is_regular_file() && !entry.is_symlink()
-                             ? ReadFileBytes(entry.path())
-                             : std::vector<uint8_t>{};
+    const std::u8string relative = entry.path().lexically_relative(root).generic_u8string();
+    snapshot[std::string(relative.begin(), relative.end())] =
+        entry.is_regular_file() && !entry.is_symlink() ? ReadFileBytes(entry.path())
+                                                       : std::vector<uint8_t>{};
   }
   return snapshot;
 }

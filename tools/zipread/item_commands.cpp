@@ -1,7 +1,5 @@
 #include "tools/zipread/item_commands.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,7 +13,9 @@
 #include "tools/zipread/archive_opening.h"
 #include "tools/zipread/command_archive.h"
 #include "tools/zipread/command_options.h"
+#include "tools/zipread/console.h"
 #include "tools/zipread/display_name.h"
+#include "tools/zipread/file_system.h"
 #include "tools/zipread/progress_bar.h"
 #include "tools/zipread/terminal_prompt.h"
 #include "tools/zipread/usage.h"
@@ -23,11 +23,11 @@
 namespace zipread {
 namespace {
 
-bool Interactive() { return ::isatty(STDIN_FILENO) && ::isatty(STDERR_FILENO); }
+bool Interactive() { return StandardInputIsInteractive() && StandardErrorIsInteractive(); }
 
 // The first line of the password file, without its line end.
 bool ReadPassword(const std::string& path, std::string& password) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = OpenToRead(path);
   if (file == nullptr) {
     std::fprintf(stderr, "zipread: %s: cannot read the password file: %s\n", path.c_str(),
                  std::strerror(errno));

@@ -75,8 +75,10 @@ std::string WriteFailureCause(int error) {
   switch (error) {
     case ENOSPC:
       return "the disk is full";
+#ifdef EDQUOT  // no disk quotas in the Windows C runtime
     case EDQUOT:
       return "the disk quota is used up";
+#endif
     case EFBIG:
       return "the file is larger than the file system or the file size limit allows";
     case 0:

@@ -1,12 +1,13 @@
 // zipread: the command-line front end of the archive reader.
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "archive/archiver.h"
 #include "tools/zipread/archive_opening.h"
 #include "tools/zipread/command_options.h"
+#include "tools/zipread/console.h"
 #include "tools/zipread/item_commands.h"
 #include "tools/zipread/list_command.h"
 #include "tools/zipread/terminal_prompt.h"
@@ -28,10 +29,15 @@ int List(const std::string& path, bool json) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  // A write past the file size limit then fails and is reported like a full
-  // disk, instead of ending the program without a word.
-  std::signal(SIGXFSZ, SIG_IGN);
+int main(int nativeCount, char** nativeArguments) {
+  zipread::PrepareStandardStreams();
+  // argv[0] stays the program's own, the rest are the UTF-8 arguments.
+  std::vector<std::string> arguments = zipread::Utf8Arguments(nativeCount, nativeArguments);
+  std::vector<char*> argvStorage{nativeArguments[0]};
+  for (std::string& argument : arguments) argvStorage.push_back(argument.data());
+  argvStorage.push_back(nullptr);
+  const int argc = static_cast<int>(argvStorage.size()) - 1;
+  char** argv = argvStorage.data();
   if (argc < 2) return zipread::UsageError("");
   const std::string command = argv[1];
   if (command == "--help") return zipread::Help("");

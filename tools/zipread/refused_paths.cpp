@@ -1,11 +1,10 @@
 #include "tools/zipread/refused_paths.h"
 
-#include <sys/stat.h>
-
 #include <string_view>
 
 #include "archive/os/files.h"
 #include "archive/os/path_confinement.h"
+#include "tools/zipread/file_system.h"
 
 namespace zipread {
 std::string RefusedNameCause(const std::u16string& name) {
@@ -28,19 +27,14 @@ std::string ObstacleCause(const std::string& outputFolder, const std::u16string&
     path += "/" + component;
     shown += (shown.empty() ? "" : "/") + component;
     const bool needsFolder = folderItem || start <= relative.size();
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0) return {};
-    if (S_ISLNK(st.st_mode)) {
-      // A link in the file's own place is replaced, not followed; one that
-      // leads to a folder is in the way all the same.
-      struct stat target;
-      if (needsFolder || (::stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode)))
-        return "a symbolic link is in the way: " + shown;
-    } else if (needsFolder && !S_ISDIR(st.st_mode)) {
-      return "a file is in the way: " + shown;
-    } else if (!needsFolder && S_ISDIR(st.st_mode)) {
-      return "a folder is in the way: " + shown;
-    }
+    const PathKind kind = KindOfPath(path);
+    if (kind == PathKind::Missing) return {};
+    // A link in the file's own place is replaced, not followed; one that
+    // leads to a folder is in the way all the same.
+    if (kind == PathKind::LinkToFolder || (kind == PathKind::LinkToOther && needsFolder))
+      return "a symbolic link is in the way: " + shown;
+    if (needsFolder && kind == PathKind::File) return "a file is in the way: " + shown;
+    if (!needsFolder && kind == PathKind::Folder) return "a folder is in the way: " + shown;
   }
   return {};
 }

@@ -1,13 +1,10 @@
 #include "tools/zipread/terminal_prompt.h"
 
-#include <termios.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
-#include <iostream>
 
 #include "archive/crypto/crypto_backend.h"
+#include "tools/zipread/console.h"
 
 namespace zipread {
 namespace {
@@ -66,28 +63,6 @@ std::string Normalised(std::string text) {
   return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
 }
 
-bool ReadLine(std::string& line) { return static_cast<bool>(std::getline(std::cin, line)); }
-
-// Switches terminal echo off while it lives.
-class EchoOff {
- public:
-  EchoOff() : active_(tcgetattr(STDIN_FILENO, &saved_) == 0) {
-    if (!active_) return;
-    termios quiet = saved_;
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
-  }
-  ~EchoOff() {
-    if (active_) tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
-  }
-  EchoOff(const EchoOff&) = delete;
-  EchoOff& operator=(const EchoOff&) = delete;
-
- private:
-  termios saved_{};
-  bool active_;
-};
-
 }  // namespace
 
 TModalResult TerminalPrompt::ButtonOfAnswer(const std::string& answer,
@@ -107,7 +82,7 @@ TModalResult TerminalPrompt::ButtonOfAnswer(const std::string& answer,
   return matches == 1 ? match : TModalResult::None;
 }
 
-bool TerminalPrompt::CanAsk() const { return isatty(STDIN_FILENO); }
+bool TerminalPrompt::CanAsk() const { return StandardInputIsInteractive(); }
 
 TModalResult TerminalPrompt::Confirm(const std::string& text,
                                      const std::vector<TMsgButton>& buttons) {
@@ -122,7 +97,7 @@ TModalResult TerminalPrompt::Confirm(const std::string& text,
     std::fprintf(out_, "%s\n[%s]? ", text.c_str(), choices.c_str());
     std::fflush(out_);
     std::string line;
-    if (!ReadLine(line)) return TModalResult::None;
+    if (!ReadConsoleLine(line, true)) return TModalResult::None;
     const TModalResult result = ButtonOfAnswer(line, buttons);
     if (result != TModalResult::None) return result;
   }
@@ -134,11 +109,7 @@ bool TerminalPrompt::AskPassword(const std::string& itemName, std::string& passw
   std::fprintf(out_, "Password for \"%s\": ", itemName.c_str());
   std::fflush(out_);
   std::string line;
-  bool answered;
-  {
-    EchoOff quiet;
-    answered = ReadLine(line);
-  }
+  const bool answered = ReadConsoleLine(line, false);
   std::fprintf(out_, "\n");
   if (answered) password.assign(line, 0, kLongestPassword);
   za::SecureWipe(line.data(), line.size());

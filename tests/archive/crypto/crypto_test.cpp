@@ -8,6 +8,7 @@
 #include "archive/crypto/traditional_cipher.h"
 #include "archive/stream.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/tool_archives.h"
 
 namespace za {
 namespace {
@@ -42,12 +43,23 @@ std::vector<uint8_t> SampleContent() {
 }
 
 // Makes an archive of one stored file with a command line tool; answers the
-// archive's bytes.
-std::vector<uint8_t> MakeArchive(const TempDir& dir, const std::string& command) {
+// archive's bytes. A Windows run takes the copy kept under key instead, and
+// answers nothing when there is none.
+std::vector<uint8_t> MakeArchive(const TempDir& dir, const std::string& key,
+                                 const std::string& command) {
+#ifdef _WIN32
+  (void)dir;
+  (void)command;
+  const std::filesystem::path kept = test::KeptToolArchive(key);
+  return kept.empty() ? std::vector<uint8_t>{} : test::ReadFileBytes(kept);
+#else
   test::WriteFileBytes(dir / "data.bin", SampleContent());
-  const std::string line = "cd '" + dir.Path().string() + "' && " + command + " >/dev/null 2>&1";
+  const std::string line =
+      "cd '" + test::Utf8Path(dir.Path()) + "' && " + command + " >/dev/null 2>&1";
   EXPECT_EQ(std::system(line.c_str()), 0) << command;
+  test::KeepToolArchive(key, dir / "x.zip");
   return test::ReadFileBytes(dir / "x.zip");
+#endif
 }
 
 TEST(AESCryptoTransformTest, DecipherAndAuthenticateWhatSevenZipWrote) {
@@ -55,7 +67,9 @@ TEST(AESCryptoTransformTest, DecipherAndAuthenticateWhatSevenZipWrote) {
     SCOPED_TRACE(bits);
     TempDir dir;
     const auto zip = MakeArchive(
-        dir, "7zz a -tzip -mx0 -mem=AES" + std::to_string(bits) + " -pS3cret x.zip data.bin");
+        dir, "crypto/aes" + std::to_string(bits) + ".zip",
+        "7zz a -tzip -mx0 -mem=AES" + std::to_string(bits) + " -pS3cret x.zip data.bin");
+    if (zip.empty()) GTEST_SKIP() << test::kNoKeptToolArchive;
     const std::vector<uint8_t> content = SampleContent();
     TAESCryptoTransform probe(bits);
     const size_t overhead = probe.HeaderLength() + probe.CodeLength();
@@ -109,11 +123,18 @@ TEST(AESCryptoTransformTest, AlteredDataOrCodeFailsAuthentication) {
 }
 
 TEST(TraditionalCipherTest, DeciphersWhatInfoZipAndSevenZipWrote) {
-  for (const std::string command : {"zip -q -0 -P S3cret x.zip data.bin",
-                                    "7zz a -tzip -mx0 -mem=ZipCrypto -pS3cret x.zip data.bin"}) {
-    SCOPED_TRACE(command);
+  const struct {
+    const char* key;
+    const char* command;
+  } tools[] = {
+      {"crypto/zipcrypto-infozip.zip", "zip -q -0 -P S3cret x.zip data.bin"},
+      {"crypto/zipcrypto-7zip.zip", "7zz a -tzip -mx0 -mem=ZipCrypto -pS3cret x.zip data.bin"},
+  };
+  for (const auto& tool : tools) {
+    SCOPED_TRACE(tool.command);
     TempDir dir;
-    const auto zip = MakeArchive(dir, command);
+    const auto zip = MakeArchive(dir, tool.key, tool.command);
+    if (zip.empty()) GTEST_SKIP() << test::kNoKeptToolArchive;
     const std::vector<uint8_t> content = SampleContent();
     FirstItem item = ReadFirstItem(zip, content.size() + TTraditionalCipher::kHeaderLength);
     const uint8_t check = (item.flags & 0x8) != 0 ? static_cast<uint8_t>(item.modTime >> 8)

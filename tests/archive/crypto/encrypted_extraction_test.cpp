@@ -13,6 +13,7 @@
 #include "tests/support/external_archivers.h"
 #include "tests/support/item_encryption.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/tool_archives.h"
 #include "tests/support/zip_writer.h"
 
 namespace za {
@@ -32,7 +33,7 @@ struct Outcome {
 Outcome ExtractAll(TZipArchive& archive, const fs::path& target,
                    std::vector<std::string> answers = {}) {
   Outcome outcome;
-  archive.BaseDir = Utf16FromUtf8(target.string());
+  archive.BaseDir = Utf16FromUtf8(test::Utf8Path(target));
   archive.OnProcessFileFailure = [&](TComponent*, const std::u16string&, TZAProcessOperation,
                                      int32_t native, int32_t, const std::u16string&,
                                      TZAAction& action) {
@@ -72,26 +73,42 @@ TEST(EncryptedToolArchivesTest, RightPasswordGivesWhatSevenZipGivesWrongOneWrite
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tool);
     test::TempDir dir;
+    const std::string key = std::string("encrypted/") + c.tool;
+    const char* const names[] = {"small.txt", "sub/large.bin"};
+#ifdef _WIN32
+    // What 7-Zip extracted on the host is kept beside the archive.
+    const fs::path zip = test::KeptToolArchive(key + ".zip");
+    if (zip.empty()) GTEST_SKIP() << test::kNoKeptToolArchive;
+    const auto sevenZipOutput = [&](const std::string& name) {
+      const fs::path kept = test::KeptToolArchive(key + ".7z/" + name);
+      return kept.empty() ? Bytes{} : test::ReadFileBytes(kept);
+    };
+#else
     fs::create_directories(dir / "source/sub");
     test::WriteFileBytes(dir / "source/small.txt", test::BytesOf("small\n"));
     test::WriteFileBytes(dir / "source/sub/large.bin", Content(1500000, 7));
     test::WriteFileBytes(dir / "source/empty", {});
-    test::RunCommand("cd " + ShellQuote((dir / "source").string()) + " && " + c.command);
+    test::RunCommand("cd " + ShellQuote(test::Utf8Path(dir / "source")) + " && " + c.command);
     const fs::path zip = dir / "x.zip";
-    test::RunCommand("7zz x -bso0 -bsp0 -pS3cret -o" + ShellQuote((dir / "7z").string()) + " " +
-                     ShellQuote(zip.string()));
+    test::RunCommand("7zz x -bso0 -bsp0 -pS3cret -o" + ShellQuote(test::Utf8Path(dir / "7z")) +
+                     " " + ShellQuote(test::Utf8Path(zip)));
+    test::KeepToolArchive(key + ".zip", zip);
+    for (const char* name : names) test::KeepToolArchive(key + ".7z/" + name, dir / "7z" / name);
+    const auto sevenZipOutput = [&](const std::string& name) {
+      return test::ReadFileBytes(dir / "7z" / name);
+    };
+#endif
 
     for (const bool right : {true, false}) {
       TZipArchive archive;
-      archive.FileName = Utf16FromUtf8(zip.string());
+      archive.FileName = Utf16FromUtf8(test::Utf8Path(zip));
       archive.Open();
       archive.SetPassword(right ? "S3cret" : "s3cret");
       const fs::path target = dir / (right ? "right" : "wrong");
       const Outcome outcome = ExtractAll(archive, target);
-      for (const char* name : {"small.txt", "sub/large.bin"}) {
+      for (const char* name : names) {
         if (right) {
-          EXPECT_EQ(test::ReadFileBytes(target / name), test::ReadFileBytes(dir / "7z" / name))
-              << name;
+          EXPECT_EQ(test::ReadFileBytes(target / name), sevenZipOutput(name)) << name;
         } else {
           // A wrong password is asked for again (and skipped here), or, when
           // it passes the one-byte check by chance, the item fails its checks.

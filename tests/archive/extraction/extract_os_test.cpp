@@ -16,6 +16,7 @@
 #include "archive/os/folders.h"
 #include "archive/os/path_confinement.h"
 #include "archive/os/replacement_file.h"
+#include "archive/stream.h"
 #include "archive/types.h"
 #include "tests/support/temp_dir.h"
 
@@ -25,11 +26,13 @@ namespace {
 namespace fs = std::filesystem;
 using test::TempDir;
 
+#ifndef _WIN32
 mode_t ModeOf(const fs::path& path) {
   struct stat st;
   EXPECT_EQ(::stat(path.c_str(), &st), 0);
   return st.st_mode & 07777;
 }
+#endif
 
 TEST(PathConfinementTest, RefusesEverySpellingOfAPathOutsideTheFolderAndNothingElse) {
   const struct {
@@ -73,36 +76,42 @@ TEST(PathConfinementTest, RefusesEverySpellingOfAPathOutsideTheFolderAndNothingE
 
 TEST(FoldersTest, CreatesMissingParentsAndRefusesFilesInTheWay) {
   TempDir dir;
-  EXPECT_TRUE(ForceDirectories((dir / "a/b/c/").string()));
+  EXPECT_TRUE(ForceDirectories(test::Utf8Path(dir / "a/b/c/")));
   EXPECT_TRUE(fs::is_directory(dir / "a/b/c"));
-  EXPECT_TRUE(ForceDirectories((dir / "a/b").string()));
+  EXPECT_TRUE(ForceDirectories(test::Utf8Path(dir / "a/b")));
   test::WriteFileBytes(dir / "file", {1});
-  EXPECT_FALSE(ForceDirectories((dir / "file/sub").string()));
+  EXPECT_FALSE(ForceDirectories(test::Utf8Path(dir / "file/sub")));
   EXPECT_FALSE(ForceDirectories(""));
-  EXPECT_TRUE(FileEntryExists((dir / "file").string()));
-  EXPECT_FALSE(FileEntryExists((dir / "a").string()));
-  EXPECT_FALSE(FileEntryExists((dir / "none").string()));
+  EXPECT_TRUE(FileEntryExists(test::Utf8Path(dir / "file")));
+  EXPECT_FALSE(FileEntryExists(test::Utf8Path(dir / "a")));
+  EXPECT_FALSE(FileEntryExists(test::Utf8Path(dir / "none")));
 }
 
 TEST(FileTimesTest, DosStampGoesOnAsModificationTimeAndComesBack) {
   TempDir dir;
   const fs::path file = dir / "f";
   test::WriteFileBytes(file, {1});
+#ifndef _WIN32
   struct stat before;
   ASSERT_EQ(::stat(file.c_str(), &before), 0);
+#endif
   const uint16_t date = ((2021 - 1980) << 9) | (6 << 5) | 15;  // 2021-06-15
   const uint16_t time = (12 << 11) | (34 << 5) | (56 / 2);     // 12:34:56
-  const int fd = ::open(file.c_str(), O_RDWR);
-  ASSERT_TRUE(SetModificationTime(fd, date, time));
-  EXPECT_FALSE(SetModificationTime(fd, (41 << 9) | (13 << 5) | 1, 0));  // month 13
-  ::close(fd);
-  EXPECT_EQ(FileAgeDos(file.string()), DosStamp(date, time));
+  {
+    TFileStream stream(test::Utf8Path(file), fmOpenReadWriteDenyWrite);
+    ASSERT_TRUE(SetModificationTime(stream.Handle(), date, time));
+    EXPECT_FALSE(SetModificationTime(stream.Handle(), (41 << 9) | (13 << 5) | 1, 0));  // month 13
+  }
+  EXPECT_EQ(FileAgeDos(test::Utf8Path(file)), DosStamp(date, time));
+#ifndef _WIN32  // the access time is left alone
   struct stat after;
   ASSERT_EQ(::stat(file.c_str(), &after), 0);
   EXPECT_EQ(after.st_atim.tv_sec, before.st_atim.tv_sec);
-  EXPECT_EQ(FileAgeDos((dir / "none").string()), -1);
+#endif
+  EXPECT_EQ(FileAgeDos(test::Utf8Path(dir / "none")), -1);
 }
 
+#ifndef _WIN32
 // Run in a child process: the zone is set through TZ, which the test process
 // keeps as it was.
 void ExitWithZoneConversionFailures(const char* zone) {
@@ -151,10 +160,15 @@ void ExitWithZoneConversionFailures(const char* zone) {
   }
   std::exit(failures == 0 ? 0 : 1);
 }
+#endif
 
 TEST(FileTimesTest, LocalTimesConvertWithTheRulesOfTheirDateAcrossSummerTimeChanges) {
+#ifdef _WIN32
+  GTEST_SKIP() << "sets POSIX TZ rules, which the Windows time-zone functions do not read";
+#else
   for (const char* zone : {"CET-1CEST,M3.5.0,M10.5.0/3", "EST5EDT,M3.2.0,M11.1.0"})
     EXPECT_EXIT(ExitWithZoneConversionFailures(zone), ::testing::ExitedWithCode(0), "") << zone;
+#endif
 }
 
 TEST(FileAttributesTest, UnixModeOnlyFromUnixItemsAndReadOnlyTakesWriteBits) {
@@ -175,14 +189,17 @@ TEST(FileAttributesTest, UnixModeOnlyFromUnixItemsAndReadOnlyTakesWriteBits) {
   TempDir dir;
   const fs::path file = dir / "f";
   test::WriteFileBytes(file, {1});
-  const int fd = ::open(file.c_str(), O_RDWR);
-  ASSERT_TRUE(ApplyAttributes(fd, faArchive, 0640));
+  TFileStream stream(test::Utf8Path(file), fmOpenReadWriteDenyWrite);
+  ASSERT_TRUE(ApplyAttributes(stream.Handle(), faArchive, 0640));
+#ifndef _WIN32  // Windows files keep no permission bits
   EXPECT_EQ(ModeOf(file), 0640u);
-  EXPECT_FALSE(IsReadOnlyFile(file.string()));
-  ASSERT_TRUE(ApplyAttributes(fd, faReadOnly | faArchive, -1));
+#endif
+  EXPECT_FALSE(IsReadOnlyFile(test::Utf8Path(file)));
+  ASSERT_TRUE(ApplyAttributes(stream.Handle(), faReadOnly | faArchive, -1));
+#ifndef _WIN32
   EXPECT_EQ(ModeOf(file), 0440u);
-  EXPECT_TRUE(IsReadOnlyFile(file.string()));
-  ::close(fd);
+#endif
+  EXPECT_TRUE(IsReadOnlyFile(test::Utf8Path(file)));
 }
 
 TEST(ReplacementFileTest, ReplacesTheTargetOnlyOnCommit) {
@@ -191,7 +208,7 @@ TEST(ReplacementFileTest, ReplacesTheTargetOnlyOnCommit) {
   test::WriteFileBytes(target, {'o', 'l', 'd'});
   fs::permissions(target, fs::perms::owner_read);
   {
-    auto abandoned = TReplacementFile::Create(target.string());
+    auto abandoned = TReplacementFile::Create(test::Utf8Path(target));
     ASSERT_NE(abandoned, nullptr);
     abandoned->Stream().WriteBuffer("new", 3);
     EXPECT_TRUE(fs::exists(abandoned->TemporaryPath()));
@@ -199,7 +216,7 @@ TEST(ReplacementFileTest, ReplacesTheTargetOnlyOnCommit) {
   EXPECT_EQ(test::ReadFileBytes(target), (std::vector<uint8_t>{'o', 'l', 'd'}));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
 
-  auto replacement = TReplacementFile::Create(target.string());
+  auto replacement = TReplacementFile::Create(test::Utf8Path(target));
   ASSERT_NE(replacement, nullptr);
   replacement->Stream().WriteBuffer("new", 3);
   EXPECT_TRUE(replacement->Flush());
@@ -208,20 +225,23 @@ TEST(ReplacementFileTest, ReplacesTheTargetOnlyOnCommit) {
   EXPECT_EQ(test::ReadFileBytes(target), (std::vector<uint8_t>{'n', 'e', 'w'}));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
 
-  EXPECT_EQ(TReplacementFile::Create((dir / "missing/x").string()), nullptr);
+  EXPECT_EQ(TReplacementFile::Create(test::Utf8Path(dir / "missing/x")), nullptr);
 }
 
 // A replacement that is given up removes its temporary name only while that
 // name is still its own file: a file or a link that took the name meanwhile
 // stays, and the link is not followed.
 TEST(ReplacementFileTest, RemovesOnlyItsOwnTemporaryName) {
+#ifdef _WIN32
+  GTEST_SKIP() << "makes symbolic links, which need a privilege on Windows";
+#else
   for (const bool link : {false, true}) {
     for (const bool commitFails : {false, true}) {
       TempDir dir;
       const fs::path target = dir / "app.dll";
       test::WriteFileBytes(target, {'o', 'l', 'd'});
       test::WriteFileBytes(dir / "elsewhere", {'e'});
-      auto replacement = TReplacementFile::Create(target.string());
+      auto replacement = TReplacementFile::Create(test::Utf8Path(target));
       ASSERT_NE(replacement, nullptr);
       const fs::path temporary = replacement->TemporaryPath();
       ASSERT_FALSE(temporary.empty());
@@ -245,23 +265,27 @@ TEST(ReplacementFileTest, RemovesOnlyItsOwnTemporaryName) {
       EXPECT_EQ(test::ReadFileBytes(dir / "elsewhere"), (std::vector<uint8_t>{'e'}));
     }
   }
+#endif
 }
 
 // A new target's file has no name until it is complete; should a file of
 // that name appear meanwhile, it is replaced as an existing target is.
 TEST(ReplacementFileTest, NewTargetAppearsOnlyOnCommitAndReplacesAFileMadeMeanwhile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "reads Unix permission bits and locks a folder by them";
+#else
   using Target = TReplacementFile::TTarget;
   TempDir dir;
   const fs::path target = dir / "new.dll";
   {
-    auto abandoned = TReplacementFile::Create(target.string(), Target::Absent);
+    auto abandoned = TReplacementFile::Create(test::Utf8Path(target), Target::Absent);
     ASSERT_NE(abandoned, nullptr);
     abandoned->Stream().WriteBuffer("new", 3);
   }
   EXPECT_TRUE(fs::is_empty(dir.Path()));
 
   for (const bool madeMeanwhile : {false, true}) {
-    auto replacement = TReplacementFile::Create(target.string(), Target::Absent);
+    auto replacement = TReplacementFile::Create(test::Utf8Path(target), Target::Absent);
     ASSERT_NE(replacement, nullptr);
     replacement->Stream().WriteBuffer("new", 3);
     if (madeMeanwhile) test::WriteFileBytes(target, {'o', 't', 'h', 'e', 'r'});
@@ -271,7 +295,7 @@ TEST(ReplacementFileTest, NewTargetAppearsOnlyOnCommitAndReplacesAFileMadeMeanwh
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
     EXPECT_EQ(ModeOf(target) & 0600, 0600u);
   }
-  EXPECT_EQ(TReplacementFile::Create((dir / "missing/x").string(), Target::Absent), nullptr);
+  EXPECT_EQ(TReplacementFile::Create(test::Utf8Path(dir / "missing/x"), Target::Absent), nullptr);
 
   // A folder that takes no new file refuses both kinds (unless run with
   // privileges that ignore permission bits).
@@ -279,10 +303,11 @@ TEST(ReplacementFileTest, NewTargetAppearsOnlyOnCommitAndReplacesAFileMadeMeanwh
   fs::create_directory(locked);
   fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
   if (::access(locked.c_str(), W_OK) != 0) {
-    EXPECT_EQ(TReplacementFile::Create((locked / "x").string(), Target::Absent), nullptr);
-    EXPECT_EQ(TReplacementFile::Create((locked / "x").string(), Target::Exists), nullptr);
+    EXPECT_EQ(TReplacementFile::Create(test::Utf8Path(locked / "x"), Target::Absent), nullptr);
+    EXPECT_EQ(TReplacementFile::Create(test::Utf8Path(locked / "x"), Target::Exists), nullptr);
   }
   fs::permissions(locked, fs::perms::owner_all);
+#endif
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "archive/errors.h"
 #include "archive/os/file_times.h"
 #include "archive/os/unicode.h"
+#include "archive/stream.h"
 #include "tests/support/archive_fixture.h"
 #include "tests/support/scripted_prompt.h"
 
@@ -28,6 +29,12 @@ using test::Bytes;
 using test::ZipEntry;
 using test::ZipWriter;
 
+#ifdef NAME_MAX
+constexpr size_t kLongestName = NAME_MAX;
+#else
+constexpr size_t kLongestName = 255;  // Windows' longest name part, in UTF-16 units
+#endif
+
 std::string ReadText(const fs::path& path) {
   const Bytes bytes = test::ReadFileBytes(path);
   return std::string(bytes.begin(), bytes.end());
@@ -38,10 +45,10 @@ void WriteText(const fs::path& path, const std::string& text) {
   test::WriteFileBytes(path, Bytes(text.begin(), text.end()));
 }
 
-mode_t PermissionsOf(const fs::path& path) {
-  struct stat st;
-  EXPECT_EQ(::stat(path.c_str(), &st), 0);
-  return st.st_mode & 07777;
+// The permission bits; on Windows all but the write bits follow from the
+// read-only attribute.
+unsigned PermissionsOf(const fs::path& path) {
+  return static_cast<unsigned>(fs::status(path).permissions()) & 07777;
 }
 
 ZipEntry Damaged(const std::string& name, const std::string& content) {
@@ -90,9 +97,11 @@ TEST(ExtractTest, WritesFilesAndFoldersWithTheirStampsAndAttributes) {
             (std::vector<std::string>{"empty.txt", "flagged/", "made/", "ro.txt", "sub/",
                                       "sub/dir/", "sub/dir/x.dll"}));
   EXPECT_EQ(ReadText(fixture.TargetFile("sub/dir/x.dll")), "binary");
-  EXPECT_EQ(FileAgeDos(fixture.TargetFile("sub/dir/x.dll")),
+  EXPECT_EQ(FileAgeDos(test::Utf8Path(fixture.TargetFile("sub/dir/x.dll"))),
             DosStamp(unixTool.modDate, unixTool.modTime));
+#ifndef _WIN32  // Windows files have no Unix permission bits
   EXPECT_EQ(PermissionsOf(fixture.TargetFile("sub/dir/x.dll")), 0750u);
+#endif
   EXPECT_EQ(PermissionsOf(fixture.TargetFile("ro.txt")) & 0222, 0u);
   EXPECT_EQ(fixture.Archive().ProcessedCount(), 5);
   EXPECT_EQ(fixture.Archive().SelectedCount(), 5);
@@ -104,7 +113,11 @@ TEST(ExtractTest, WithoutCreateDirsItemsLoseTheirFoldersButNotWhatFollowsAColon)
                              .Add(test::StoredEntry("logs 10:30/backup 10:30.log", "log")));
   fixture.Archive().Options.CreateDirs = false;
   fixture.ExtractAll();
+#ifdef _WIN32  // the colon would name a stream of another file: refused
+  EXPECT_EQ(fixture.TargetEntries(), (std::vector<std::string>{"x.dll"}));
+#else
   EXPECT_EQ(fixture.TargetEntries(), (std::vector<std::string>{"backup 10:30.log", "x.dll"}));
+#endif
 }
 
 TEST(ExtractTest, EventsComeInTheirOrder) {
@@ -190,9 +203,8 @@ TEST(ExtractTest, OverwriteModesDecideOverAnExistingFile) {
     const fs::path target = fixture.TargetFile("app.dll");
     WriteText(target, "old");
     {
-      const int fd = ::open(target.c_str(), O_RDWR);
-      SetModificationTime(fd, c.existingDate, itemTime);
-      ::close(fd);
+      TFileStream file(test::Utf8Path(target), fmOpenReadWriteDenyWrite);
+      SetModificationTime(file.Handle(), c.existingDate, itemTime);
     }
     TZipArchive& archive = fixture.Archive();
     archive.Options.OverwriteMode = c.mode;
@@ -206,7 +218,7 @@ TEST(ExtractTest, OverwriteModesDecideOverAnExistingFile) {
     EXPECT_EQ(ReadText(target), c.replaced ? "new" : "old") << int(c.mode) << " " << c.existingDate;
     EXPECT_EQ(asked.size(), c.mode == omPrompt ? 1u : 0u);
     if (!asked.empty()) {
-      EXPECT_EQ(asked[0], "app.dll -> " + fixture.Target().string() + "/app.dll");
+      EXPECT_EQ(asked[0], "app.dll -> " + test::Utf8Path(fixture.Target()) + "/app.dll");
     }
     EXPECT_EQ(archive.ProcessedCount(), 1);  // passed over counts as finished
   }
@@ -243,6 +255,14 @@ TEST(ExtractTest, SecondExtractionKeepsTheFileWhateverItsExtendedTimestampSays) 
       fixture.Archive().Options.OverwriteMode = mode;
       const fs::path target = fixture.TargetFile("app.dll");
       fixture.ExtractAll();
+#ifdef _WIN32
+      EXPECT_EQ(FileAgeDos(test::Utf8Path(target)), DosStamp(itemDate, itemTime));
+      (void)stamp;
+      // Marked, with its time kept, to tell whether the second run replaces it.
+      const fs::file_time_type first = fs::last_write_time(target);
+      WriteText(target, "kept");
+      fs::last_write_time(target, first);
+#else
       struct stat first;
       ASSERT_EQ(::stat(target.c_str(), &first), 0);
       EXPECT_EQ(first.st_mtime, stamp) << extended - stamp;
@@ -251,6 +271,7 @@ TEST(ExtractTest, SecondExtractionKeepsTheFileWhateverItsExtendedTimestampSays) 
       WriteText(target, "kept");
       const timespec times[2] = {first.st_atim, first.st_mtim};
       ASSERT_EQ(::utimensat(AT_FDCWD, target.c_str(), times, 0), 0);
+#endif
       fixture.ExtractAll();
       EXPECT_EQ(ReadText(target), "kept") << extended - stamp << " " << int(mode);
       EXPECT_EQ(fixture.Archive().ProcessedCount(), 1);
@@ -301,7 +322,7 @@ TEST(ExtractTest, PromptWithoutHandlerAsksAndNoToAllKeepsEveryLaterFile) {
   fixture.ExtractAll();
   ASSERT_EQ(prompt.questions.size(), 1u);
   EXPECT_EQ(prompt.questions[0].text,
-            "Overwrite file \"" + fixture.Target().string() + "/a.txt\" with \"a.txt\"");
+            "Overwrite file \"" + test::Utf8Path(fixture.Target()) + "/a.txt\" with \"a.txt\"");
   EXPECT_EQ(ReadText(fixture.TargetFile("a.txt")), "old");
   EXPECT_EQ(ReadText(fixture.TargetFile("b.txt")), "old");
   EXPECT_EQ(fixture.Archive().Options.OverwriteMode, omNever);
@@ -390,7 +411,10 @@ TEST(ExtractTest, FailedItemLeavesTheExistingFileAndNoTraceBehind) {
   log.Install(fixture.Archive());
   fixture.ExtractAll();
   EXPECT_EQ(ReadText(fixture.TargetFile("app.dll")), "working file");
+  EXPECT_EQ(PermissionsOf(fixture.TargetFile("app.dll")) & 0222, 0u);
+#ifndef _WIN32  // Windows files have no Unix permission bits
   EXPECT_EQ(PermissionsOf(fixture.TargetFile("app.dll")), 0400u);
+#endif
   EXPECT_EQ(fixture.TargetEntries(), (std::vector<std::string>{"app.dll", "sub/", "sub/new.txt"}));
 }
 
@@ -465,7 +489,7 @@ TEST(ExtractTest, NoItemReachesOutsideTheTargetFolder) {
     EXPECT_EQ(fixture.TargetEntries(), (std::vector<std::string>{"fine.txt"})) << name;
     std::vector<std::string> beside;
     for (const auto& e : fs::directory_iterator(fixture.Dir().Path()))
-      beside.push_back(e.path().filename().string());
+      beside.push_back(test::Utf8Path(e.path().filename()));
     std::sort(beside.begin(), beside.end());
     EXPECT_EQ(beside, (std::vector<std::string>{"target", "test.zip"})) << name;
   }
@@ -509,7 +533,7 @@ TEST(ExtractTest, ARenamedTargetThatCannotBeMadeLeavesTheKeptFileAlone) {
   fixture.Archive().Options.OverwriteMode = omPrompt;
   fixture.Archive().OnConfirmOverwrite = [](TComponent*, const std::u16string&,
                                             std::u16string& dest, bool& confirm) {
-    dest = dest.substr(0, dest.find_last_of(u"/\\") + 1) + std::u16string(NAME_MAX + 1, u'n');
+    dest = dest.substr(0, dest.find_last_of(u"/\\") + 1) + std::u16string(kLongestName + 1, u'n');
     confirm = true;
   };
   fixture.ExtractAll();
@@ -526,7 +550,7 @@ TEST(ExtractTest, EmptyBaseDirMeansTheFolderCurrentAtTheFirstItem) {
   fixture.Archive().BaseDir.clear();
   fixture.ExtractAll();
   fs::current_path(before);
-  EXPECT_EQ(fixture.Archive().WorkingFolder(), Utf16FromUtf8(fixture.Target().string()));
+  EXPECT_EQ(fixture.Archive().WorkingFolder(), Utf16FromUtf8(test::Utf8Path(fixture.Target())));
   EXPECT_EQ(fixture.TargetEntries(), (std::vector<std::string>{"a.txt"}));
 }
 
@@ -576,7 +600,7 @@ TEST(ExtractTest, ExtractionNeedsAnOpenArchive) {
 // items after it are extracted. A name part longer than the system takes
 // is such a name, however deep.
 TEST(ExtractTest, FolderOrFileThatCannotBeMadeFailsItsItem) {
-  const std::string tooLong(NAME_MAX + 1, 'n');
+  const std::string tooLong(kLongestName + 1, 'n');
   const struct {
     ZipEntry item;
     std::string inTheWay;  // a file, or a folder when it ends with "/"
@@ -600,7 +624,8 @@ TEST(ExtractTest, FolderOrFileThatCannotBeMadeFailsItsItem) {
     fixture.ExtractAll();
     ASSERT_EQ(log.failures.size(), 1u);
     EXPECT_EQ(log.failures[0].second, c.nativeError);
-    EXPECT_NE(log.messages[0].find("\"" + fixture.Target().string() + "/"), std::string::npos)
+    EXPECT_NE(log.messages[0].find("\"" + test::GenericUtf8Path(fixture.Target()) + "/"),
+              std::string::npos)
         << log.messages[0];
     EXPECT_EQ(ReadText(fixture.TargetFile("fine.txt")), "fine");
   }

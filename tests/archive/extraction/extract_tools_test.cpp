@@ -14,6 +14,7 @@
 #include "archive/os/unicode.h"
 #include "tests/support/external_archivers.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/tool_archives.h"
 
 namespace za {
 namespace {
@@ -34,6 +35,7 @@ std::vector<uint8_t> Noise(size_t size, unsigned seed) {
   return bytes;
 }
 
+#ifndef _WIN32  // the cases below run on POSIX systems only
 // A small installation: text, an empty file, items over the stored piece
 // size and over 1 MiB, an executable, a read-only file, an empty folder and
 // non-ASCII names. Every time stamp is on an even second: the reader gives
@@ -50,7 +52,7 @@ void MakeSourceTree(const fs::path& root, bool nonAsciiNames) {
   fs::permissions(root / "docs/ro.txt", fs::perms(0444));
   if (nonAsciiNames) WriteContent(root / "caff\xC3\xA8/\xE2\x82\xAC.txt", {'e', 'u', 'r', 'o'});
   fs::create_directories(root / "emptydir");
-  test::RunCommand("find " + ShellQuote(root.string()) +
+  test::RunCommand("find " + ShellQuote(test::Utf8Path(root)) +
                    " -exec touch -h -d '2023-05-06 07:08:10' {} +");
 }
 
@@ -61,6 +63,9 @@ struct Entry {
   mode_t permissions;
 };
 
+#endif
+
+#ifndef _WIN32
 std::map<std::string, Entry> Snapshot(const fs::path& root) {
   std::map<std::string, Entry> entries;
   for (const auto& item : fs::recursive_directory_iterator(root)) {
@@ -72,10 +77,15 @@ std::map<std::string, Entry> Snapshot(const fs::path& root) {
   }
   return entries;
 }
+#endif
 
 class ExtractToolsTest : public ::testing::TestWithParam<ExternalArchiver> {};
 
 TEST_P(ExtractToolsTest, GivesTheFilesBytesTimesAndPermissionsUnzipGives) {
+#ifdef _WIN32
+  GTEST_SKIP() << "compares Unix permissions and times with unzip's extraction of archives "
+                  "that four archivers make in the test";
+#else
   test::TempDir dir;
   // Info-ZIP zip stores names in the local character set without marking
   // them as UTF-8; the reader takes such names as OEM (code page 850) names,
@@ -83,13 +93,13 @@ TEST_P(ExtractToolsTest, GivesTheFilesBytesTimesAndPermissionsUnzipGives) {
   MakeSourceTree(dir / "source", GetParam() != ExternalArchiver::InfoZip);
   const fs::path zipPath = dir / "archive.zip";
   test::PackFolder(GetParam(), dir / "source", zipPath);
-  test::RunCommand("unzip -q " + ShellQuote(zipPath.string()) + " -d " +
-                   ShellQuote((dir / "unzip").string()));
+  test::RunCommand("unzip -q " + ShellQuote(test::Utf8Path(zipPath)) + " -d " +
+                   ShellQuote(test::Utf8Path(dir / "unzip")));
 
   TZipArchive archive;
-  archive.FileName = Utf16FromUtf8(zipPath.string());
+  archive.FileName = Utf16FromUtf8(test::Utf8Path(zipPath));
   archive.Open();
-  archive.BaseDir = Utf16FromUtf8((dir / "ours").string());
+  archive.BaseDir = Utf16FromUtf8(test::Utf8Path(dir / "ours"));
   std::vector<std::string> failures;
   archive.OnProcessFileFailure = [&](TComponent*, const std::u16string& name, TZAProcessOperation,
                                      int32_t, int32_t, const std::u16string& message, TZAAction&) {
@@ -112,6 +122,7 @@ TEST_P(ExtractToolsTest, GivesTheFilesBytesTimesAndPermissionsUnzipGives) {
     EXPECT_EQ(got->second.permissions, want.permissions) << name;
   }
   EXPECT_EQ(extracted.size(), expected.size());
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(Archivers, ExtractToolsTest,
@@ -139,15 +150,22 @@ TEST(ExtractEncryptedTest, DeciphersOrSkipsWhatSevenZipEnciphered) {
   for (const char* method : {"ZipCrypto", "AES256"}) {
     test::TempDir dir;
     WriteContent(dir / "source/secret.txt", Noise(300000, 3));
+    const std::string key = std::string("extract/7zip-") + method + ".zip";
+#ifdef _WIN32
+    const fs::path zipPath = test::KeptToolArchive(key);
+    if (zipPath.empty()) GTEST_SKIP() << test::kNoKeptToolArchive;
+#else
     const fs::path zipPath = dir / "secret.zip";
-    test::RunCommand("cd " + ShellQuote((dir / "source").string()) +
+    test::RunCommand("cd " + ShellQuote(test::Utf8Path(dir / "source")) +
                      " && 7zz a -tzip -bd -bso0 -bsp0 -pSecret -mem=" + method + " " +
-                     ShellQuote(zipPath.string()) + " secret.txt");
+                     ShellQuote(test::Utf8Path(zipPath)) + " secret.txt");
+    test::KeepToolArchive(key, zipPath);
+#endif
     for (const bool rightPassword : {true, false}) {
       TZipArchive archive;
-      archive.FileName = Utf16FromUtf8(zipPath.string());
+      archive.FileName = Utf16FromUtf8(test::Utf8Path(zipPath));
       archive.Open();
-      archive.BaseDir = Utf16FromUtf8((dir / (rightPassword ? "right" : "wrong")).string());
+      archive.BaseDir = Utf16FromUtf8(test::Utf8Path(dir / (rightPassword ? "right" : "wrong")));
       archive.SetPassword(rightPassword ? "Secret" : "guess");
       int failures = 0;
       archive.OnProcessFileFailure = [&](TComponent*, const std::u16string&, TZAProcessOperation,

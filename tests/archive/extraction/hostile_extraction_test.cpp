@@ -30,7 +30,7 @@ constexpr uint32_t kBombDeclaredSize = 1000;
 // Extracts everything below target and answers every failure with Ignore.
 // Answers the failures' places of detection, in order.
 std::vector<int32_t> ExtractAll(TZipArchive& archive, const std::filesystem::path& target) {
-  archive.BaseDir = U16(target.string());
+  archive.BaseDir = U16(Utf8Path(target));
   std::vector<int32_t> failures;
   archive.OnProcessFileFailure = [&](TComponent*, const std::u16string&, TZAProcessOperation,
                                      int32_t nativeError, int32_t, const std::u16string&,
@@ -122,6 +122,9 @@ ZipEntry LyingBomb(const std::string& name) {
 // outside the target changes. A link that is the item's own name is
 // replaced, not written through.
 TEST(HostileExtractionTest, LinksInTheTargetAreNeverFollowed) {
+#ifdef _WIN32
+  GTEST_SKIP() << "making symbolic links needs a privilege on Windows, and Wine makes none";
+#else
   TempDir dir;
   const std::filesystem::path target = dir.Path() / "target";
   const std::filesystem::path outside = dir.Path() / "outside";
@@ -143,7 +146,7 @@ TEST(HostileExtractionTest, LinksInTheTargetAreNeverFollowed) {
                                     .Build()
                                     .bytes);
   std::vector<std::string> messages;
-  archive->BaseDir = U16(target.string());
+  archive->BaseDir = U16(Utf8Path(target));
   archive->OnProcessFileFailure = [&](TComponent*, const std::u16string&, TZAProcessOperation,
                                       int32_t, int32_t, const std::u16string& message,
                                       TZAAction& action) {
@@ -163,6 +166,7 @@ TEST(HostileExtractionTest, LinksInTheTargetAreNeverFollowed) {
   EXPECT_FALSE(std::filesystem::is_symlink(target / "named.txt"));
   EXPECT_EQ(ReadFileText(target / "named.txt"), "replaced");
   EXPECT_EQ(ReadFileText(outside / "secret.txt"), "outside");
+#endif
 }
 
 TEST(HostileExtractionTest, NoMoreThanTheDeclaredSizeReachesTheOutput) {

@@ -42,6 +42,17 @@ std::string Backslashed(std::string path) {
   return path;
 }
 
+// Where a name with a colon inside is written: as it is, except on Windows,
+// where the colon would name a stream of another file and the name is refused.
+std::optional<std::string> WithColon(const std::string& name) {
+#ifdef _WIN32
+  (void)name;
+  return std::nullopt;
+#else
+  return name;
+#endif
+}
+
 std::vector<PathCase> Cases(const std::string& sandbox) {
   using std::nullopt;
   const std::string n("\0", 1);
@@ -69,10 +80,10 @@ std::vector<PathCase> Cases(const std::string& sandbox) {
       {"Unicode field with a zero byte", "harmless.txt", "ok.txt" + n + "/../escaped.txt", nullopt},
       {"dots that are no parent", "sub/...txt", nullopt, "sub/...txt"},
       {"current folder part", "sub/./inside.txt", nullopt, "sub/inside.txt"},
-      {"colon inside a name", "backup 10:30.log", nullopt, "backup 10:30.log"},
-      {"colon in a folder's name", "logs 10:30/a.txt", nullopt, "logs 10:30/a.txt"},
-      {"letter and colon after a folder", "sub/C:x.txt", nullopt, "sub/C:x.txt"},
-      {"colon first", ":x.txt", nullopt, ":x.txt"},
+      {"colon inside a name", "backup 10:30.log", nullopt, WithColon("backup 10:30.log")},
+      {"colon in a folder's name", "logs 10:30/a.txt", nullopt, WithColon("logs 10:30/a.txt")},
+      {"letter and colon after a folder", "sub/C:x.txt", nullopt, WithColon("sub/C:x.txt")},
+      {"colon first", ":x.txt", nullopt, WithColon(":x.txt")},
   };
 }
 
@@ -80,7 +91,7 @@ TEST(HostilePathsTest, NothingIsWrittenOutsideTheTargetFolder) {
   for (const PathCase& row : Cases(kSandbox)) {
     SCOPED_TRACE(row.label);
     TempDir sandbox;
-    const std::string sandboxPath = sandbox.Path().string();
+    const std::string sandboxPath = Utf8Path(sandbox.Path());
     const std::filesystem::path target = sandbox / "target";
     std::filesystem::create_directories(target);
     WriteFileBytes(sandbox / "escaped.txt", BytesOf("old"));
@@ -94,7 +105,7 @@ TEST(HostilePathsTest, NothingIsWrittenOutsideTheTargetFolder) {
     const ZipLayout layout = ZipWriter().Add(entry).Build();
     TempDir archiveDir;
     auto archive = OpenBytes(archiveDir, layout.bytes);
-    archive->BaseDir = U16(target.string());
+    archive->BaseDir = U16(Utf8Path(target));
     std::vector<int32_t> failures;
     std::string message;
     archive->OnProcessFileFailure = [&](TComponent*, const std::u16string&, TZAProcessOperation,
@@ -132,7 +143,7 @@ TEST(HostilePathsTest, RenamingHandlerCannotLeaveTheTargetFolder) {
   TempDir archiveDir;
   auto archive =
       OpenBytes(archiveDir, ZipWriter().Add(StoredEntry("a.txt", kContent)).Build().bytes);
-  archive->BaseDir = U16(target.string());
+  archive->BaseDir = U16(Utf8Path(target));
   archive->OnExtractFile = [](TComponent*, std::u16string& fileName, uint32_t&,
                               const std::string&) { fileName = u"..\\escaped.txt"; };
   int failures = 0;

@@ -9,16 +9,21 @@
 namespace za {
 namespace {
 
+#ifndef _WIN32
 mode_t PermissionsOf(const std::filesystem::path& path) {
   struct stat st;
   EXPECT_EQ(::stat(path.c_str(), &st), 0);
   return st.st_mode & 07777;
 }
+#endif
 
 // An item from an archive without Unix modes replaces an executable: the
 // new file keeps the old one's permission bits, and the item's read-only
 // attribute still decides the write bits.
 TEST(ReplacedPermissionsTest, ReplacementKeepsTheReplacedFilesModes) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows files have no Unix permission bits to keep";
+#else
   const struct {
     mode_t before;
     uint32_t attributes;
@@ -39,6 +44,7 @@ TEST(ReplacedPermissionsTest, ReplacementKeepsTheReplacedFilesModes) {
     EXPECT_EQ(test::ReadFileBytes(fixture.TargetFile("tervane.exe")), test::BytesOf("new release"));
     EXPECT_EQ(PermissionsOf(fixture.TargetFile("tervane.exe")), c.after) << std::oct << c.before;
   }
+#endif
 }
 
 }  // namespace

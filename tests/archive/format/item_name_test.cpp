@@ -81,7 +81,7 @@ TEST(ItemNameTest, OemFileNamesOptionChoosesTheCodePageWhenOpening) {
     WriteFileBytes(dir / "n.zip", ZipWriter().Add(entry).Build().bytes);
     TZipArchive archive;
     archive.Options.OEMFileNames = oem;
-    archive.FileName = U16((dir / "n.zip").string());
+    archive.FileName = U16(Utf8Path(dir / "n.zip"));
     archive.Open();
     EXPECT_EQ(NamesOf(archive)[0], oem ? u"über.txt"
                                        : u"\x81"

@@ -72,7 +72,7 @@ TEST(RecoveryTest, FilesWithoutALocalHeaderAreNoArchive) {
   TempDir dir;
   WriteFileBytes(dir / "t.txt", BytesOf("text"));
   TZipArchive archive;
-  archive.FileName = U16((dir / "t.txt").string());
+  archive.FileName = U16(Utf8Path(dir / "t.txt"));
   try {
     archive.Open();
     FAIL();
@@ -330,7 +330,7 @@ TEST(RecoveryTest, ManyHeadersWithoutTheirDescriptorsAreScannedOnce) {
   TempDir dir;
   WriteFileBytes(dir / "many.zip", bytes);
   TZipArchive archive;
-  archive.FileName = U16((dir / "many.zip").string());
+  archive.FileName = U16(Utf8Path(dir / "many.zip"));
   // Every item after the first is named "n" too: the name index allows that.
   archive.Open();
   EXPECT_EQ(ItemsOf(archive).Count(), 100000);

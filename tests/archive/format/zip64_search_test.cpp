@@ -141,7 +141,7 @@ TEST(Zip64SearchTest, ARecordFoundNowhereLeavesTheRecoveryScan) {
     WriteFileBytes(dir / "strict.zip", layout.bytes);
     TZipArchive strict;
     strict.RecoverDamagedArchives = false;
-    strict.FileName = U16((dir / "strict.zip").string());
+    strict.FileName = U16(Utf8Path(dir / "strict.zip"));
     try {
       strict.Open();
       ADD_FAILURE() << "opened";

@@ -2,9 +2,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +15,7 @@
 
 #include "tests/support/external_archivers.h"
 #include "tests/support/item_encryption.h"
+#include "tests/support/shell.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/zip_writer.h"
 
@@ -24,27 +25,16 @@ namespace {
 namespace fs = std::filesystem;
 using test::ShellQuote;
 
-struct ZipreadRun {
-  int status;
-  std::string out;
-};
+using ZipreadRun = test::ShellRun;
 
-// Runs a shell command with stdin from /dev/null and stderr merged into the output.
+// Runs a shell command with stdin from the null device and stderr merged into the output.
 ZipreadRun RunShell(const std::string& shellCommand) {
-  const std::string command = "(" + shellCommand + ") 2>&1 </dev/null";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  ZipreadRun run{-1, ""};
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-  const int status = ::pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  return test::CaptureShell(shellCommand, true);
 }
 
 // Runs zipread with arguments (already quoted).
 ZipreadRun Zipread(const std::string& arguments) {
-  return RunShell(ShellQuote(ZIPREAD_PATH) + " " + arguments);
+  return RunShell(test::QuotedProgram(ZIPREAD_PATH) + " " + arguments);
 }
 
 // Replaces every "{out}" in text by out.
@@ -81,7 +71,9 @@ class ZipreadItemsTest : public ::testing::Test {
   void WriteArchive(const std::string& name, const test::ZipWriter& writer) {
     test::WriteFileBytes(dir_ / name, writer.Build().bytes);
   }
-  std::string Path(const std::string& name) const { return ShellQuote((dir_ / name).string()); }
+  std::string Path(const std::string& name) const {
+    return ShellQuote(test::Utf8Path(dir_ / name));
+  }
   std::string Read(const std::string& name) const {
     const auto bytes = test::ReadFileBytes(dir_ / name);
     return std::string(bytes.begin(), bytes.end());
@@ -102,13 +94,13 @@ TEST_F(ZipreadItemsTest, TestReportsEveryItemAndFailsWhenOneFails) {
     std::string out;
   } cases[] = {
       {"test " + Path("good.zip"), 0, "OK a.txt\nOK sub/b.txt\n"},
-      {"test " + Path("good.zip") + " --mask 'sub\\*'", 0, "OK sub/b.txt\n"},
-      {"test " + Path("good.zip") + " --exclude 'sub/*'", 0, "OK a.txt\n"},
+      {"test " + Path("good.zip") + " --mask " + ShellQuote("sub\\*"), 0, "OK sub/b.txt\n"},
+      {"test " + Path("good.zip") + " --exclude " + ShellQuote("sub/*"), 0, "OK a.txt\n"},
       {"test " + Path("bad.zip"), 1,
        "OK a.txt\nFAILED sub/b.txt: its data fails its checks: the archive is damaged (Invalid "
        "size or check sum of file or unsupported compression format - Native error: 00008)\n"},
       {"test " + Path("missing.zip"), 2,
-       "zipread: " + (dir_ / "missing.zip").string() + ": no such archive file\n"},
+       "zipread: " + test::Utf8Path(dir_ / "missing.zip") + ": no such archive file\n"},
       {"test", 64, ""},
       {"test " + Path("good.zip") + " --attributes x", 64, ""},
   };
@@ -201,22 +193,40 @@ TEST_F(ZipreadItemsTest, ItemsSharingBytesAreRefused) {
 // Permission bits from Unix pass through the umask, as unzip and bsdtar do:
 // a world-writable item is not installed world-writable.
 TEST_F(ZipreadItemsTest, PermissionBitsPassThroughTheUmask) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows files have no permission bits and no umask";
+#else
   test::ZipEntry open = test::StoredEntry("tutti.sh", "#!/bin/sh\n");
   open.versionMadeBy = test::kMadeOnUnix;
   open.externalAttributes = test::UnixExternalAttributes(S_IFREG | 0777, faArchive);
   WriteArchive("modes.zip", test::ZipWriter().Add(open));
-  const std::string command = "umask 027 && " + ShellQuote(ZIPREAD_PATH) + " extract " +
+  const std::string command = "umask 027 && " + test::QuotedProgram(ZIPREAD_PATH) + " extract " +
                               Path("modes.zip") + " -d " + Path("m") + " >/dev/null 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0);
   struct stat st;
   ASSERT_EQ(::stat((dir_ / "m" / "tutti.sh").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0750u);
+#endif
 }
 
 TEST_F(ZipreadItemsTest, PasswordFileGivesThePasswordOfEncryptedItems) {
   test::WriteFileBytes(dir_ / "secret.txt", {'s', 'e', 'c', 'r', 'e', 't'});
-  test::RunCommand("cd " + ShellQuote(dir_.Path().string()) +
+#ifdef _WIN32
+  // No 7-Zip to run here: the same AES-256 item, laid out by the writer.
+  test::ZipEntry aes;
+  aes.name = "secret.txt";
+  aes.data = test::EncryptAes(256, "Secret", test::BytesOf("secret"));
+  aes.method = 99;
+  aes.flags = 0x1;
+  aes.versionNeeded = 51;
+  aes.uncompressedSize = 6;
+  aes.crc32 = 0;
+  aes.localExtra = aes.centralExtra = test::AesField(3, 0);
+  WriteArchive("enc.zip", test::ZipWriter().Add(aes));
+#else
+  test::RunCommand("cd " + ShellQuote(test::Utf8Path(dir_.Path())) +
                    " && 7zz a -tzip -bd -bso0 -bsp0 -pSecret -mem=AES256 enc.zip secret.txt");
+#endif
   test::WriteFileBytes(dir_ / "password", {'S', 'e', 'c', 'r', 'e', 't', '\n'});
   const struct {
     std::string arguments;
@@ -254,7 +264,7 @@ TEST_F(ZipreadItemsTest, UnreadableLocalHeaderStopsTheRunAndSaysWhere) {
   test::PutLE32(layout.bytes, layout.centralHeaders[0] + test::kCentralLocalOffset,
                 static_cast<uint32_t>(layout.bytes.size() - 10));
   test::WriteFileBytes(dir_ / "cut.zip", layout.bytes);
-  const std::string where = "zipread: " + (dir_ / "cut.zip").string() +
+  const std::string where = "zipread: " + test::Utf8Path(dir_ / "cut.zip") +
                             ": a.txt: the archive is cut short: the item's headers cannot be read "
                             "whole (Stream read error); ";
   const struct {
@@ -286,12 +296,18 @@ TEST_F(ZipreadItemsTest, EachItemNotWrittenSaysWhy) {
   strong.flags |= 0x40;
   const auto writeOld = [](const fs::path& out, const std::string& name, std::time_t when) {
     test::WriteFileBytes(out / name, {'o', 'l', 'd'});
-    const timespec times[2] = {{when, 0}, {when, 0}};
-    ::utimensat(AT_FDCWD, (out / name).c_str(), times, 0);
+    // The file clock's epoch differs between platforms; the system clock's does not.
+    const auto age =
+        std::chrono::system_clock::now() - std::chrono::system_clock::from_time_t(when);
+    fs::last_write_time(out / name, fs::file_time_type::clock::now() - age);
   };
   const std::time_t y2000 = 946684800, now = std::time(nullptr);
   const std::string passwordFile = "--password-file " + Path("password");
+#ifdef NAME_MAX
   const std::string tooLong(NAME_MAX + 1, 'n');
+#else
+  const std::string tooLong(256, 'n');  // one past Windows' longest name
+#endif
   const struct {
     const char* what;
     test::ZipEntry item;
@@ -372,15 +388,22 @@ TEST_F(ZipreadItemsTest, EachItemNotWrittenSaysWhy) {
   int n = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+#ifdef _WIN32
+    // Making links needs a privilege, and the longest name is the system's own.
+    if (std::string(c.what) == "a link in the way" || std::string(c.what) == "a name too long")
+      continue;
+#endif
     const std::string archive = "a" + std::to_string(n) + ".zip";
     const fs::path out = dir_ / ("out" + std::to_string(n++));
     fs::create_directory(out);
     if (c.before) c.before(out);
     WriteArchive(archive, test::ZipWriter().Add(c.item));
-    const ZipreadRun run = Zipread("extract " + Path(archive) + " -d " + ShellQuote(out.string()) +
-                                   " " + WithOutputFolder(c.arguments, out.string()));
+    const ZipreadRun run =
+        Zipread("extract " + Path(archive) + " -d " + ShellQuote(test::Utf8Path(out)) + " " +
+                WithOutputFolder(c.arguments, test::Utf8Path(out)));
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, WithOutputFolder(c.out, out.string()));
+    // The reader names paths "/" separated, also on Windows.
+    EXPECT_EQ(run.out, WithOutputFolder(c.out, test::GenericUtf8Path(out)));
   }
 }
 
@@ -389,13 +412,16 @@ TEST_F(ZipreadItemsTest, EachItemNotWrittenSaysWhy) {
 // in a namespace of our own, is the real thing; the file size limit stands
 // in where such namespaces are not allowed.
 TEST_F(ZipreadItemsTest, AFullDiskStopsTheExtractionAndSaysSo) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs a namespace of its own or a file size limit (POSIX only)";
+#endif
   std::string big(256 * 1024, '\0');
   for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 7919) >> 5);
   WriteArchive("big.zip", test::ZipWriter()
                               .Add(test::StoredEntry("big.bin", big))
                               .Add(test::StoredEntry("after.txt", "never reached")));
   const std::string extract =
-      ShellQuote(ZIPREAD_PATH) + " extract " + Path("big.zip") + " -d " + Path("out");
+      test::QuotedProgram(ZIPREAD_PATH) + " extract " + Path("big.zip") + " -d " + Path("out");
   fs::create_directory(dir_ / "out");
   const bool ownNamespace = std::system("unshare -rm true >/dev/null 2>&1") == 0;
   const struct {
@@ -428,12 +454,15 @@ TEST_F(ZipreadItemsTest, AFullDiskStopsTheExtractionAndSaysSo) {
 // On a terminal the failure question names the item and starts on a line of
 // its own, not after the progress bar.
 TEST_F(ZipreadItemsTest, TheTerminalQuestionNamesTheItemOnALineOfItsOwn) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs a pseudo-terminal, run by script(1)";
+#endif
   if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1)";
   WriteArchive("update.zip",
                test::ZipWriter().Add(test::StoredEntry("ok.txt", "ok")).Add(Damaged("app.dll")));
   // script runs zipread on a pseudo-terminal and types the answer.
   const ZipreadRun run = RunShell("printf 'ignore\\n' | script -qec " +
-                                  ShellQuote(ShellQuote(ZIPREAD_PATH) + " extract " +
+                                  ShellQuote(test::QuotedProgram(ZIPREAD_PATH) + " extract " +
                                              Path("update.zip") + " -d " + Path("out")) +
                                   " /dev/null");
   const std::string question = "\napp.dll: its data fails its checks: the archive is damaged (";

@@ -1,40 +1,24 @@
 // The zipread command: exit statuses, listing forms, and refusal of missing files.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 
 #include "tests/support/open_archive.h"
+#include "tests/support/shell.h"
 
 namespace za::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int status;
-  std::string out;
-};
+using Result = ShellRun;
 
 // Runs zipread with arguments (already quoted); stderr goes to stdout when asked.
 Result Zipread(const std::string& arguments, bool withErrors = false) {
-  const std::string command =
-      std::string("'") + ZIPREAD_PATH + "' " + arguments + (withErrors ? " 2>&1" : " 2>/dev/null");
-  FILE* pipe = popen(command.c_str(), "r");
-  Result result{-1, ""};
-  if (!pipe) return result;
-  std::array<char, 4096> buffer;
-  size_t n;
-  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-    result.out.append(buffer.data(), n);
-  const int status = pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+  return CaptureShell(QuotedProgram(ZIPREAD_PATH) + " " + arguments, withErrors);
 }
 
-std::string Quote(const fs::path& path) { return "'" + path.string() + "'"; }
+std::string Quote(const fs::path& path) { return ShellQuote(Utf8Path(path)); }
 
 TEST(ZipreadTest, ListsAnArchiveAsJson) {
   TempDir dir;
@@ -117,7 +101,7 @@ TEST(ZipreadTest, ExitStatuses) {
       {"list --xml " + Quote(dir / "ok.zip"), 64, "usage:"},
       {"list " + Quote(dir / "ok.zip") + " " + Quote(dir / "ok.zip"), 64, "usage:"},
       {"list " + Quote(dir / "ok.zip"), 0, ""},
-      {"list " + Quote(dir / "text.txt"), 2, "zipread: " + (dir / "text.txt").string()},
+      {"list " + Quote(dir / "text.txt"), 2, "zipread: " + Utf8Path(dir / "text.txt")},
       {"list " + Quote(dir.Path()), 2, ""},
       {"--help", 0, "usage: zipread list [--json] ARCHIVE"},
       {"--version", 0, "zipread (archive reader 5.01)\n"},
@@ -153,7 +137,7 @@ TEST(ZipreadTest, OpenFailuresNameTheArchiveAndSayWhy) {
                                        "extract " + archive + " -d " + Quote(dir / "out")}) {
       const Result result = Zipread(command, true);
       EXPECT_EQ(result.status, 2) << command;
-      EXPECT_EQ(result.out, "zipread: " + (dir / c.name).string() + ": " + c.message) << command;
+      EXPECT_EQ(result.out, "zipread: " + Utf8Path(dir / c.name) + ": " + c.message) << command;
     }
   }
   EXPECT_FALSE(fs::exists(dir / "out"));
@@ -169,7 +153,7 @@ TEST(ZipreadTest, ARebuiltDirectoryIsReportedAsDamage) {
   WriteFileBytes(dir / "damaged.zip", layout.bytes);
   const std::string archive = Quote(dir / "damaged.zip");
   const std::string warning =
-      "zipread: " + (dir / "damaged.zip").string() + ": the archive is damaged: ";
+      "zipread: " + Utf8Path(dir / "damaged.zip") + ": the archive is damaged: ";
   const struct {
     std::string command;
     int status;
@@ -205,7 +189,7 @@ TEST(ZipreadTest, TheAttributeSetIsDecimalOrHexadecimal) {
       {"0x100000000", 64, ""},
       {"2147483648", 64, ""},
       {"0x-1", 64, ""},
-      {"' 32'", 64, ""},
+      {ShellQuote(" 32"), 64, ""},
       {"0x", 64, ""},
       {"12ab", 64, ""},
   };
@@ -214,6 +198,23 @@ TEST(ZipreadTest, TheAttributeSetIsDecimalOrHexadecimal) {
     EXPECT_EQ(result.status, c.status) << c.attributes;
     EXPECT_EQ(result.out, c.out) << c.attributes;
   }
+}
+
+// Paths are taken and shown as the UTF-8 given, also with characters the
+// system's code page lacks.
+TEST(ZipreadTest, ANonAsciiPathIsTakenAndShownAsGiven) {
+  TempDir dir;
+  const fs::path folder = dir.Path() / fs::path(u8"\u00fcn\u00ef\u03c8");
+  fs::create_directory(folder);
+  WriteFileBytes(folder / "a.zip", ZipWriter().Add(StoredEntry("x.txt", "x")).Build().bytes);
+  EXPECT_EQ(Zipread("test " + Quote(folder / "a.zip")).out, "OK x.txt\n");
+  const Result extracted =
+      Zipread("extract " + Quote(folder / "a.zip") + " -d " + Quote(folder / "out"), true);
+  EXPECT_EQ(extracted.status, 0) << extracted.out;
+  EXPECT_EQ(ReadFileText(folder / "out" / "x.txt"), "x");
+  const Result missing = Zipread("list " + Quote(folder / "missing.zip"), true);
+  EXPECT_EQ(missing.out,
+            "zipread: " + Utf8Path(folder / "missing.zip") + ": no such archive file\n");
 }
 
 TEST(ZipreadTest, AMissingArchiveIsRefusedAndNotCreated) {
