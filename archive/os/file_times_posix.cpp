@@ -1,10 +1,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <ctime>
 
 #include "archive/os/file_times.h"
+#include "archive/os/local_time_rule.h"
 
 namespace za {
 namespace {
@@ -30,27 +30,15 @@ bool SameLocalTime(time_t instant, const std::tm& wanted) {
 }  // namespace
 
 // mktime would do, but it checks the zone file again on every call (a stat
-// per extracted file); localtime_r reads the zone once per process. The
-// offsets in force a day before and a day after the date are tried, so each
-// date gets the rules in force on it, summer time included. A local time that
-// a change to summer time skips is read with the offset of before the change;
-// one that the change back repeats is read as its first occurrence.
+// per extracted file); localtime_r reads the zone once per process.
 bool LocalTimeToUtc(const std::tm& local, time_t& utc) {
-  const int64_t asIfUtc = SecondsAsIfUtc(local);
-  int64_t offsetBefore = 0, offsetAfter = 0;
-  if (!LocalOffsetAt(static_cast<time_t>(asIfUtc - kSecondsPerDay), offsetBefore) ||
-      !LocalOffsetAt(static_cast<time_t>(asIfUtc + kSecondsPerDay), offsetAfter))
-    return false;
-  const auto before = static_cast<time_t>(asIfUtc - offsetBefore);
-  const auto after = static_cast<time_t>(asIfUtc - offsetAfter);
-  if (before == after || SameLocalTime(std::min(before, after), local)) {
-    utc = std::min(before, after);
-  } else if (SameLocalTime(std::max(before, after), local)) {
-    utc = std::max(before, after);
-  } else {
-    utc = before;  // skipped
-  }
-  return true;
+  int64_t instant = 0;
+  const bool known = InstantOfLocalTime(
+      SecondsAsIfUtc(local), kSecondsPerDay,
+      [](int64_t at, int64_t& offset) { return LocalOffsetAt(static_cast<time_t>(at), offset); },
+      [&local](int64_t at) { return SameLocalTime(static_cast<time_t>(at), local); }, instant);
+  utc = static_cast<time_t>(instant);
+  return known;
 }
 
 bool SetModificationTime(TNativeFile fd, uint16_t dosDate, uint16_t dosTime) {

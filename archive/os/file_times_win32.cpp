@@ -4,11 +4,11 @@
 // found from it, so both directions agree, as on POSIX systems.
 #include <windows.h>
 
-#include <algorithm>
 #include <map>
 #include <mutex>
 
 #include "archive/os/file_times.h"
+#include "archive/os/local_time_rule.h"
 #include "archive/os/win32_boundary.h"
 
 namespace za {
@@ -76,29 +76,14 @@ bool SameLocalTime(int64_t utcUnits, const std::tm& wanted) {
          local.wSecond == wanted.tm_sec;
 }
 
-// The UTC instant of a local time. As on POSIX systems, the offsets in force
-// a day before and a day after the date are tried, the system telling each:
-// a local time that a change to summer time skips is read with the offset
-// of before the change; one that the change back repeats is read as its
-// first occurrence.
+// The UTC instant of a local time, the system telling the zone's offsets.
 bool UtcUnitsOf(const std::tm& local, int64_t& utc) {
   // SYSTEMTIME starts with 1601 and ends with 30827.
   if (local.tm_year + 1900 < 1601 || local.tm_year + 1900 > 30827) return false;
   const int64_t asIfUtc = SecondsAsIfUtc(local) * kFileTimeUnitsPerSecond + kUnixEpochInFileTime;
-  int64_t offsetBefore = 0, offsetAfter = 0;
-  if (!LocalOffsetAt(asIfUtc - kFileTimeUnitsPerDay, offsetBefore) ||
-      !LocalOffsetAt(asIfUtc + kFileTimeUnitsPerDay, offsetAfter))
-    return false;
-  const int64_t before = asIfUtc - offsetBefore;
-  const int64_t after = asIfUtc - offsetAfter;
-  if (before == after || SameLocalTime(std::min(before, after), local)) {
-    utc = std::min(before, after);
-  } else if (SameLocalTime(std::max(before, after), local)) {
-    utc = std::max(before, after);
-  } else {
-    utc = before;  // skipped
-  }
-  return true;
+  return InstantOfLocalTime(
+      asIfUtc, kFileTimeUnitsPerDay, LocalOffsetAt,
+      [&local](int64_t at) { return SameLocalTime(at, local); }, utc);
 }
 
 }  // namespace

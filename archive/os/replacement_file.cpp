@@ -2,9 +2,13 @@
 
 #include <atomic>
 #include <cstdio>
+#include <map>
+#include <mutex>
 #include <random>
 
 #include "archive/os/file_attributes.h"
+#include "archive/os/files.h"
+#include "archive/os/unicode.h"
 
 namespace za {
 namespace {
@@ -32,6 +36,29 @@ std::string TReplacementFile::TemporaryName() {
 bool TReplacementFile::ApplyAttributes(uint32_t attributes, int unixPermissions) {
   attributesApplied_ = za::ApplyAttributes(stream_->Handle(), attributes, unixPermissions);
   return attributesApplied_;
+}
+
+bool TReplacementFile::OnRemovableDrive() const {
+  static std::mutex cacheLock;
+  static std::string lastFolder;
+  static bool lastAnswer = false;
+  static std::map<uint64_t, bool> removableByVolume;
+  const std::string folder = FolderOf(target_);
+  {
+    std::lock_guard<std::mutex> lock(cacheLock);
+    if (!lastFolder.empty() && folder == lastFolder) return lastAnswer;
+  }
+  uint64_t volume = 0;
+  if (!VolumeOfFile(volume)) return false;
+  std::lock_guard<std::mutex> lock(cacheLock);
+  auto known = removableByVolume.find(volume);
+  if (known == removableByVolume.end()) {
+    const bool removable = IsOnRemovableDrive(Utf16FromUtf8(stream_->Path()));
+    known = removableByVolume.emplace(volume, removable).first;
+  }
+  lastFolder = folder;
+  lastAnswer = known->second;
+  return lastAnswer;
 }
 
 }  // namespace za

@@ -59,6 +59,10 @@ class TReplacementFile {
  private:
   TReplacementFile(std::string target, std::string temporaryPath);
   static std::string TemporaryName();
+  // The folder part of a target, with its separator; empty for a bare name.
+  static std::string FolderOf(const std::string& target);
+  // A number naming the file system the file lies on. False when refused.
+  bool VolumeOfFile(uint64_t& volume) const;
   static std::unique_ptr<TReplacementFile> CreateNamed(const std::string& target);
   static std::unique_ptr<TReplacementFile> CreateUnnamed(const std::string& target);
   bool LinkUnnamed();

@@ -4,8 +4,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <map>
-#include <mutex>
 
 #include "archive/errors.h"
 #include "archive/os/files.h"
@@ -17,11 +15,6 @@ namespace {
 
 constexpr int kNameAttempts = 100;
 constexpr mode_t kNewFileMode = 0666;  // narrowed by the umask
-
-std::string FolderOf(const std::string& target) {
-  const size_t slash = target.find_last_of('/');
-  return slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-}
 
 // An unnamed file is given its name through its entry in /proc, which needs
 // no privilege (linking the descriptor itself does); without /proc no file
@@ -97,27 +90,16 @@ void TReplacementFile::RemoveTemporaryName() {
 
 bool TReplacementFile::Flush() { return ::fsync(stream_->Handle()) == 0; }
 
-bool TReplacementFile::OnRemovableDrive() const {
-  static std::mutex cacheLock;
-  static std::string lastFolder;
-  static bool lastAnswer = false;
-  static std::map<dev_t, bool> removableByDevice;
-  const std::string folder = FolderOf(target_);
-  {
-    std::lock_guard<std::mutex> lock(cacheLock);
-    if (!lastFolder.empty() && folder == lastFolder) return lastAnswer;
-  }
+std::string TReplacementFile::FolderOf(const std::string& target) {
+  const size_t slash = target.find_last_of('/');
+  return slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+}
+
+bool TReplacementFile::VolumeOfFile(uint64_t& volume) const {
   struct stat st;
   if (::fstat(stream_->Handle(), &st) != 0) return false;
-  std::lock_guard<std::mutex> lock(cacheLock);
-  auto known = removableByDevice.find(st.st_dev);
-  if (known == removableByDevice.end()) {
-    const bool removable = IsOnRemovableDrive(Utf16FromUtf8(stream_->Path()));
-    known = removableByDevice.emplace(st.st_dev, removable).first;
-  }
-  lastFolder = folder;
-  lastAnswer = known->second;
-  return lastAnswer;
+  volume = static_cast<uint64_t>(st.st_dev);
+  return true;
 }
 
 // Links the unnamed file in as the target. Should a file of that name have

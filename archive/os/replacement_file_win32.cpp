@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <cerrno>
-#include <map>
 #include <mutex>
 
 #include "archive/os/files.h"
@@ -20,11 +19,6 @@ constexpr DWORD kTemporaryAccess = GENERIC_READ | GENERIC_WRITE | DELETE;
 // move it while it is still open.
 constexpr DWORD kTemporarySharing = FILE_SHARE_READ | FILE_SHARE_DELETE;
 constexpr DWORD kMoveOver = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
-
-std::string FolderOf(const std::string& target) {
-  const size_t slash = target.find_last_of("/\\");
-  return slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-}
 
 DWORD AttributesOf(HANDLE file) {
   FILE_BASIC_INFO info{};
@@ -114,27 +108,16 @@ bool TReplacementFile::Flush() {
   return false;
 }
 
-bool TReplacementFile::OnRemovableDrive() const {
-  static std::mutex cacheLock;
-  static std::string lastFolder;
-  static bool lastAnswer = false;
-  static std::map<DWORD, bool> removableByVolume;
-  const std::string folder = FolderOf(target_);
-  {
-    std::lock_guard<std::mutex> lock(cacheLock);
-    if (!lastFolder.empty() && folder == lastFolder) return lastAnswer;
-  }
+std::string TReplacementFile::FolderOf(const std::string& target) {
+  const size_t slash = target.find_last_of("/\\");
+  return slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+}
+
+bool TReplacementFile::VolumeOfFile(uint64_t& volume) const {
   BY_HANDLE_FILE_INFORMATION info;
   if (!::GetFileInformationByHandle(stream_->Handle(), &info)) return false;
-  std::lock_guard<std::mutex> lock(cacheLock);
-  auto known = removableByVolume.find(info.dwVolumeSerialNumber);
-  if (known == removableByVolume.end()) {
-    const bool removable = IsOnRemovableDrive(Utf16FromUtf8(stream_->Path()));
-    known = removableByVolume.emplace(info.dwVolumeSerialNumber, removable).first;
-  }
-  lastFolder = folder;
-  lastAnswer = known->second;
-  return lastAnswer;
+  volume = info.dwVolumeSerialNumber;
+  return true;
 }
 
 bool TReplacementFile::Commit() {
