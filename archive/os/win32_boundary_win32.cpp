@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 
@@ -38,6 +39,10 @@ std::wstring WidePath(const std::string& path) {
                                                 : ERROR_NO_UNICODE_TRANSLATION);
     return {};
   }
+  // Callers join names with "/" (a native path has it for every separator,
+  // the prefixed form included), which no file name can hold; a prefixed path is
+  // taken literally, so the separators are turned first.
+  std::replace(wide.begin(), wide.end(), L'/', L'\\');
   // A path that already names the system's own namespace is taken as it is.
   if (wide.rfind(L"\\\\?\\", 0) == 0 || wide.rfind(L"\\\\.\\", 0) == 0) return wide;
   // The full path resolves "." and ".." and the separators, which the

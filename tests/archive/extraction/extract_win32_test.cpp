@@ -138,5 +138,18 @@ TEST(ExtractWin32Test, APathPastTheOldLengthLimitIsExtracted) {
   EXPECT_EQ(ReadWhole(fixture.TargetFile(name)), "deep");
 }
 
+// A target given in the prefixed form that lifts the length limit is used as
+// it is: the folders and the file below it are made there.
+TEST(ExtractWin32Test, APrefixedTargetFolderIsExtractedInto) {
+  ArchiveFixture fixture(ZipWriter()
+                             .Add(test::StoredEntry("top.txt", "top"))
+                             .Add(test::StoredEntry("sub/inner.txt", "inner")));
+  const std::wstring prefixed = LongWidePath(fixture.Target());
+  fixture.Archive().BaseDir = std::u16string(prefixed.begin(), prefixed.end());
+  EXPECT_TRUE(ExtractIgnoringFailures(fixture).empty());
+  EXPECT_EQ(ReadWhole(fixture.TargetFile("top.txt")), "top");
+  EXPECT_EQ(ReadWhole(fixture.TargetFile("sub/inner.txt")), "inner");
+}
+
 }  // namespace
 }  // namespace za
