@@ -27,6 +27,11 @@ bool removeFile(const std::string& path);
 
 bool removeEmptyFolder(const std::string& path);
 
+// Removes the entry at `path` and, for a folder, everything in it. A link,
+// at `path` or inside, is removed as the entry it is and never followed.
+// True when nothing is left at `path`.
+bool removeTree(const std::string& path);
+
 // Makes the folder `path` with the permissions of the folder `model`, where
 // folders have permissions of their own.
 bool makeFolderLike(const std::string& path, const std::string& model);

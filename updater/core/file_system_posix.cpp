@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "updater/core/file_system.h"
 
@@ -32,6 +34,13 @@ bool renameReplacing(const std::string& from, const std::string& to) {
 bool removeFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
 bool removeEmptyFolder(const std::string& path) { return ::rmdir(path.c_str()) == 0; }
+
+// The C++ library's removal looks at each entry without following links.
+bool removeTree(const std::string& path) {
+  std::error_code error;
+  std::filesystem::remove_all(path, error);
+  return !error && entryKindAt(path) == EntryKind::None;
+}
 
 bool makeFolderLike(const std::string& path, const std::string& model) {
   struct stat s;

@@ -64,6 +64,27 @@ bool removeEmptyFolder(const std::string& path) {
   return RemoveDirectoryW(widePath(path).c_str()) != 0;
 }
 
+// Written out here because mingw's C++ library follows junctions in
+// std::filesystem::remove_all. A junction or a folder's symbolic link is
+// removed with RemoveDirectoryW, which takes the link and not its target.
+bool removeTree(const std::string& path) {
+  if (entryKindAt(path) == EntryKind::Folder) {
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW(widePath(path + "\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+      do {
+        const std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..") removeTree(path + "\\" + utf8FromWide(name));
+      } while (FindNextFileW(search, &found));
+      FindClose(search);
+    }
+  }
+  const DWORD attributes = GetFileAttributesW(widePath(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return entryKindAt(path) == EntryKind::None;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return removeEmptyFolder(path);
+  return removeFile(path);
+}
+
 bool makeFolderLike(const std::string& path, const std::string& model) {
   return entryKindAt(model) == EntryKind::Folder &&
          CreateDirectoryW(widePath(path).c_str(), nullptr);

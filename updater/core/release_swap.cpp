@@ -124,9 +124,7 @@ bool rollBack(const std::string& installation, const SwapPlan& plan, std::string
 
 // Removes the staging folder and the journal, the journal last.
 void removeSwapFiles(const std::string& installation, const SwapPlan& plan) {
-  std::error_code ignored;
-  if (!crossesLink(installation, plan.staging))
-    fs::remove_all(pathFromUtf8(installation + plan.staging), ignored);
+  if (!crossesLink(installation, plan.staging)) removeTree(installation + plan.staging);
   syncFileSystemOf(installation);
   removeFile(installation + kSwapJournalFile);
 }
@@ -247,9 +245,7 @@ void removeSwapLeftovers(const std::string& installation, const SwapPlan& plan) 
 
 bool removeStagingFolder(const std::string& installation) {
   if (kindAt(installation + kDownloadFolder) != Kind::Folder) return false;
-  std::error_code error;
-  fs::remove_all(pathFromUtf8(installation + kStagingFolder), error);
-  return !error && !exists(installation + kStagingFolder);
+  return removeTree(installation + kStagingFolder);
 }
 
 bool swapPending(const std::string& installation) {
