@@ -5,11 +5,11 @@
 #include "updater/net/ed25519_public_key.h"
 #include "updater/net/gcrypt_library.h"
 #include "updater/net/release_signature.h"
+#include "updater/net/signature_input.h"
 
 namespace tervane {
 namespace {
 
-constexpr size_t kEd25519SignatureLength = 64;
 constexpr int kHalfSignature = 32;  // R, then S
 
 }  // namespace
@@ -21,14 +21,7 @@ bool VerifySignature(const std::string& message, const std::string& signature,
     reason = "the public key is not an Ed25519 key in PEM form";
     return false;
   }
-  if (signature.size() != kEd25519SignatureLength) {
-    reason = "the signature is missing or malformed";
-    return false;
-  }
-  if (message.size() > kLargestSignedMessage) {
-    reason = "the signed text is longer than any manifest";
-    return false;
-  }
+  if (!SignatureInputFits(message, signature, reason)) return false;
   // Pure Ed25519: the message itself is signed, hashed with SHA-512 inside.
   gcry_sexp_t key = nullptr, signed_ = nullptr, data = nullptr;
   const bool verified =

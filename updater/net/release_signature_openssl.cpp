@@ -4,11 +4,10 @@
 #include <memory>
 
 #include "updater/net/release_signature.h"
+#include "updater/net/signature_input.h"
 
 namespace tervane {
 namespace {
-
-constexpr size_t kEd25519SignatureLength = 64;
 
 struct BioDeleter {
   void operator()(BIO* bio) const { BIO_free(bio); }
@@ -32,14 +31,7 @@ bool VerifySignature(const std::string& message, const std::string& signature,
     reason = "the public key is not an Ed25519 key in PEM form";
     return false;
   }
-  if (signature.size() != kEd25519SignatureLength) {
-    reason = "the signature is missing or malformed";
-    return false;
-  }
-  if (message.size() > kLargestSignedMessage) {
-    reason = "the signed text is longer than any manifest";
-    return false;
-  }
+  if (!SignatureInputFits(message, signature, reason)) return false;
   std::unique_ptr<EVP_MD_CTX, DigestDeleter> ctx(EVP_MD_CTX_new());
   if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1 ||
       EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.data()),
