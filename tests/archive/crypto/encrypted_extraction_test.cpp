@@ -203,7 +203,11 @@ TEST(EncryptedLayoutsTest, OddAesFieldsNeverGiveData) {
     const Outcome outcome = ExtractAll(fixture.Archive(), fixture.Target());
     EXPECT_FALSE(fs::exists(fixture.TargetFile("x.bin")));
     for (int32_t native : outcome.failures) EXPECT_EQ(native, neEntryDataInvalid);
-    EXPECT_EQ(outcome.failures.size() + (outcome.passwordRequests > 0 ? 1 : 0), 1u);
+    // The item either asks for another password or fails. The salt is random,
+    // and as one header in 256 it passes the traditional check byte: the item
+    // then asks again and fails as well.
+    EXPECT_LE(outcome.failures.size(), 1u);
+    EXPECT_GE(outcome.failures.size() + (outcome.passwordRequests > 0 ? 1 : 0), 1u);
   }
 }
 
