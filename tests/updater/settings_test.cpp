@@ -36,7 +36,6 @@ TEST(Settings, FileOverridesWhatItNames) {
                     "connect_timeout = 5\n"
                     "tls = Required\n"
                     "ca_file = /etc/tervane/ca.pem\n"
-                    "unknown = kept out\n"
                     "[web]\n"
                     "host = www.example:8080\r\n"
                     "max_download_mb = 300\n"
@@ -87,7 +86,28 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"[web]\nscheme = ftp\n", "t.ini, line 2: expected http or https"},
         BadLine{"[database]\ntls = maybe\n", "t.ini, line 2: expected required or off"},
         BadLine{"[web]\nmax_download_mb = 0\n",
-                "t.ini, line 2: expected a whole number from 1 to 1048576"}));
+                "t.ini, line 2: expected a whole number from 1 to 1048576"},
+        // A misspelt name would leave its setting at the default (an empty
+        // key turns signing off): it stops the updater, with the nearest
+        // known name, in the section it belongs to.
+        BadLine{"[security]\n; the vendor's key\npublickey = MCow\n",
+                "t.ini: chiave sconosciuta 'publickey' alla riga 3: forse 'public_key'?"},
+        BadLine{"[Securty]\npublic_key = MCow\n",
+                "t.ini: sezione sconosciuta '[Securty]' alla riga 1: forse '[security]'?"},
+        BadLine{"[database]\nprot = 3307\n",
+                "t.ini: chiave sconosciuta 'prot' alla riga 2: forse 'port'?"},
+        BadLine{"[web]\nhost = www\npublic_key = MCow\n",
+                "t.ini: chiave sconosciuta 'public_key' alla riga 3: forse 'public_key' nella "
+                "sezione [security]?"},
+        BadLine{"host = db.example\n[database]\n",
+                "t.ini: chiave sconosciuta 'host' alla riga 1: forse 'host' nella sezione "
+                "[database]?"},
+        BadLine{"[web]\nca_fiel = x\n",
+                "t.ini: chiave sconosciuta 'ca_fiel' alla riga 2: forse 'ca_file'?"},
+        BadLine{"[install]\nfallback = /srv/tervane\n",
+                "t.ini: chiave sconosciuta 'fallback' alla riga 2: forse 'fallback_folder'?"},
+        BadLine{"[web]\nho\x1b[2Jst = x\n",
+                "t.ini: chiave sconosciuta 'ho\\x1b[2Jst' alla riga 2: forse 'host'?"}));
 
 // The download's security: the scheme, and the vendor's key on one line,
 // with or without its PEM armour.
@@ -142,6 +162,20 @@ TEST_F(SettingsFile, BesideTheExecutableOrNamedByTheEnvironment) {
 
   nameSettingsFile((folder_ / "missing.ini").string());
   EXPECT_THROW(loadSettings(beside), SettingsError);
+}
+
+// The message names the file that was read, not the one beside the program.
+TEST_F(SettingsFile, AnUnknownKeyNamesTheFileRead) {
+  const auto beside = write("TervaneUpdater.ini", "[database]\nhost = beside\n");
+  const auto named = write("other.ini", "[security]\npublickey = MCow\n");
+  nameSettingsFile(named);
+  try {
+    loadSettings(beside);
+    FAIL() << "a misspelt key was accepted";
+  } catch (const SettingsError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              named + ": chiave sconosciuta 'publickey' alla riga 2: forse 'public_key'?");
+  }
 }
 
 }  // namespace

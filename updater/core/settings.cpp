@@ -4,7 +4,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "updater/core/nearest_name.h"
 #include "updater/core/paths.h"
+#include "updater/core/printable_text.h"
+#include "updater/core/texts.h"
 
 namespace tervane {
 namespace {
@@ -76,43 +79,114 @@ std::string publicKeyPem(const std::string& value) {
   return kBegin + "\n" + body + "\n" + kEnd + "\n";
 }
 
-void applyValue(Settings& s, const std::string& section, const std::string& key,
-                const std::string& value, const std::string& where) {
-  if (section == "database") {
-    if (key == "host")
-      s.database.host = value;
-    else if (key == "port")
-      s.database.port = parseNumber(value, 1, 65535, where);
-    else if (key == "database")
-      s.database.database = value;
-    else if (key == "user")
-      s.database.user = value;
-    else if (key == "password")
-      s.database.password = value;
-    else if (key == "connect_timeout")
-      s.database.connectTimeoutSeconds = parseNumber(value, 1, 3600, where);
-    else if (key == "tls")
-      s.database.tlsRequired = parseTls(value, where);
-    else if (key == "ca_file")
-      s.database.tlsCaFile = value;
-  } else if (section == "web") {
-    if (key == "host")
-      s.webHost = value;
-    else if (key == "scheme")
-      s.webScheme = parseScheme(value, where);
-    else if (key == "max_download_mb")
-      s.maxDownloadMegabytes = parseNumber(value, 1, 1u << 20, where);
-    else if (key == "ca_file")
-      s.caFile = value;
-    else if (key == "redirect_hosts")
-      s.redirectHosts = hostList(value);
-    else if (key == "timeout_seconds")
-      s.downloadTimeoutSeconds = parseNumber(value, 1, 7 * 24 * 3600, where);
-  } else if (section == "install") {
-    if (key == "fallback_folder") s.fallbackFolder = value;
-  } else if (section == "security") {
-    if (key == "public_key") s.releasePublicKey = publicKeyPem(value);
-  }
+// Every key the file may hold, by section. A key not listed here stops the
+// updater: a misspelt one would otherwise silently keep its default (an
+// empty public key turns signing off).
+struct KnownKey {
+  const char* section;
+  const char* key;
+  void (*apply)(Settings& s, const std::string& value, const std::string& where);
+};
+
+const KnownKey kKnownKeys[] = {
+    {"database", "host",
+     [](Settings& s, const std::string& v, const std::string&) { s.database.host = v; }},
+    {"database", "port",
+     [](Settings& s, const std::string& v, const std::string& where) {
+       s.database.port = parseNumber(v, 1, 65535, where);
+     }},
+    {"database", "database",
+     [](Settings& s, const std::string& v, const std::string&) { s.database.database = v; }},
+    {"database", "user",
+     [](Settings& s, const std::string& v, const std::string&) { s.database.user = v; }},
+    {"database", "password",
+     [](Settings& s, const std::string& v, const std::string&) { s.database.password = v; }},
+    {"database", "connect_timeout",
+     [](Settings& s, const std::string& v, const std::string& where) {
+       s.database.connectTimeoutSeconds = parseNumber(v, 1, 3600, where);
+     }},
+    {"database", "tls",
+     [](Settings& s, const std::string& v, const std::string& where) {
+       s.database.tlsRequired = parseTls(v, where);
+     }},
+    {"database", "ca_file",
+     [](Settings& s, const std::string& v, const std::string&) { s.database.tlsCaFile = v; }},
+    {"web", "host", [](Settings& s, const std::string& v, const std::string&) { s.webHost = v; }},
+    {"web", "scheme",
+     [](Settings& s, const std::string& v, const std::string& where) {
+       s.webScheme = parseScheme(v, where);
+     }},
+    {"web", "max_download_mb",
+     [](Settings& s, const std::string& v, const std::string& where) {
+       s.maxDownloadMegabytes = parseNumber(v, 1, 1u << 20, where);
+     }},
+    {"web", "timeout_seconds",
+     [](Settings& s, const std::string& v, const std::string& where) {
+       s.downloadTimeoutSeconds = parseNumber(v, 1, 7 * 24 * 3600, where);
+     }},
+    {"web", "redirect_hosts",
+     [](Settings& s, const std::string& v, const std::string&) { s.redirectHosts = hostList(v); }},
+    {"web", "ca_file", [](Settings& s, const std::string& v, const std::string&) { s.caFile = v; }},
+    {"install", "fallback_folder",
+     [](Settings& s, const std::string& v, const std::string&) { s.fallbackFolder = v; }},
+    {"security", "public_key",
+     [](Settings& s, const std::string& v, const std::string&) {
+       s.releasePublicKey = publicKeyPem(v);
+     }},
+};
+
+const KnownKey* knownKey(const std::string& section, const std::string& key) {
+  for (const KnownKey& known : kKnownKeys)
+    if (section == known.section && key == known.key) return &known;
+  return nullptr;
+}
+
+bool knownSection(const std::string& section) {
+  for (const KnownKey& known : kKnownKeys)
+    if (section == known.section) return true;
+  return false;
+}
+
+// How much of an unknown name is compared and shown: a long one costs
+// nothing and fills no screen.
+constexpr size_t kNameBound = 64;
+
+std::string compared(const std::string& name) { return name.substr(0, kNameBound); }
+
+// A name from the file as it may be shown: bounded, its control characters
+// escaped.
+std::string shownName(const std::string& name) {
+  return escapedControls(name.size() > kNameBound ? compared(name) + "..." : name);
+}
+
+// `section` and `key` as written in the file; they are compared lower-cased.
+std::string unknownSection(const std::string& section, int line, const std::string& origin) {
+  std::vector<std::string> sections;
+  for (const KnownKey& known : kKnownKeys)
+    if (sections.empty() || sections.back() != known.section) sections.push_back(known.section);
+  return origin + ": " + texts::kUnknownSection + "'[" + shownName(section) + "]'" +
+         texts::kAtLine + std::to_string(line) + texts::kPerhaps + "'[" +
+         sections[nearestName(compared(lowered(section)), sections)] + "]'?";
+}
+
+// The nearest key of all, the section's own first so that they win a tie;
+// one of another section is named with its section, as the key may only be
+// in the wrong place.
+std::string unknownKey(const std::string& section, const std::string& key, int line,
+                       const std::string& origin) {
+  std::vector<const KnownKey*> candidates;
+  for (const KnownKey& known : kKnownKeys)
+    if (section == known.section) candidates.push_back(&known);
+  for (const KnownKey& known : kKnownKeys)
+    if (section != known.section) candidates.push_back(&known);
+  std::vector<std::string> names;
+  for (const KnownKey* known : candidates) names.push_back(known->key);
+  const KnownKey& nearest = *candidates[nearestName(compared(lowered(key)), names)];
+  std::string suggestion = std::string("'") + nearest.key + "'";
+  if (section != nearest.section)
+    suggestion += texts::kInSection + std::string(nearest.section) + "]";
+  return origin + ": " + texts::kUnknownKey + "'" + shownName(key) + "'" + texts::kAtLine +
+         std::to_string(line) + texts::kPerhaps + suggestion + "?";
 }
 
 }  // namespace
@@ -129,13 +203,17 @@ void applySettingsText(Settings& settings, const std::string& text, const std::s
     if (line.empty() || line[0] == ';' || line[0] == '#') continue;
     if (line.front() == '[') {
       if (line.back() != ']') throw SettingsError(where + ": section name without ']'");
-      section = lowered(trimmed(line.substr(1, line.size() - 2)));
+      const std::string written = trimmed(line.substr(1, line.size() - 2));
+      section = lowered(written);
+      if (!knownSection(section)) throw SettingsError(unknownSection(written, number, origin));
       continue;
     }
     const auto equals = line.find('=');
     if (equals == std::string::npos) throw SettingsError(where + ": expected key = value");
-    applyValue(settings, section, lowered(trimmed(line.substr(0, equals))),
-               trimmed(line.substr(equals + 1)), where);
+    const std::string written = trimmed(line.substr(0, equals));
+    const KnownKey* known = knownKey(section, lowered(written));
+    if (!known) throw SettingsError(unknownKey(section, written, number, origin));
+    known->apply(settings, trimmed(line.substr(equals + 1)), where);
   }
 }
 

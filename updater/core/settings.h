@@ -30,7 +30,8 @@ struct Settings {
   // Bounds of the archive's download when no signed manifest gives its size.
   unsigned maxDownloadMegabytes = 2048;
   unsigned downloadTimeoutSeconds = 3600;  // the whole of each transfer
-  // Hosts other than the web server a redirect may lead to.
+  // When not empty, the only hosts besides the web server that a redirect
+  // may lead to; empty: any host.
   std::vector<std::string> redirectHosts;
   std::string caFile;  // authorities for https; empty: the system's
   // The vendor's Ed25519 public key (PEM); when set, a release is installed
@@ -50,9 +51,9 @@ class SettingsError : public std::runtime_error {
 };
 
 // Applies the INI text `text` (sections [database], [web], [install],
-// [security]) over
-// `settings`. `origin` names the file in error messages. Unknown keys are
-// ignored. Throws SettingsError on a malformed line or value.
+// [security]) over `settings`. `origin` names the file in error messages.
+// Throws SettingsError on a malformed line or value, and on a section or
+// key it does not know, naming the nearest known one.
 void applySettingsText(Settings& settings, const std::string& text, const std::string& origin);
 
 // The settings of the file named by TERVANE_UPDATER_INI when it is set (the

@@ -120,8 +120,16 @@ inline constexpr char kDatabaseFailed[] =
     "Non è stato possibile consultare il database degli aggiornamenti: controllare la "
     "connessione a internet e riprovare con \"Cerca aggiornamenti\".";
 inline constexpr char kSettingsUnusable[] =
-    "Le impostazioni di TervaneUpdater (TervaneUpdater.ini) non possono essere usate: "
-    "correggerle e avviare di nuovo il programma.";
+    "Le impostazioni di TervaneUpdater non possono essere usate: correggerle e avviare di "
+    "nuovo il programma.";
+// A name of the settings file that the updater does not know, then the
+// nearest one it knows: "chiave sconosciuta 'publickey' alla riga 12: forse
+// 'public_key'?".
+inline constexpr char kUnknownKey[] = "chiave sconosciuta ";
+inline constexpr char kUnknownSection[] = "sezione sconosciuta ";
+inline constexpr char kAtLine[] = " alla riga ";
+inline constexpr char kPerhaps[] = ": forse ";
+inline constexpr char kInSection[] = " nella sezione [";
 inline constexpr char kArchiveFailed[] =
     "L'archivio dell'aggiornamento è danneggiato o illeggibile: l'aggiornamento non è stato "
     "installato.";
