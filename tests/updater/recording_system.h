@@ -18,6 +18,7 @@ class RecordingSystem : public NativeSystem {
     ended.push_back(name);
     return othersLeft;
   }
+  bool processRunningNamed(const std::string&) const override { return tervaneRunning; }
   void sleepMilliseconds(int milliseconds) override { pauses.push_back(milliseconds); }
   std::string localUserName() const override {
     return userName.empty() ? NativeSystem::localUserName() : userName;
@@ -29,6 +30,7 @@ class RecordingSystem : public NativeSystem {
   std::vector<std::string> ended;
   std::vector<int> pauses;
   std::vector<std::string> othersLeft;  // what ending processes answers
+  bool tervaneRunning = false;          // what asking for running processes answers
 };
 
 }  // namespace tervane::test

@@ -116,17 +116,19 @@ class UpdateFlow : public UpdaterFixture {
   // as it was".
   FolderState installationState() const { return stateOf(appFolder, {"download"}); }
 
-  // Nothing was installed: the user was told why, Tervane was started (it
-  // was never ended) and the window closed.
-  void expectUnchanged(const FolderState& before, UpdateOutcome outcome,
-                       const std::string& reason) {
+  // Nothing was installed: the user was told why, Tervane was started
+  // unless it still runs (it was never ended) and the window closed.
+  void expectUnchanged(const FolderState& before, UpdateOutcome outcome, const std::string& reason,
+                       bool tervaneRunning = false) {
     EXPECT_EQ(updater().outcome(), outcome);
     EXPECT_EQ(installationState(), before);
     ASSERT_EQ(window.messages.size(), 1u);
     EXPECT_NE(window.messages[0].find(reason), std::string::npos) << window.messages[0];
     EXPECT_NE(window.messages[0].find(texts::kTervaneUnchanged), std::string::npos);
     EXPECT_TRUE(system.ended.empty());
-    EXPECT_EQ(system.started, std::vector<std::string>{(appFolder / "tervane.exe").string()});
+    const std::string program = (appFolder / "tervane.exe").string();
+    EXPECT_EQ(system.started,
+              tervaneRunning ? std::vector<std::string>{} : std::vector<std::string>{program});
     EXPECT_TRUE(window.closed);
     EXPECT_EQ(window.text(Element::effettuato), texts::kNonInstallato);
     EXPECT_FALSE(window.visible(Element::downlhttp));
@@ -140,7 +142,8 @@ class UpdateFlow : public UpdaterFixture {
     const std::vector<std::string> lines = logLines();
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[lines.size() - 2], texts::kLogOutcome + told);
-    EXPECT_EQ(lines.back(), texts::kLogStarted + (appFolder / "tervane.exe").string());
+    EXPECT_EQ(lines.back(),
+              (tervaneRunning ? texts::kLogLeftRunning : texts::kLogStarted) + program);
   }
 
  private:
@@ -425,6 +428,7 @@ TEST_F(UpdateFlow, ASwapThatFailsIsRolledBack) {
   const fs::path locked = appFolder / "dati" / "f10";
   if (std::system(("chattr +i '" + locked.string() + "' 2>/dev/null").c_str()) != 0)
     GTEST_SKIP() << "files cannot be made immutable here (needs root on ext4)";
+  system.tervaneRunning = true;  // it was ended all the same, so it is started again
   const FolderState before = installationState();
   runUpdate();
   std::system(("chattr -i '" + locked.string() + "'").c_str());
@@ -575,6 +579,7 @@ struct DownloadFault {
   const char* webPrefix;  // after the server's address; nullptr: nobody listens
   const char* reason;     // part of the message
   bool pressCancella = false;
+  bool tervaneRunning = false;  // a copy of Tervane runs, which the update never ends
 };
 
 void PrintTo(const DownloadFault& fault, std::ostream* out) { *out << fault.name; }
@@ -591,10 +596,11 @@ TEST_P(FailedDownload, LeavesTheInstallationAsItWas) {
   else
     settings.webHost = "127.0.0.1:1";
   if (fault.pressCancella) window.onProgress = [](int64_t received) { return received >= 8192; };
+  system.tervaneRunning = fault.tervaneRunning;
   const FolderState before = installationState();
 
   runUpdate();
-  expectUnchanged(before, UpdateOutcome::DownloadFailed, fault.reason);
+  expectUnchanged(before, UpdateOutcome::DownloadFailed, fault.reason, fault.tervaneRunning);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -603,7 +609,9 @@ INSTANTIATE_TEST_SUITE_P(
                       DownloadFault{"ServerError", "/fault/500", "stato HTTP 500"},
                       DownloadFault{"Truncated", "/fault/truncate", texts::kTruncated},
                       DownloadFault{"Cancelled", "/fault/slow", texts::kCancelled, true},
-                      DownloadFault{"Refused", nullptr, texts::kNoResponse}),
+                      DownloadFault{"Refused", nullptr, texts::kNoResponse},
+                      DownloadFault{"NotFoundWhileTervaneRuns", "/fault/404", "stato HTTP 404",
+                                    false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -62,6 +62,23 @@ void Tflive::startTervane() {
        state_.fileprogramma);
 }
 
+// After an update that did not go through, Tervane is started again when
+// the update ended it, or when it was not running at all, as after any run;
+// a copy that the update never touched keeps running alone, not beside a
+// second one.
+void Tflive::startTervaneUnlessLeftRunning() {
+  if (!tervaneEnded_ && system_.processRunningNamed(programTargetName())) {
+    note(texts::kLogLeftRunning + state_.fileprogramma);
+    return;
+  }
+  startTervane();
+}
+
+// The name that running copies of Tervane are known by.
+std::string Tflive::programTargetName() const {
+  return upperCaseAscii(fileNameOf(state_.fileprogramma));
+}
+
 void Tflive::FormCreate() {
   note(texts::kLogStart + system_.ownFileVersion());
   finishInterruptedUpdates();
@@ -268,7 +285,7 @@ void Tflive::update() {
     return endUnchanged(UpdateOutcome::NotInstalled, refusedReleaseMessage({problem, {}}));
   }
 
-  Termina_Applicazione(upperCaseAscii(fileNameOf(state_.fileprogramma)));
+  Termina_Applicazione(programTargetName());
   note(texts::kLogTervaneEnded);
   const SwapResult swapped = swapRelease(state_.cartellainst, plan);
   if (swapped.outcome != SwapOutcome::Completed) return endSwapFailed(swapped);
@@ -278,6 +295,7 @@ void Tflive::update() {
 }
 
 void Tflive::Termina_Applicazione(const std::string& targetName) {
+  tervaneEnded_ = true;
   othersLeft_ = system_.endProcessesNamed(targetName);
 }
 
@@ -293,8 +311,8 @@ void Tflive::showInstalling() {
   window_.pumpEvents();
 }
 
-// Nothing was changed: the user reads why, Tervane is started (it may
-// never have been ended) and the run ends.
+// Nothing was changed: the user reads why, Tervane is started unless it
+// still runs untouched, and the run ends.
 void Tflive::endUnchanged(UpdateOutcome outcome, const std::string& reason) {
   outcome_ = outcome;
   failureReason_ = reason;
@@ -304,7 +322,7 @@ void Tflive::endUnchanged(UpdateOutcome outcome, const std::string& reason) {
   window_.setVisible(Element::effettuato, true);
   note(texts::kLogOutcome + failureReason_);
   window_.showMessage(failureReason_);
-  startTervane();
+  startTervaneUnlessLeftRunning();
   window_.close();
 }
 

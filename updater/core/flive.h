@@ -66,6 +66,8 @@ class Tflive {
   // Runs step; an error that leaves it is logged on its way to the caller.
   void noteFailureOf(const std::function<void()>& step);
   void startTervane();
+  void startTervaneUnlessLeftRunning();
+  std::string programTargetName() const;
   void foundInstallation();
   void check();
   void update();
@@ -88,6 +90,7 @@ class Tflive {
   UpdaterState state_;
   bool checkRunning_ = false;
   bool installationFound_ = false;
+  bool tervaneEnded_ = false;  // the update ended Tervane for the swap
   // Copies of Tervane of other users that the update left running.
   std::vector<std::string> othersLeft_;
   UpdateOutcome outcome_ = UpdateOutcome::Checking;

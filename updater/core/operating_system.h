@@ -32,6 +32,10 @@ class OperatingSystem {
   // examined. Answers the matching processes of other users, which are left
   // running, one description each.
   virtual std::vector<std::string> endProcessesNamed(const std::string& targetName) = 0;
+  // Whether a process of the user running the updater runs whose
+  // upper-cased image name contains `targetName` (the processes that
+  // endProcessesNamed would end).
+  virtual bool processRunningNamed(const std::string& targetName) const = 0;
   virtual void sleepMilliseconds(int milliseconds) = 0;
 };
 

@@ -163,6 +163,8 @@ inline constexpr char kLogTervaneEnded[] = "Tervane terminato per la sostituzion
 inline constexpr char kLogSwapped[] = "File sostituiti: ";
 inline constexpr char kLogStarted[] = "Tervane avviato: ";
 inline constexpr char kLogNotStarted[] = "Tervane non avviato, il programma non c'è: ";
+inline constexpr char kLogLeftRunning[] =
+    "Tervane non avviato di nuovo: è in esecuzione e non è stato chiuso: ";
 inline constexpr char kLogOutcome[] = "Esito: ";
 inline constexpr char kLogUpdated[] = "aggiornamento effettuato, release ";
 

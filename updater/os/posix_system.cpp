@@ -116,6 +116,10 @@ std::vector<std::string> PosixSystem::endProcessesNamed(const std::string& targe
   return left;
 }
 
+bool PosixSystem::processRunningNamed(const std::string& targetName) const {
+  return ProcessRunningNamed(targetName);
+}
+
 void PosixSystem::sleepMilliseconds(int milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }

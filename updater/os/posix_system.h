@@ -19,6 +19,7 @@ class PosixSystem : public OperatingSystem {
   LocalDateTime localDateTime() const override;
   void shellOpen(const std::string& path) override;
   std::vector<std::string> endProcessesNamed(const std::string& targetName) override;
+  bool processRunningNamed(const std::string& targetName) const override;
   void sleepMilliseconds(int milliseconds) override;
 };
 

@@ -58,6 +58,16 @@ std::vector<ProcessEntry> ListProcesses() {
   return processes;
 }
 
+bool ProcessRunningNamed(const std::string& targetName) {
+  if (targetName.empty()) return false;
+  const std::string target = upperCaseAscii(targetName);
+  for (const ProcessEntry& process : ListProcesses())
+    if (process.pid != ::getpid() && process.realUid == ::getuid() &&
+        upperCaseAscii(process.imageName).find(target) != std::string::npos)
+      return true;
+  return false;
+}
+
 int EndProcessesNamed(const std::string& targetName, std::vector<ProcessEntry>* othersLeft) {
   if (targetName.empty()) return 0;
   const std::string target = upperCaseAscii(targetName);

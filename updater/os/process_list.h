@@ -26,6 +26,10 @@ std::vector<ProcessEntry> ListProcesses();
 // ended. Matching processes of other users are left running and added to
 // `othersLeft` when given. Failures to end a process are not examined.
 // Answers how many processes were told to end.
+// Whether a process of the calling process's real user, other than itself,
+// runs whose image name matches targetName as EndProcessesNamed matches it.
+bool ProcessRunningNamed(const std::string& targetName);
+
 int EndProcessesNamed(const std::string& targetName,
                       std::vector<ProcessEntry>* othersLeft = nullptr);
 

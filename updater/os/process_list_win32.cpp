@@ -93,6 +93,15 @@ std::vector<WindowsProcess> ListWindowsProcesses() {
   return processes;
 }
 
+bool WindowsProcessRunningNamed(const std::string& targetName) {
+  if (targetName.empty()) return false;
+  const std::string target = upperCaseAscii(targetName);
+  for (const WindowsProcess& process : ListWindowsProcesses())
+    if (process.sameUser && upperCaseAscii(process.imageName).find(target) != std::string::npos)
+      return true;
+  return false;
+}
+
 int EndWindowsProcessesNamed(const std::string& targetName,
                              std::vector<WindowsProcess>* othersLeft) {
   if (targetName.empty()) return 0;

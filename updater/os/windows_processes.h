@@ -25,6 +25,10 @@ std::vector<WindowsProcess> ListWindowsProcesses();
 // ended. Matching processes of other users are left running and added to
 // `othersLeft` when given. Failures to end a process are not examined.
 // Answers how many processes were told to end.
+// Whether a process of the updater's own user runs whose image name matches
+// targetName as EndWindowsProcessesNamed matches it.
+bool WindowsProcessRunningNamed(const std::string& targetName);
+
 int EndWindowsProcessesNamed(const std::string& targetName,
                              std::vector<WindowsProcess>* othersLeft = nullptr);
 

@@ -115,6 +115,10 @@ std::vector<std::string> WindowsSystem::endProcessesNamed(const std::string& tar
   return left;
 }
 
+bool WindowsSystem::processRunningNamed(const std::string& targetName) const {
+  return WindowsProcessRunningNamed(targetName);
+}
+
 void WindowsSystem::sleepMilliseconds(int milliseconds) {
   Sleep(milliseconds < 0 ? 0 : static_cast<DWORD>(milliseconds));
 }

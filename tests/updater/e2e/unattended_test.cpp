@@ -75,6 +75,19 @@ TEST_F(Unattended, NoInstallationEndsWithStatusThree) {
   EXPECT_FALSE(fs::exists(fs::path(TERVANE_UPDATER_PATH).parent_path() / "tervane.exe"));
 }
 
+// An update that fails before anything was ended leaves a running Tervane
+// alone: no second copy is started beside it.
+TEST_F(Unattended, AFailedDownloadLeavesARunningTervaneAlone) {
+  database->addRelease("1.0.1");
+  webHost += "/fault/404";
+  ChildProcess tervane("sleep", {"tervane.exe", "600"});
+  EXPECT_EQ(run(), 2) << out << err;
+  EXPECT_NE(err.find("stato HTTP 404"), std::string::npos) << err;
+  EXPECT_FALSE(tervane.endsWithin(0.5));
+  EXPECT_EQ(ReadFileText(installation / "avvii.log"), "");
+  EXPECT_NE(out.find(texts::kLogLeftRunning), std::string::npos) << out;
+}
+
 TEST_F(Unattended, UpToDateStartsTervaneAndDownloadsNothing) {
   database->addRelease("1.0.0.0");
   const FolderState before = stateOf(installation, kNotCompared);
