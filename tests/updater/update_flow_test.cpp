@@ -572,6 +572,32 @@ TEST_F(SignedRelease, AnArchiveSwappedAfterTheCheckIsNotWhatIsInstalled) {
   EXPECT_EQ(ReadFileText(appFolder / "tervane.exe"), "tervane 1.0.1\n");
 }
 
+// A second updater started while one works on the installation says so
+// and ends before its check, leaving Tervane, the database and the log to
+// the first, which goes on and installs the release.
+TEST_F(UpdateFlow, ASecondUpdaterMeanwhileEndsAtOnce) {
+  start();
+  SimulatedWindow otherWindow;
+  RecordingSystem otherSystem;
+  otherSystem.executablePath = system.executablePath;
+  MariaDbDatabase otherDatabase(settings.database);
+  Tflive other(otherWindow, otherDatabase, otherSystem, settings);
+  other.FormCreate();
+  EXPECT_EQ(other.outcome(), UpdateOutcome::AlreadyRunning);
+  EXPECT_EQ(otherWindow.messages, std::vector<std::string>{texts::kAlreadyRunning});
+  EXPECT_TRUE(otherWindow.closed);
+  EXPECT_TRUE(otherSystem.started.empty());
+  EXPECT_TRUE(otherSystem.ended.empty());
+
+  updater().Timer2Timer();
+  ASSERT_EQ(updater().outcome(), UpdateOutcome::Offered);
+  updater().scaricaClick();
+  EXPECT_EQ(updater().outcome(), UpdateOutcome::Updated);
+  EXPECT_EQ(logRows(), 1);
+  for (const std::string& line : logLines())
+    EXPECT_EQ(line.find(texts::kAlreadyRunning), std::string::npos) << line;
+}
+
 // A failed download installs nothing, not even an archive an earlier update
 // left in the "download" folder.
 struct DownloadFault {

@@ -33,6 +33,11 @@ Tflive& UpdaterFixture::updater() {
   return *updater_;
 }
 
+void UpdaterFixture::resetUpdater() {
+  updater_.reset();
+  connection_.reset();
+}
+
 void UpdaterFixture::start() {
   updater().FormCreate();
   updater().FormActivate();

@@ -25,6 +25,8 @@ class UpdaterFixture : public ::testing::Test {
 
   // Builds the updater; call after changing `settings` or the folders.
   Tflive& updater();
+  // Ends the run: the next updater() builds a new one.
+  void resetUpdater();
   // Window creation and the first activation, as the program starts.
   void start();
   // Rows of `ultimaversione` stamped by a check.

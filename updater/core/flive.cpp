@@ -97,6 +97,7 @@ void Tflive::FormCreate() {
   window_.setChecked(Element::RBHTTP, true);
   state_.fileprogramma = state_.cartellainst + kProgramFile;
   discoverInstallation();
+  if (outcome_ == UpdateOutcome::AlreadyRunning) return;
   window_.pumpEvents();
   state_.codcliente = "zel";
   state_.codprocedura = "zel";
@@ -111,11 +112,19 @@ void Tflive::FormCreate() {
 
 // A swap that an earlier run left in the middle (killed, power lost) is
 // completed or rolled back before anything else, wherever the installation
-// may be found.
+// may be found. Only under the installation's lock: an installation whose
+// lock another updater holds is that updater's, and what lies in its
+// download folder is not left over.
 void Tflive::finishInterruptedUpdates() {
   const std::string candidates[] = {folderOf(system_.ownExecutablePath()),
                                     withTrailingSeparator(settings_.fallbackFolder)};
   for (const std::string& installation : candidates) {
+    const std::string downloadFolder = installation + kDownloadFolder;
+    if (!isPlainFolder(downloadFolder)) continue;
+    UpdateLock::Outcome locked;
+    std::string failure;
+    const auto lock = UpdateLock::take(downloadFolder, locked, failure);
+    if (!lock) continue;
     const std::string message = recoveryMessage(finishInterruptedSwap(installation));
     if (message.empty()) continue;
     note(message);
@@ -144,13 +153,33 @@ void Tflive::discoverInstallation() {
   window_.setVisible(Element::pn, true);
 }
 
-// The log is kept in the installation's own download folder, never through
-// a link.
+// One updater at a time works on an installation: its lock is held from
+// here to the end of the run. The log is kept in the installation's own
+// download folder, never through a link, and never by a run that another
+// updater's lock turned away.
 void Tflive::foundInstallation() {
   installationFound_ = true;
   const std::string downloadFolder = state_.cartellainst + kDownloadFolder;
-  if (isPlainFolder(downloadFolder)) log_.keepIn(downloadFolder + "/" + kRunLogFile);
+  if (isPlainFolder(downloadFolder)) {
+    UpdateLock::Outcome locked;
+    lock_ = UpdateLock::take(downloadFolder, locked, lockFailure_);
+    if (locked == UpdateLock::Outcome::Busy) return endAlreadyRunning();
+    log_.keepIn(downloadFolder + "/" + kRunLogFile);
+  } else {
+    lockFailure_ = texts::kDownloadNotAFolder + downloadFolder;
+  }
   note(texts::kLogInstallation + state_.cartellainst);
+  if (!lock_) note(texts::kLogFailed + lockFailure_);
+}
+
+// Another updater works on the installation: this run says so and ends
+// before its check, leaving the installation and Tervane to that updater.
+void Tflive::endAlreadyRunning() {
+  outcome_ = UpdateOutcome::AlreadyRunning;
+  failureReason_ = texts::kAlreadyRunning;
+  note(texts::kLogOutcome + failureReason_);
+  window_.showMessage(failureReason_);
+  window_.close();
 }
 
 void Tflive::FormActivate() {
@@ -246,6 +275,9 @@ void Tflive::update() {
   if (!isPlainFolder(downloadFolder))
     return endUnchanged(UpdateOutcome::NotInstalled,
                         refusedReleaseMessage({texts::kDownloadNotAFolder + downloadFolder, {}}));
+  if (!lock_)
+    return endUnchanged(UpdateOutcome::NotInstalled,
+                        refusedReleaseMessage({texts::kNoUpdateLock + lockFailure_, {}}));
   if (swapPending(state_.cartellainst))
     return endUnchanged(UpdateOutcome::NotInstalled,
                         refusedReleaseMessage({texts::kSwapPending, {}}));

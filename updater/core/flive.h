@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "updater/core/run_log.h"
 #include "updater/core/settings.h"
 #include "updater/core/update_database.h"
+#include "updater/core/update_lock.h"
 #include "updater/core/updater_state.h"
 #include "updater/core/window.h"
 
@@ -31,6 +33,7 @@ enum class UpdateOutcome {
   RolledBack,      // the swap failed and the old release was put back
   Incomplete,      // the swap failed and so did its rollback; finished at the next start
   NoInstallation,  // no installation of Tervane to update
+  AlreadyRunning,  // another updater works on the installation; nothing done
 };
 
 // The main window's logic: start-up, the update check and its outcomes.
@@ -69,6 +72,7 @@ class Tflive {
   void startTervaneUnlessLeftRunning();
   std::string programTargetName() const;
   void foundInstallation();
+  void endAlreadyRunning();
   void check();
   void update();
   void finishInterruptedUpdates();
@@ -90,6 +94,10 @@ class Tflive {
   UpdaterState state_;
   bool checkRunning_ = false;
   bool installationFound_ = false;
+  // The installation's lock, held from its discovery to the end of the run;
+  // null when it could not be had, for the reason in lockFailure_.
+  std::unique_ptr<UpdateLock> lock_;
+  std::string lockFailure_;
   bool tervaneEnded_ = false;  // the update ended Tervane for the swap
   // Copies of Tervane of other users that the update left running.
   std::vector<std::string> othersLeft_;

@@ -68,6 +68,9 @@ inline constexpr char kRoomAvailable[] = "disponibili ";
 inline constexpr char kCannotStage[] = "impossibile preparare i file nella cartella ";
 inline constexpr char kDownloadNotAFolder[] =
     "la cartella download non è una cartella dell'installazione: ";
+inline constexpr char kNoUpdateLock[] =
+    "non è possibile garantire che un solo aggiornamento alla volta lavori "
+    "sull'installazione: ";
 inline constexpr char kSwapPending[] =
     "un aggiornamento precedente non è stato né completato né annullato (giornale in "
     "download/aggiornamento.journal); va risolto prima di installarne un altro";
@@ -92,6 +95,10 @@ inline constexpr char kItemFailedNoRetry[] =
 inline constexpr char kOthersLeft[] =
     "Aggiornamento effettuato, ma copie di Tervane di altri utenti sono ancora in esecuzione e "
     "non sono state chiuse:";
+inline constexpr char kAlreadyRunning[] =
+    "Un aggiornamento di Tervane è già in corso su questa installazione (un altro "
+    "TervaneUpdater è in esecuzione): attendere che finisca. Questo TervaneUpdater termina "
+    "senza modificare nulla.";
 inline constexpr char kNoInstallation[] =
     "Installazione di Tervane non trovata: l'aggiornamento non viene installato.";
 

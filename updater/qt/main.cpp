@@ -61,6 +61,6 @@ int main(int argc, char** argv) {
   }
 
   tervane::UpdaterApplication updater(std::move(settings), std::move(system));
-  updater.start();
+  if (!updater.start()) return tervane::kAlreadyRunning;
   return application.exec();
 }

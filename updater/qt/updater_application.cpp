@@ -16,15 +16,17 @@ UpdaterApplication::UpdaterApplication(Settings settings, std::unique_ptr<Operat
   window_.attach(logic_);
 }
 
-void UpdaterApplication::start() {
+bool UpdaterApplication::start() {
   // The title the task bar shows; the window keeps its own caption.
   QApplication::setApplicationName(QString::fromUtf8(texts::kApplicationTitle));
   // The progress window and the message boxes share the main window's font.
   QApplication::setFont(windowFont());
   ErrorReport::run([this] { logic_.FormCreate(); });
+  if (logic_.outcome() == UpdateOutcome::AlreadyRunning) return false;
   window_.show();
   window_.raise();
   window_.activateWindow();
+  return true;
 }
 
 }  // namespace tervane

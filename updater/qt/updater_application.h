@@ -17,8 +17,10 @@ class UpdaterApplication {
   UpdaterApplication(Settings settings, std::unique_ptr<OperatingSystem> system);
 
   // Sets the application's title, creates the window (its creation errors go
-  // to the error report) and shows it.
-  void start();
+  // to the error report) and shows it. False when the run already ended
+  // while the window was created (another updater works on the
+  // installation, as a message box said): the window is not shown.
+  bool start();
 
   FliveWindow& window() { return window_; }
   Tflive& logic() { return logic_; }

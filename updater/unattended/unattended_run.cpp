@@ -19,6 +19,8 @@ int statusOf(UpdateOutcome outcome) {
       return kNoReleaseRow;
     case UpdateOutcome::NoInstallation:
       return kNoInstallation;
+    case UpdateOutcome::AlreadyRunning:
+      return kAlreadyRunning;
     default:
       return kUpdateFailed;
   }
@@ -36,15 +38,17 @@ int runUnattended(const Settings& settings, OperatingSystem& system, std::ostrea
     // The window's start, its first activation and the check's timer tick,
     // in the order the window would see them.
     flive.FormCreate();
-    flive.FormActivate();
-    flive.Timer2Timer();
-    if (flive.outcome() == UpdateOutcome::Offered) flive.scaricaClick();
+    if (flive.outcome() != UpdateOutcome::AlreadyRunning) {
+      flive.FormActivate();
+      flive.Timer2Timer();
+      if (flive.outcome() == UpdateOutcome::Offered) flive.scaricaClick();
+    }
   } catch (const std::exception& error) {
     err << explainedError(error, settings.database.password) << std::endl;
     return kUpdateFailed;
   }
   const int status = statusOf(flive.outcome());
-  if (status == kUpdateFailed || status == kNoInstallation) {
+  if (status == kUpdateFailed || status == kNoInstallation || status == kAlreadyRunning) {
     const std::string& reason = flive.failureReason();
     err << (reason.empty() ? std::string("the update did not run") : reason) << std::endl;
   }

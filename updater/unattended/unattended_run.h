@@ -13,6 +13,7 @@ enum UnattendedStatus {
   kNoReleaseRow = 1,
   kUpdateFailed = 2,    // nothing installed, or the installation rolled back
   kNoInstallation = 3,  // a newer release, but no installation of Tervane to update
+  kAlreadyRunning = 4,  // another updater works on the installation: nothing done
 };
 
 // The whole run with nobody there and no window: the check and, when a

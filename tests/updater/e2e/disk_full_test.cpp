@@ -9,6 +9,7 @@
 #include "tests/updater/e2e/small_disk.h"
 #include "tests/updater/e2e/unattended_fixture.h"
 #include "updater/core/run_log.h"
+#include "updater/core/update_lock.h"
 
 namespace tervane::test {
 namespace {
@@ -75,11 +76,13 @@ TEST_P(FullDisk, ReportsTheFailureAndKeepsEveryFileWhole) {
   if (std::string(GetParam().name) == "Download") {
     EXPECT_NE(err.find("Download dell'aggiornamento non riuscito"), std::string::npos) << err;
     EXPECT_NE(err.find("No space left on device"), std::string::npos) << err;
-    EXPECT_TRUE(stateOf(after / "download", {kRunLogFile}).empty()) << "a partial archive is left";
+    EXPECT_TRUE(stateOf(after / "download", {kRunLogFile, kUpdateLockFile}).empty())
+        << "a partial archive is left";
   } else {
     EXPECT_NE(err.find("spazio su disco insufficiente"), std::string::npos) << err;
     EXPECT_EQ(ReadFileText(after / "download" / "aggiorna.zip"), ReadFileText(archive()));
-    EXPECT_EQ(stateOf(after / "download", {kRunLogFile}).size(), 1u) << "the staging is left";
+    EXPECT_EQ(stateOf(after / "download", {kRunLogFile, kUpdateLockFile}).size(), 1u)
+        << "the staging is left";
   }
 }
 

@@ -17,6 +17,7 @@
 #include "updater/core/release_swap.h"
 #include "updater/core/run_log.h"
 #include "updater/core/texts.h"
+#include "updater/core/update_lock.h"
 
 namespace tervane::test {
 namespace {
@@ -88,7 +89,7 @@ TEST_F(KilledUpdate, WhileStagingLeavesTheInstallationAsItWas) {
   EXPECT_EQ(run(), 0) << out << err;
   release[kInstalledReleaseFile] = stateOf(installation).at(kInstalledReleaseFile);
   EXPECT_EQ(stateOf(installation, kNotCompared), release);
-  EXPECT_EQ(stateOf(installation / "download", {kRunLogFile}).size(), 1u)
+  EXPECT_EQ(stateOf(installation / "download", {kRunLogFile, kUpdateLockFile}).size(), 1u)
       << "more than the archive is left";
   EXPECT_TRUE(started("1.0.1"));
 }
@@ -135,7 +136,7 @@ TEST_F(KilledSwap, AtEveryStepEndsAllOldOrAllNew) {
     EXPECT_TRUE(started(rolledBack ? "1.0.0.0" : "1.0.1"));
     rolledBackSwaps += rolledBack;
     completedSwaps += completed;
-    FolderState download = stateOf(installation / "download", {kRunLogFile});
+    FolderState download = stateOf(installation / "download", {kRunLogFile, kUpdateLockFile});
     download.erase("aggiorna.zip");
     EXPECT_TRUE(download.empty()) << "the swap left " << download.begin()->first;
   }

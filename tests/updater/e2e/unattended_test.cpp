@@ -2,7 +2,11 @@
 // and the local HTTP server: an installation folder before and after.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "tests/updater/e2e/silent_listener.h"
 #include "tests/updater/e2e/unattended_fixture.h"
@@ -86,6 +90,49 @@ TEST_F(Unattended, AFailedDownloadLeavesARunningTervaneAlone) {
   EXPECT_FALSE(tervane.endsWithin(0.5));
   EXPECT_EQ(ReadFileText(installation / "avvii.log"), "");
   EXPECT_NE(out.find(texts::kLogLeftRunning), std::string::npos) << out;
+}
+
+// One updater at a time on an installation: a second one started while the
+// first waits for its download says so and ends with its own status,
+// touching neither Tervane nor the database; a first one that is killed
+// leaves nothing that blocks the next.
+TEST_F(Unattended, OneUpdaterAtATime) {
+  database->addRelease("1.0.1");
+  ChildProcess tervane("sleep", {"tervane.exe", "600"});
+  const SilentListener silent;
+  const std::string servingHost = webHost;
+  webHost = "127.0.0.1:" + std::to_string(silent.Port());
+  const auto waitingForTheArchive = [&] {
+    for (int i = 0; i < 1500; ++i) {
+      if (ReadFileText(folder / "out.txt").find(texts::kLogDownload) != std::string::npos)
+        return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  };
+  const auto second = [&] {
+    ChildProcess updater(TERVANE_UPDATER_PATH, {TERVANE_UPDATER_PATH, "--unattended"},
+                         {"TERVANE_UPDATER_INI=" + (folder / "updater.ini").string()},
+                         (folder / "second.out").string(), (folder / "second.err").string());
+    return updater.wait();
+  };
+
+  auto first = start("[web]\ntimeout_seconds = 20\n");
+  ASSERT_TRUE(waitingForTheArchive()) << ReadFileText(folder / "out.txt");
+  EXPECT_EQ(second(), 4) << ReadFileText(folder / "second.out");
+  EXPECT_NE(ReadFileText(folder / "second.err").find(texts::kAlreadyRunning), std::string::npos)
+      << ReadFileText(folder / "second.err");
+  EXPECT_EQ(ReadFileText(folder / "second.out").find("Release Disponibile"), std::string::npos);
+  EXPECT_FALSE(tervane.endsWithin(0.2));
+  EXPECT_EQ(database->value("SELECT COUNT(*) FROM newversiontest"), "1");
+
+  first->sendSignal(SIGKILL);
+  EXPECT_EQ(finish(*first), 128 + SIGKILL);
+  webHost = servingHost;
+  EXPECT_EQ(run(), 0) << out << err;
+  EXPECT_TRUE(tervane.endsWithin(10) && tervane.killed());
+  EXPECT_TRUE(started("1.0.1"));
+  EXPECT_EQ(ReadFileText(installation / kInstalledReleaseFile), "1.0.1\n");
 }
 
 TEST_F(Unattended, UpToDateStartsTervaneAndDownloadsNothing) {

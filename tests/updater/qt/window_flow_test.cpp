@@ -15,6 +15,7 @@
 #include "tests/updater/scratch_database.h"
 #include "tests/updater/tcp_relay.h"
 #include "updater/core/texts.h"
+#include "updater/core/update_lock.h"
 #include "updater/qt/updater_application.h"
 
 namespace tervane::test {
@@ -39,7 +40,7 @@ class WindowFlow : public ::testing::Test {
     system->executablePath = (folder_ / "TervaneUpdater").string();
     system_ = system.get();
     program_ = std::make_unique<UpdaterApplication>(settings, std::move(system));
-    program_->start();
+    shown = program_->start();
     return *program_;
   }
   bool closed() { return program_->window().isHidden(); }
@@ -48,6 +49,7 @@ class WindowFlow : public ::testing::Test {
   std::optional<ScratchDatabase> database;
   Settings settings;
   MessageBoxRecorder boxes;
+  bool shown = false;  // what starting the program answered
   RecordingSystem* system_ = nullptr;
   std::optional<za::test::TempDir> scratch_;
   fs::path folder_;
@@ -84,6 +86,25 @@ TEST_F(WindowFlow, NewerReleaseOffersTheDownload) {
   EXPECT_EQ(program.window().widget(Element::lbnewrel)->geometry().right() + 1, 369);
   EXPECT_TRUE(boxes.seen.empty());
   EXPECT_FALSE(closed());
+}
+
+// Another updater works on the installation: a message box says so, the
+// window never shows, and neither Tervane nor the database is touched.
+TEST_F(WindowFlow, AnotherUpdaterRunningIsToldInAMessageBox) {
+  database->addRelease("1.0.1");
+  fs::create_directories(folder_ / "download");
+  UpdateLock::Outcome outcome;
+  std::string failure;
+  const auto other = UpdateLock::take((folder_ / "download").string(), outcome, failure);
+  ASSERT_TRUE(other) << failure;
+  start();
+  EXPECT_FALSE(shown);
+  ASSERT_EQ(boxes.seen.size(), 1u);
+  EXPECT_EQ(boxes.seen[0].text, QString::fromUtf8(texts::kAlreadyRunning));
+  EXPECT_TRUE(closed());
+  EXPECT_TRUE(system_->started.empty());
+  EXPECT_TRUE(system_->ended.empty());
+  EXPECT_EQ(database->value("SELECT COUNT(*) FROM newversiontest"), "0");
 }
 
 TEST_F(WindowFlow, NoRowShowsItsMessageAndCloses) {
