@@ -143,6 +143,10 @@ inline constexpr char kArchiveFailed[] =
 inline constexpr char kFileOperationFailed[] =
     "Un'operazione sui file non è riuscita: controllare che la cartella di Tervane esista e "
     "sia accessibile.";
+inline constexpr char kNoDisplay[] =
+    "TervaneUpdater: nessun display disponibile per la finestra (DISPLAY o WAYLAND_DISPLAY "
+    "non impostati, o il display non risponde). Senza finestra il controllo e "
+    "l'aggiornamento si fanno con: TervaneUpdater --unattended";
 inline constexpr char kUnexpectedError[] =
     "Si è verificato un errore imprevisto: avviare di nuovo TervaneUpdater e, se l'errore "
     "si ripete, rivolgersi all'assistenza.";

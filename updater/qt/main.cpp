@@ -1,5 +1,6 @@
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "updater/core/paths.h"
 #include "updater/core/settings.h"
 #include "updater/os/native_system.h"
+#include "updater/qt/display_start.h"
 #include "updater/qt/error_report.h"
 #include "updater/qt/updater_application.h"
 #include "updater/unattended/unattended_run.h"
@@ -51,7 +53,11 @@ int main(int argc, char** argv) {
       tervane::folderOf(system->ownExecutablePath()) + "TervaneUpdater.ini";
   if (line.mode == tervane::RunMode::Unattended) return runWithoutWindow(settingsFile, *system);
 
-  tervane::ReportingApplication application(argc, argv);
+  std::optional<tervane::ReportingApplication> application;
+  {
+    const tervane::DisplayStart watched;
+    application.emplace(argc, argv);
+  }
   tervane::Settings settings;
   try {
     settings = tervane::loadSettings(settingsFile);
@@ -62,5 +68,5 @@ int main(int argc, char** argv) {
 
   tervane::UpdaterApplication updater(std::move(settings), std::move(system));
   if (!updater.start()) return tervane::kAlreadyRunning;
-  return application.exec();
+  return application->exec();
 }

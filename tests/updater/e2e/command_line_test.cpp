@@ -51,7 +51,14 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{{"--unattended", "--help"}, 0, "--unattended  senza finestra", ""},
         OptionCase{{"--version"}, 0, "TervaneUpdater ", ""},
         OptionCase{{"--unattendet"}, 64, "", "opzione sconosciuta: --unattendet\n\nUso:"},
-        OptionCase{{"--help", "extra"}, 64, "", "opzione sconosciuta: extra"}));
+        OptionCase{{"--help", "extra"}, 64, "", "opzione sconosciuta: extra"},
+        // Qt's own options are Qt's, in either spelling.
+        OptionCase{{"-platform", "offscreen", "--version"}, 0, "TervaneUpdater ", ""},
+        OptionCase{{"--style=fusion", "-reverse", "--help"}, 0, "Uso: TervaneUpdater", ""},
+        // The window without a display: said in Italian, with the way
+        // that needs none, and an exit of its own in place of Qt's abort.
+        OptionCase{{}, 69, "", "nessun display disponibile"},
+        OptionCase{{"-display", ":97"}, 69, "", "TervaneUpdater --unattended"}));
 
 }  // namespace
 }  // namespace tervane::test
