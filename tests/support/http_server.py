@@ -11,10 +11,13 @@ Serves the files below ROOT. A request path may start with a fault prefix:
   /fault/endless/...     a body without a length that never ends (until the client
                          goes, or after 256 MiB or 30 seconds)
   /fault/redirect-to/SCHEME/HOST:PORT/...  redirects to SCHEME://HOST:PORT/...
+  /fault/two-locations/SCHEME/HOST:PORT/... redirects with two Location headers:
+                         SCHEME://HOST:PORT/... first, then the same path on this server
 Every request is appended to ROOT/../requests.log as "METHOD PATH USER-AGENT".
 
-Usage: http_server.py ROOT PORTFILE [CERT KEY]   (writes the chosen port to PORTFILE;
-with a certificate and its key, in PEM files, it speaks https)
+Usage: http_server.py [--address=A] ROOT PORTFILE [CERT KEY]   (listens on A, default
+127.0.0.1; writes the chosen port to PORTFILE; with a certificate and its key, in PEM
+files, it speaks https)
 """
 import http.server
 import os
@@ -23,6 +26,9 @@ import ssl
 import sys
 import time
 
+ADDRESS = "127.0.0.1"
+if sys.argv[1].startswith("--address="):
+    ADDRESS = sys.argv.pop(1).split("=", 1)[1]
 ROOT = os.path.abspath(sys.argv[1])
 PORTFILE = sys.argv[2]
 LOG = os.path.join(os.path.dirname(ROOT), "requests.log")
@@ -43,12 +49,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
             _, _, fault, rest = path.split("/", 3)
             path = "/" + rest
         if fault == "redirect-loop":
-            return self.answer(302, b"", {"Location": self.path})
+            return self.answer(302, b"", [("Location", self.path)])
         if fault == "redirect":
-            return self.answer(302, b"", {"Location": path})
+            return self.answer(302, b"", [("Location", path)])
         if fault == "redirect-to":
             scheme, hostport, rest = path.lstrip("/").split("/", 2)
-            return self.answer(302, b"", {"Location": "%s://%s/%s" % (scheme, hostport, rest)})
+            return self.answer(302, b"", [("Location", "%s://%s/%s" % (scheme, hostport, rest))])
+        if fault == "two-locations":
+            scheme, hostport, rest = path.lstrip("/").split("/", 2)
+            return self.answer(302, b"", [("Location", "%s://%s/%s" % (scheme, hostport, rest)),
+                                          ("Location", "/" + rest)])
         if fault in ("404", "500"):
             return self.answer(int(fault), b"error\n")
         if fault == "endless":
@@ -90,9 +100,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         except (BrokenPipeError, ConnectionResetError):
             pass
 
-    def answer(self, status, body, headers=None):
+    def answer(self, status, body, headers=()):
         self.send_response(status)
-        for name, value in (headers or {}).items():
+        for name, value in headers:
             self.send_header(name, value)
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
@@ -104,7 +114,7 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     allow_reuse_address = True
 
 
-with Server(("127.0.0.1", 0), Handler) as server:
+with Server((ADDRESS, 0), Handler) as server:
     if len(sys.argv) == 5:
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(sys.argv[3], sys.argv[4])

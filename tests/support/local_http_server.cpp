@@ -18,18 +18,20 @@ namespace za::test {
 
 LocalHttpServer::LocalHttpServer(const std::filesystem::path& root,
                                  const std::filesystem::path& certificate,
-                                 const std::filesystem::path& key)
-    : root_(root), https_(!certificate.empty()) {
-  const std::filesystem::path portFile = root.parent_path() / "http.port";
+                                 const std::filesystem::path& key, const std::string& address)
+    : root_(root), https_(!certificate.empty()), address_(address) {
+  const std::filesystem::path portFile = root.parent_path() / (root.filename().string() + ".port");
   std::filesystem::remove(portFile);
   const std::string script = std::string(TERVANE_SOURCE_DIR) + "/tests/support/http_server.py";
+  const std::string listenOn = "--address=" + address;
   pid_ = ::fork();
   if (pid_ == 0) {
     if (https_)
-      ::execlp("python3", "python3", script.c_str(), root.c_str(), portFile.c_str(),
-               certificate.c_str(), key.c_str(), nullptr);
+      ::execlp("python3", "python3", script.c_str(), listenOn.c_str(), root.c_str(),
+               portFile.c_str(), certificate.c_str(), key.c_str(), nullptr);
     else
-      ::execlp("python3", "python3", script.c_str(), root.c_str(), portFile.c_str(), nullptr);
+      ::execlp("python3", "python3", script.c_str(), listenOn.c_str(), root.c_str(),
+               portFile.c_str(), nullptr);
     ::_exit(127);
   }
   if (pid_ < 0) throw std::runtime_error("cannot start the HTTP server");

@@ -12,17 +12,20 @@ namespace za::test {
 class LocalHttpServer {
  public:
   // Serves root; the request log lands beside it. With a certificate and
-  // its key (PEM files) it speaks https.
+  // its key (PEM files) it speaks https. It listens on `address`, another
+  // loopback address (127.0.0.2, ...) standing for another host.
   explicit LocalHttpServer(const std::filesystem::path& root,
                            const std::filesystem::path& certificate = {},
-                           const std::filesystem::path& key = {});
+                           const std::filesystem::path& key = {},
+                           const std::string& address = "127.0.0.1");
   ~LocalHttpServer();
   LocalHttpServer(const LocalHttpServer&) = delete;
   LocalHttpServer& operator=(const LocalHttpServer&) = delete;
 
   int Port() const { return port_; }
+  const std::string& Address() const { return address_; }
   std::string BaseUrl() const {
-    return (https_ ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(port_);
+    return (https_ ? "https://" : "http://") + address_ + ":" + std::to_string(port_);
   }
   // The lines "GET PATH USER-AGENT" of every request so far.
   std::string RequestLog() const;
@@ -32,6 +35,7 @@ class LocalHttpServer {
   pid_t pid_ = -1;
   int port_ = 0;
   bool https_ = false;
+  std::string address_;
 };
 
 }  // namespace za::test

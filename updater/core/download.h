@@ -16,7 +16,7 @@ enum class DownloadOutcome {
   CannotWrite,      // the target folder or file could not be made or written
   TooLarge,         // announced or sent more than the item's bound
   TimedOut,         // the transfer took longer than allowed, or stalled
-  RedirectRefused,  // a redirect to another host, or from https to http
+  RedirectRefused,  // to a host not listed, from https to http, or naming two places
 };
 
 struct DownloadResult {
@@ -47,8 +47,9 @@ struct WebCopyItem {
   std::string TargetFilename;
   int64_t MaxBytes = -1;    // the largest body taken; -1: no bound
   long TimeoutSeconds = 0;  // of the whole transfer; 0: the component's own
-  // Hosts other than the URL's own that a redirect may lead to. A redirect
-  // from https always stays on https.
+  // When not empty, the only hosts besides the URL's own that a redirect
+  // may lead to; empty: any host. A redirect from https always stays on
+  // https.
   std::vector<std::string> RedirectHosts = {};
   // Certificates of the authorities that https servers are checked
   // against; empty: the system's.

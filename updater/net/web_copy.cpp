@@ -1,7 +1,7 @@
 #include "updater/net/web_copy.h"
 
 #include <curl/curl.h>
-#include <strings.h>
+#include <curl/header.h>
 
 #include <cctype>
 #include <cerrno>
@@ -21,6 +21,8 @@ constexpr long kMaxRedirects = 20;
 // While no data comes, the observer is still called this often, so that a
 // window pumping its events there stays responsive.
 constexpr int kWaitSliceMs = 50;
+// The detail of a redirect refused for naming two places.
+constexpr char kTwoLocations[] = "Location ripetuto nella risposta di rinvio";
 
 struct CurlDeleter {
   void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
@@ -41,23 +43,23 @@ struct UrlDeleter {
   void operator()(CURLU* url) const { curl_url_cleanup(url); }
 };
 
-// The scheme and host of `location` read relative to `base`; false when it
-// is not a URL.
-bool SchemeAndHost(const std::string& base, const std::string& location, std::string& scheme,
-                   std::string& host) {
-  std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
-  if (!url || curl_url_set(url.get(), CURLUPART_URL, base.c_str(), 0) != CURLUE_OK ||
-      curl_url_set(url.get(), CURLUPART_URL, location.c_str(), 0) != CURLUE_OK)
+std::string Lowered(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The scheme and host of `url`, lower-cased; false when it is not a URL.
+bool SchemeAndHost(const std::string& url, std::string& scheme, std::string& host) {
+  std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
+  if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
     return false;
   char* part = nullptr;
-  if (curl_url_get(url.get(), CURLUPART_SCHEME, &part, 0) != CURLUE_OK) return false;
-  scheme = part;
+  if (curl_url_get(parsed.get(), CURLUPART_SCHEME, &part, 0) != CURLUE_OK) return false;
+  scheme = Lowered(part);
   curl_free(part);
-  if (curl_url_get(url.get(), CURLUPART_HOST, &part, 0) != CURLUE_OK) return false;
-  host = part;
+  if (curl_url_get(parsed.get(), CURLUPART_HOST, &part, 0) != CURLUE_OK) return false;
+  host = Lowered(part);
   curl_free(part);
-  for (std::string* text : {&scheme, &host})
-    for (char& c : *text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return true;
 }
 
@@ -67,7 +69,6 @@ struct Transfer {
   za::TReplacementFile* file = nullptr;
   DownloadObserver* observer = nullptr;
   int64_t maxBytes = -1;
-  std::string location;  // of the response whose headers are coming
   std::string refusedRedirect;
   bool noRoom = false;
   int64_t received = 0;
@@ -78,56 +79,65 @@ struct Transfer {
   std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
 };
 
-// Whether a redirect from the item's URL to `target` may be followed: to
-// the same host or one the item names, and from https only to https.
-bool RedirectAllowed(const WebCopyItem& item, const std::string& current,
-                     const std::string& target) {
+// Whether a request of the item's transfer may go to `url`: from https only
+// to https; to any host unless the item lists hosts, then to those and the
+// item's own. (What makes a release authentic is its signed manifest, not
+// the host that serves it.)
+bool RequestAllowed(const WebCopyItem& item, const std::string& url) {
   std::string fromScheme, fromHost, toScheme, toHost;
-  if (!SchemeAndHost(item.URL, item.URL, fromScheme, fromHost) ||
-      !SchemeAndHost(current, target, toScheme, toHost))
+  if (!SchemeAndHost(item.URL, fromScheme, fromHost) || !SchemeAndHost(url, toScheme, toHost))
     return false;
   if (fromScheme == "https" && toScheme != "https") return false;
-  if (toHost == fromHost) return true;
-  for (std::string allowed : item.RedirectHosts) {
-    for (char& c : allowed) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (toHost == allowed) return true;
-  }
+  if (item.RedirectHosts.empty() || toHost == fromHost) return true;
+  for (const std::string& allowed : item.RedirectHosts)
+    if (toHost == Lowered(allowed)) return true;
   return false;
 }
 
-// Looks at each response's headers as they end: a redirect must be allowed,
-// and a body announced larger than the target's disk can take is refused
-// before any of it is written.
+// Runs before each request libcurl makes, the first and every redirect it
+// follows, once connected and before anything is sent: the URL checked is
+// the one libcurl is about to ask for, so it is never a header read apart
+// from libcurl's own reading.
+int OnRequest(void* user, char*, char*, int, int) {
+  auto* t = static_cast<Transfer*>(user);
+  char* url = nullptr;
+  curl_easy_getinfo(t->curl, CURLINFO_EFFECTIVE_URL, &url);
+  if (url != nullptr && RequestAllowed(*t->item, url)) return CURL_PREREQFUNC_OK;
+  t->refusedRedirect = url != nullptr ? url : "";
+  return CURL_PREREQFUNC_ABORT;
+}
+
+// How many Location headers the response whose headers just ended holds,
+// as libcurl read them.
+size_t LocationCount(CURL* curl) {
+  curl_header* location = nullptr;
+  if (curl_easy_header(curl, "Location", 0, CURLH_HEADER, -1, &location) != CURLHE_OK) return 0;
+  return location->amount;
+}
+
+// Looks at each response's headers as they end: a redirect that names more
+// than one place is refused (a client may follow either), and a body
+// announced larger than the target's disk can take is refused before any
+// of it is written.
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const size_t length = size * count;
-  std::string line(data, length);
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-  if (line.rfind("HTTP/", 0) == 0) {
-    t->location.clear();
-  } else if (line.size() > 9 && strncasecmp(line.c_str(), "location:", 9) == 0) {
-    t->location = line.substr(line.find_first_not_of(" \t", 9) == std::string::npos
-                                  ? line.size()
-                                  : line.find_first_not_of(" \t", 9));
-  } else if (line.empty()) {
-    long status = 0;
-    curl_easy_getinfo(t->curl, CURLINFO_RESPONSE_CODE, &status);
-    char* current = nullptr;
-    curl_easy_getinfo(t->curl, CURLINFO_EFFECTIVE_URL, &current);
-    if (status >= 300 && status < 400 && !t->location.empty() &&
-        !RedirectAllowed(*t->item, current ? current : "", t->location)) {
-      t->refusedRedirect = t->location;
-      return 0;
-    }
-    curl_off_t announced = -1;
-    curl_easy_getinfo(t->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
-    std::error_code error;
-    const auto space = std::filesystem::space(t->item->TargetDir, error);
-    if (status >= 200 && status < 300 && announced > 0 && !error &&
-        static_cast<uintmax_t>(announced) > space.available) {
-      t->noRoom = true;
-      return 0;
-    }
+  if (!(length == 2 && data[0] == '\r' && data[1] == '\n') && !(length == 1 && data[0] == '\n'))
+    return length;
+  long status = 0;
+  curl_easy_getinfo(t->curl, CURLINFO_RESPONSE_CODE, &status);
+  if (status >= 300 && status < 400 && LocationCount(t->curl) > 1) {
+    t->refusedRedirect = kTwoLocations;
+    return 0;
+  }
+  curl_off_t announced = -1;
+  curl_easy_getinfo(t->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+  std::error_code error;
+  const auto space = std::filesystem::space(t->item->TargetDir, error);
+  if (status >= 200 && status < 300 && announced > 0 && !error &&
+      static_cast<uintmax_t>(announced) > space.available) {
+    t->noRoom = true;
+    return 0;
   }
   return length;
 }
@@ -220,6 +230,8 @@ void Configure(CURL* c, const WebCopyItem& item, const WebCopy& copy, curl_slist
   curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
   curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, OnHeader);
   curl_easy_setopt(c, CURLOPT_HEADERDATA, &transfer);
+  curl_easy_setopt(c, CURLOPT_PREREQFUNCTION, OnRequest);
+  curl_easy_setopt(c, CURLOPT_PREREQDATA, &transfer);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!item.CaFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, item.CaFile.c_str());
@@ -252,7 +264,8 @@ void Conclude(CURLcode code, const Transfer& transfer, const WebCopyItem& item,
     result.outcome = DownloadOutcome::Cancelled;
   } else if (!transfer.refusedRedirect.empty() || code == CURLE_UNSUPPORTED_PROTOCOL) {
     result.outcome = DownloadOutcome::RedirectRefused;
-    result.detail = transfer.refusedRedirect;
+    result.detail =
+        transfer.refusedRedirect.empty() ? curl_easy_strerror(code) : transfer.refusedRedirect;
   } else if (transfer.noRoom) {
     result.outcome = DownloadOutcome::CannotWrite;
     result.detail = std::strerror(ENOSPC);

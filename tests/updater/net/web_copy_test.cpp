@@ -118,20 +118,78 @@ TEST_F(WebCopyTest, ASlowBodyEndsAtTheTimeLimit) {
   EXPECT_EQ(DownloadFolder(), std::vector<std::string>{});
 }
 
-// A redirect stays on the URL's host unless the item names another, and a
-// download over https never continues over http.
-TEST_F(WebCopyTest, RedirectsStayWhereTheyAreAllowed) {
-  const std::string plainHostPort = "127.0.0.1:" + std::to_string(server_->Port());
-  const std::string otherHost =
-      "/fault/redirect-to/http/localhost:" + std::to_string(server_->Port()) + "/zel/aggiorna.zip";
-  WebCopyItem item = ItemFor(otherHost);
-  DownloadResult result = WebCopy().Execute(item, nullptr);
-  EXPECT_EQ(result.outcome, DownloadOutcome::RedirectRefused) << result.detail;
-  EXPECT_NE(result.detail.find("localhost"), std::string::npos) << result.detail;
-  item.RedirectHosts = {"LocalHost"};
-  result = WebCopy().Execute(item, nullptr);
-  EXPECT_EQ(result.outcome, DownloadOutcome::Completed) << result.detail;
+// Where a redirect may lead: over http to any host unless the item lists
+// hosts, then to those and its own; over https only to https. Each hop is
+// checked, and a redirect naming two places is refused whatever they are.
+// 127.0.0.2 is another host on the loopback.
+TEST_F(WebCopyTest, RedirectsLeadWhereTheyAreAllowed) {
+  // Its own folder, for a request log of its own.
+  fs::create_directories(dir_ / "other/www/zel");
+  za::test::WriteFileBytes(dir_ / "other/www/zel/aggiorna.zip", body_);
+  LocalHttpServer other(dir_ / "other/www", {}, {}, "127.0.0.2");
+  const std::string self = "127.0.0.1:" + std::to_string(server_->Port());
+  const std::string elsewhere = "127.0.0.2:" + std::to_string(other.Port());
+  const std::string toOther = "/fault/redirect-to/http/" + elsewhere + "/zel/aggiorna.zip";
+  const struct {
+    const char* name;
+    std::string path;
+    std::vector<std::string> redirectHosts;
+    DownloadOutcome outcome;
+    const char* detail;  // a part of the result's detail
+  } cases[] = {
+      {"same host",
+       "/fault/redirect/zel/aggiorna.zip",
+       {"mirror.example"},
+       DownloadOutcome::Completed,
+       ""},
+      {"any host when none are listed", toOther, {}, DownloadOutcome::Completed, ""},
+      {"a listed host", toOther, {"Mirror.Example", "127.0.0.2"}, DownloadOutcome::Completed, ""},
+      {"a host not listed",
+       toOther,
+       {"mirror.example"},
+       DownloadOutcome::RedirectRefused,
+       "127.0.0.2"},
+      {"every hop is checked",
+       "/fault/redirect-to/http/" + elsewhere + "/fault/redirect-to/http/localhost:" +
+           std::to_string(server_->Port()) + "/zel/aggiorna.zip",
+       {"127.0.0.2"},
+       DownloadOutcome::RedirectRefused,
+       "localhost"},
+      {"two locations, another host first",
+       "/fault/two-locations/http/" + elsewhere + "/zel/aggiorna.zip",
+       {},
+       DownloadOutcome::RedirectRefused,
+       "Location"},
+      {"two locations on the same host",
+       "/fault/two-locations/http/" + self + "/zel/aggiorna.zip",
+       {},
+       DownloadOutcome::RedirectRefused,
+       "Location"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WebCopyItem item = ItemFor(c.path);
+    item.RedirectHosts = c.redirectHosts;
+    const DownloadResult result = WebCopy().Execute(item, nullptr);
+    EXPECT_EQ(result.outcome, c.outcome) << result.detail;
+    EXPECT_NE(result.detail.find(c.detail), std::string::npos) << result.detail;
+    if (c.outcome == DownloadOutcome::Completed) {
+      EXPECT_EQ(za::test::ReadFileBytes(dir_ / "download/aggiorna.zip"), body_);
+    }
+  }
+  // A refused redirect asks nothing of where it led: the other server saw
+  // only the requests of the two redirects that were followed to it.
+  size_t followed = 0;
+  const std::string log = other.RequestLog();
+  for (size_t at = log.find("GET /zel/aggiorna.zip "); at != std::string::npos;
+       at = log.find("GET /zel/aggiorna.zip ", at + 1))
+    ++followed;
+  EXPECT_EQ(followed, 2u) << log;
+}
 
+// A download over https never continues over http, wherever it leads.
+TEST_F(WebCopyTest, HttpsRedirectsStayOnHttps) {
+  const std::string plainHostPort = "127.0.0.1:" + std::to_string(server_->Port());
   // A test authority and a certificate for 127.0.0.1 that it signed.
   const std::string tls = (dir_ / "tls").string();
   fs::create_directories(tls);
@@ -148,19 +206,21 @@ TEST_F(WebCopyTest, RedirectsStayWhereTheyAreAllowed) {
        {std::pair{std::string("/fault/redirect/zel/aggiorna.zip"), DownloadOutcome::Completed},
         std::pair{"/fault/redirect-to/http/" + plainHostPort + "/zel/aggiorna.zip",
                   DownloadOutcome::RedirectRefused}}) {
+    SCOPED_TRACE(path);
     WebCopyItem overHttps{secure.BaseUrl() + path, (dir_ / "download").string(), "aggiorna.zip"};
     overHttps.CaFile = tls + "/ca.pem";
-    overHttps.RedirectHosts = {"127.0.0.1"};
-    result = WebCopy().Execute(overHttps, nullptr);
-    EXPECT_EQ(result.outcome, outcome) << path << " " << result.detail;
+    const DownloadResult result = WebCopy().Execute(overHttps, nullptr);
+    EXPECT_EQ(result.outcome, outcome) << result.detail;
+    EXPECT_FALSE(result.detail.empty() && outcome != DownloadOutcome::Completed);
   }
-  // Both servers log to one file: the refused redirect asked nobody.
+  // Both servers log to one file: only the redirect over https was
+  // followed; the refused one asked nobody.
   const std::string log = server_->RequestLog();
-  size_t direct = 0;
+  size_t followed = 0;
   for (size_t at = log.find("GET /zel/aggiorna.zip "); at != std::string::npos;
        at = log.find("GET /zel/aggiorna.zip ", at + 1))
-    ++direct;
-  EXPECT_EQ(direct, 2u) << log;
+    ++followed;
+  EXPECT_EQ(followed, 1u) << log;
 }
 
 TEST_F(WebCopyTest, RefusedConnectionIsNoResponse) {
