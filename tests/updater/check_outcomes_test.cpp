@@ -2,7 +2,12 @@
 // the log row.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "tests/updater/e2e/installation_folder.h"
 #include "tests/updater/updater_fixture.h"
+#include "updater/core/installed_release.h"
+#include "updater/core/run_log.h"
 #include "updater/core/texts.h"
 
 namespace tervane::test {
@@ -35,6 +40,45 @@ TEST_F(CheckOutcome, NewerReleaseSwapsTheButtons) {
   EXPECT_TRUE(system.started.empty());
   EXPECT_FALSE(window.closed);
   EXPECT_EQ(stampedRows(), 1);
+}
+
+// A `versione` that is not printable ASCII is not a release this updater
+// can offer, download or record: the run says so, escaped, and ends as when
+// nothing is newer; the check's log line holds no control character.
+TEST_F(CheckOutcome, AReleaseNameThatIsNotPrintableIsRefused) {
+  const struct {
+    const char* versione;
+    const char* shown;
+  } cases[] = {
+      {"\xc3\xbf", "'\\xc3\\xbf'"},  // "ÿ": printable, but not ASCII
+      {"1.0\x1b[31m", "'1.0\\x1b[31m'"},
+      {"1.0.1\n2", "'1.0.1\\x0a2'"},
+      {"2.0\x7f", "'2.0\\x7f'"},
+  };
+  const std::string record = (appFolder / kInstalledReleaseFile).string();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    database->execute("DELETE FROM ultimaversione");
+    database->addRelease(c.versione);
+    window.messages.clear();
+    window.closed = false;
+    system.started.clear();
+    resetUpdater();
+    start();
+    updater().Timer2Timer();
+
+    EXPECT_EQ(updater().outcome(), UpdateOutcome::UnusableRelease);
+    ASSERT_EQ(window.messages.size(), 1u);
+    EXPECT_EQ(window.messages[0], texts::kUnusableRelease + std::string(c.shown));
+    EXPECT_EQ(window.text(Element::lbnewrel), texts::kNoReleaseYet);
+    EXPECT_FALSE(window.visible(Element::scarica));
+    EXPECT_EQ(system.started, std::vector<std::string>{(appFolder / "tervane.exe").string()});
+    EXPECT_TRUE(window.closed);
+    EXPECT_FALSE(std::filesystem::exists(record));
+    const std::string log = ReadFileText(appFolder / "download" / kRunLogFile);
+    for (const char c : log) EXPECT_TRUE(c == '\n' || c >= 0x20 || c < 0) << log;
+    EXPECT_NE(log.find(c.shown), std::string::npos) << log;
+  }
 }
 
 TEST_F(CheckOutcome, NoRowClosesWithoutStartingOrStamping) {

@@ -15,7 +15,8 @@ namespace fs = std::filesystem;
 using za::test::ReadFileText;
 
 // Lines recorded before the installation is known reach the file first;
-// every line is echoed as it comes, its line breaks made visible.
+// every line is echoed as it comes, its line breaks made visible and its
+// control characters escaped.
 TEST(RunLogTest, LinesBeforeTheFileIsKnownAreKeptAndEchoed) {
   za::test::TempDir folder;
   const fs::path file = folder.Path() / "run.log";
@@ -24,8 +25,11 @@ TEST(RunLogTest, LinesBeforeTheFileIsKnownAreKeptAndEchoed) {
   log.echoTo(echo);
   log.record("2026-12-13 10:00:00", "start");
   log.keepIn(file.string());
-  log.record("2026-12-13 10:00:01", "two\nlines");
-  const std::string expected = "2026-12-13 10:00:00 start\n2026-12-13 10:00:01 two | lines\n";
+  log.record("2026-12-13 10:00:01", "two\r\nlines");
+  log.record("2026-12-13 10:00:02", "release \x1b[2J\xff è");
+  const std::string expected =
+      "2026-12-13 10:00:00 start\n2026-12-13 10:00:01 two | lines\n"
+      "2026-12-13 10:00:02 release \\x1b[2J\\xff è\n";
   EXPECT_EQ(ReadFileText(file), expected);
   EXPECT_EQ(echo.str(), expected);
 }

@@ -10,6 +10,7 @@
 #include "updater/core/installed_release.h"
 #include "updater/core/masked_message.h"
 #include "updater/core/paths.h"
+#include "updater/core/printable_text.h"
 #include "updater/core/release.h"
 #include "updater/core/release_download.h"
 #include "updater/core/release_staging.h"
@@ -228,8 +229,10 @@ void Tflive::check() {
   window_.pumpEvents();
   qcerca->stamp({system_.localDateTime(), system_.localUserName(), system_.computerName()});
   window_.pumpEvents();
-  window_.setText(Element::lbnewrel, qcerca->versione());
+  const std::string versione = qcerca->versione();
   qcerca.reset();
+  if (!isPrintableAscii(versione)) return endUnusableRelease(versione);
+  window_.setText(Element::lbnewrel, versione);
   note(texts::kLogReleaseRow + window_.text(Element::lbnewrel) + texts::kLogInstalledRelease +
        window_.text(Element::lbrel));
   window_.pumpEvents();
@@ -238,6 +241,18 @@ void Tflive::check() {
     offerUpdate();
   else
     endUpToDate();
+}
+
+// What the database offers is never shown, compared, downloaded or recorded
+// unless it is printable text: a release name that holds anything else is
+// not one this updater can install.
+void Tflive::endUnusableRelease(const std::string& versione) {
+  outcome_ = UpdateOutcome::UnusableRelease;
+  failureReason_ = texts::kUnusableRelease + ("'" + escapedControls(versione) + "'");
+  note(texts::kLogOutcome + failureReason_);
+  window_.showMessage(failureReason_);
+  startTervaneUnlessLeftRunning();
+  window_.close();
 }
 
 void Tflive::offerUpdate() {

@@ -27,13 +27,14 @@ enum class UpdateOutcome {
   UpToDate,
   Offered,  // a newer release waits for "Scarica aggiornamenti"
   Updated,
-  DownloadFailed,  // nothing installed; Tervane left as it was
-  Refused,         // the signature did not verify; nothing installed
-  NotInstalled,    // the release failed its checks or an item failed; nothing changed
-  RolledBack,      // the swap failed and the old release was put back
-  Incomplete,      // the swap failed and so did its rollback; finished at the next start
-  NoInstallation,  // no installation of Tervane to update
-  AlreadyRunning,  // another updater works on the installation; nothing done
+  DownloadFailed,   // nothing installed; Tervane left as it was
+  Refused,          // the signature did not verify; nothing installed
+  NotInstalled,     // the release failed its checks or an item failed; nothing changed
+  RolledBack,       // the swap failed and the old release was put back
+  Incomplete,       // the swap failed and so did its rollback; finished at the next start
+  NoInstallation,   // no installation of Tervane to update
+  AlreadyRunning,   // another updater works on the installation; nothing done
+  UnusableRelease,  // the release row's `versione` is not printable text; nothing done
 };
 
 // The main window's logic: start-up, the update check and its outcomes.
@@ -79,6 +80,7 @@ class Tflive {
   void discoverInstallation();
   void writeLogRecord();
   void offerUpdate();
+  void endUnusableRelease(const std::string& versione);
   void endUpToDate();
   void Termina_Applicazione(const std::string& targetName);
   void showDownloading();

@@ -1,5 +1,7 @@
 #include "updater/core/printable_text.h"
 
+#include <algorithm>
+
 namespace tervane {
 namespace {
 
@@ -52,6 +54,18 @@ std::string escapedControls(const std::string& text) {
     shown += "\\x";
     shown += kHex[c >> 4];
     shown += kHex[c & 0x0F];
+  }
+  return shown;
+}
+
+std::string escapedControlsByLine(const std::string& text) {
+  std::string shown;
+  for (size_t start = 0; start <= text.size();) {
+    const size_t end = std::min(text.find('\n', start), text.size());
+    shown += escapedControls(text.substr(start, end - start));
+    if (end == text.size()) break;
+    shown += '\n';
+    start = end + 1;
   }
   return shown;
 }

@@ -1,10 +1,13 @@
 #include "updater/core/run_log.h"
 
 #include "updater/core/durable_files.h"
+#include "updater/core/printable_text.h"
 
 namespace tervane {
 namespace {
 
+// A line of the log never holds a control character: what comes from a
+// server, a database or a file cannot forge lines or act on a terminal.
 std::string oneLine(const std::string& text) {
   std::string line;
   for (char c : text) {
@@ -13,7 +16,7 @@ std::string oneLine(const std::string& text) {
     else if (c != '\r')
       line += c;
   }
-  return line;
+  return escapedControls(line);
 }
 
 // The newest lines of `text` that fill at most `room` bytes.

@@ -22,6 +22,9 @@ inline constexpr char kChiudi[] = "Chiudi";
 
 inline constexpr char kNoReleaseRow[] = "record non trovato";
 inline constexpr char kUpToDate[] = "Non sono disponibili aggiornamenti più recenti";
+inline constexpr char kUnusableRelease[] =
+    "Il database degli aggiornamenti offre una release dal nome non valido (sono ammessi solo "
+    "caratteri ASCII stampabili): non viene né scaricata né installata. ";
 
 // When the update did not go through. Each message says what happened and
 // what became of Tervane; the technical detail comes second.

@@ -1,5 +1,6 @@
 #include "updater/unattended/console_window.h"
 
+#include "updater/core/printable_text.h"
 #include "updater/core/texts.h"
 #include "updater/net/web_copy.h"
 #include "updater/unattended/progress_lines.h"
@@ -25,8 +26,10 @@ ConsoleWindow::ConsoleWindow(std::ostream& out) : out_(out), prompts_(out) {
 
 void ConsoleWindow::setText(Element element, const std::string& text) {
   texts_[element] = text;
-  if (element == Element::lbnewrel) out_ << texts::kAvailableCaption << text << std::endl;
-  if (element == Element::lbrel) out_ << texts::kReleaseCaption << text << std::endl;
+  if (element == Element::lbnewrel)
+    out_ << texts::kAvailableCaption << escapedControls(text) << std::endl;
+  if (element == Element::lbrel)
+    out_ << texts::kReleaseCaption << escapedControls(text) << std::endl;
 }
 
 std::string ConsoleWindow::text(Element element) const {
@@ -44,7 +47,7 @@ void ConsoleWindow::setVisible(Element element, bool visible) {
 }
 
 void ConsoleWindow::showMessage(const std::string& text) {
-  out_ << texts::kApplicationTitle << ": " << text << " -> OK" << std::endl;
+  out_ << texts::kApplicationTitle << ": " << escapedControlsByLine(text) << " -> OK" << std::endl;
 }
 
 DownloadResult ConsoleWindow::transfer(const WebCopyItem& item) {

@@ -4,6 +4,7 @@
 
 #include "updater/core/error_explanation.h"
 #include "updater/core/flive.h"
+#include "updater/core/printable_text.h"
 #include "updater/db/mariadb_database.h"
 #include "updater/unattended/console_window.h"
 
@@ -44,13 +45,14 @@ int runUnattended(const Settings& settings, OperatingSystem& system, std::ostrea
       if (flive.outcome() == UpdateOutcome::Offered) flive.scaricaClick();
     }
   } catch (const std::exception& error) {
-    err << explainedError(error, settings.database.password) << std::endl;
+    err << escapedControlsByLine(explainedError(error, settings.database.password)) << std::endl;
     return kUpdateFailed;
   }
   const int status = statusOf(flive.outcome());
   if (status == kUpdateFailed || status == kNoInstallation || status == kAlreadyRunning) {
     const std::string& reason = flive.failureReason();
-    err << (reason.empty() ? std::string("the update did not run") : reason) << std::endl;
+    err << (reason.empty() ? std::string("the update did not run") : escapedControlsByLine(reason))
+        << std::endl;
   }
   return status;
 }

@@ -1,7 +1,6 @@
 // The real executable in unattended mode against the real database server
 // and the local HTTP server: an installation folder before and after.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <chrono>
