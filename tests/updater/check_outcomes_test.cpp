@@ -50,7 +50,7 @@ TEST_F(CheckOutcome, AReleaseNameThatIsNotPrintableIsRefused) {
     const char* versione;
     const char* shown;
   } cases[] = {
-      {"\xc3\xbf", "'\\xc3\\xbf'"},  // "ÿ": printable, but not ASCII
+      {"\xc3\xbf", "'\xc3\xbf'"},  // "ÿ": printable, but not ASCII
       {"1.0\x1b[31m", "'1.0\\x1b[31m'"},
       {"1.0.1\n2", "'1.0.1\\x0a2'"},
       {"2.0\x7f", "'2.0\\x7f'"},

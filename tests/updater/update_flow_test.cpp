@@ -22,6 +22,7 @@
 #include "updater/core/release_swap.h"
 #include "updater/core/run_log.h"
 #include "updater/core/texts.h"
+#include "updater/core/update_lock.h"
 #include "updater/net/file_digest.h"
 
 namespace tervane::test {
@@ -167,16 +168,17 @@ TEST_F(UpdateFlow, InstallsTheReleaseAndStartsTervane) {
   EXPECT_EQ(local.tm_year + 1900, 2024);
   EXPECT_EQ(local.tm_hour, 12);
   // The release installed is recorded; of the swap only the archive stays,
-  // in the installation's own "download" folder, whatever the working
-  // directory.
+  // in the installation's own "download" folder (beside the log and the
+  // lock), whatever the working directory.
   EXPECT_EQ(readInstalledRelease(appFolder.string() + "/"), "1.0.1");
   std::vector<std::string> left;
   for (const auto& entry : fs::recursive_directory_iterator(appFolder))
     left.push_back(fs::relative(entry.path(), appFolder).string());
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{kInstalledReleaseFile, "doc", "doc/novita.txt",
-                                            "download", "download/TervaneUpdater.log",
-                                            "download/aggiorna.zip", "tervane.exe"}));
+                                            "download", std::string("download/") + kUpdateLockFile,
+                                            "download/TervaneUpdater.log", "download/aggiorna.zip",
+                                            "tervane.exe"}));
   EXPECT_FALSE(fs::exists(folder / "elsewhere" / "download"));
 
   // The log holds each step of the run, the archive's size and digest among
@@ -576,6 +578,7 @@ TEST_F(SignedRelease, AnArchiveSwappedAfterTheCheckIsNotWhatIsInstalled) {
 // and ends before its check, leaving Tervane, the database and the log to
 // the first, which goes on and installs the release.
 TEST_F(UpdateFlow, ASecondUpdaterMeanwhileEndsAtOnce) {
+  publish(releaseArchive());
   start();
   SimulatedWindow otherWindow;
   RecordingSystem otherSystem;
@@ -592,7 +595,7 @@ TEST_F(UpdateFlow, ASecondUpdaterMeanwhileEndsAtOnce) {
   updater().Timer2Timer();
   ASSERT_EQ(updater().outcome(), UpdateOutcome::Offered);
   updater().scaricaClick();
-  EXPECT_EQ(updater().outcome(), UpdateOutcome::Updated);
+  EXPECT_EQ(updater().outcome(), UpdateOutcome::Updated) << updater().failureReason();
   EXPECT_EQ(logRows(), 1);
   for (const std::string& line : logLines())
     EXPECT_EQ(line.find(texts::kAlreadyRunning), std::string::npos) << line;

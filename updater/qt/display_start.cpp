@@ -1,5 +1,6 @@
 #include "updater/qt/display_start.h"
 
+#include <QString>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -28,7 +29,7 @@ void holdStartMessage(QtMsgType type, const QMessageLogContext&, const QString& 
   if (type != QtFatalMsg) return;
   std::string notice = std::string(texts::kNoDisplay) + "\n" + texts::kDetail;
   for (const HeldMessage& message : heldMessages())
-    notice += escapedControls(message.text.toStdString()) + "\n";
+    notice += escapedControlsByLine(message.text.toStdString()) + "\n";
   std::fputs(notice.c_str(), stderr);
   std::fflush(stderr);
   std::_Exit(kNoDisplayError);
