@@ -88,6 +88,27 @@ TEST(ProcessListTest, ProcessesOfOtherUsersAreLeftAndNamed) {
   EXPECT_FALSE(EndedByKill(theirs, std::chrono::milliseconds(200)));
 }
 
+// Whether a copy runs is answered as the end matches: a process of the
+// user's own whose upper-cased name contains the target. The name is this
+// test's own, so that nothing else running here answers for it.
+TEST(ProcessListTest, TellsWhetherACopyRuns) {
+  za::test::TempDir dir;
+  const std::string name = "probe" + std::to_string(::getpid()) + ".exe";
+  const std::string target = upperCaseAscii(name);
+  EXPECT_FALSE(ProcessRunningNamed(target));
+  const pid_t pid = StartStandIn(dir.Path(), "old" + name);
+  bool seen = false;
+  for (int i = 0; i < 200 && !seen; ++i) {
+    seen = ProcessRunningNamed(target);
+    if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(seen);
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  EXPECT_FALSE(ProcessRunningNamed(target));
+  EXPECT_FALSE(ProcessRunningNamed(""));
+}
+
 TEST(ProcessListTest, EmptyTargetMatchesNothing) { EXPECT_EQ(EndProcessesNamed(""), 0); }
 
 TEST(ProcessListTest, UpperCasesOnlyAsciiLetters) {

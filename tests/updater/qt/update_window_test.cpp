@@ -21,6 +21,7 @@
 #include "tests/updater/scratch_database.h"
 #include "updater/core/run_log.h"
 #include "updater/core/texts.h"
+#include "updater/core/update_lock.h"
 #include "updater/qt/archive_prompts.h"
 #include "updater/qt/busy_animation.h"
 #include "updater/qt/download_progress_window.h"
@@ -193,9 +194,10 @@ TEST_F(UpdateWindow, CancellaInstallsNothing) {
 
   ASSERT_TRUE(seen_.has_value());
   EXPECT_EQ(ReadFileText(installed("tervane.exe")), "tervane 1.0.0.0\n");
-  // Only the run's log is left.
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder_ / "download"), {}), 1);
+  // Only the run's log and the updaters' lock file are left.
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_ / "download"), {}), 2);
   EXPECT_TRUE(fs::exists(folder_ / "download" / kRunLogFile));
+  EXPECT_TRUE(fs::exists(folder_ / "download" / kUpdateLockFile));
   ASSERT_EQ(boxes.seen.size(), 1u);
   EXPECT_TRUE(boxes.seen[0].text.contains(QString::fromUtf8(texts::kCancelled)));
   EXPECT_EQ(text(Element::effettuato), QString::fromUtf8(texts::kNonInstallato));
