@@ -65,8 +65,10 @@ ZipEntry FileEntry(std::mt19937& random, const std::string& name, const std::str
   return entry;
 }
 
-// Whether raw deflate `data` inflates to exactly `contents`.
-bool InflatesTo(const Bytes& data, const std::string& contents) {
+// Whether raw deflate `data` still yields exactly `contents`: its first
+// bytes decode to them and to no more. What comes after them (the end of
+// the last block) a reader need not look at once it has the item's size.
+bool YieldsContents(const Bytes& data, const std::string& contents) {
   z_stream stream{};
   if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) return false;
   std::string out(contents.size() + 1, '\0');
@@ -74,15 +76,21 @@ bool InflatesTo(const Bytes& data, const std::string& contents) {
   stream.avail_in = static_cast<uInt>(data.size());
   stream.next_out = reinterpret_cast<Bytef*>(out.data());
   stream.avail_out = static_cast<uInt>(out.size());
-  const int result = inflate(&stream, Z_FINISH);
+  inflate(&stream, Z_FINISH);
   out.resize(stream.total_out);
   inflateEnd(&stream);
-  return result == Z_STREAM_END && out == contents;
+  return out == contents;
 }
 
-// Where the data of entry `index` starts in the built archive.
-size_t DataStart(const za::test::ZipLayout& layout, const ZipEntry& entry, size_t index) {
-  return layout.localHeaders[index] + 30 + entry.name.size() + entry.localExtra.size();
+// Where the data of entry `index` starts in the built archive, after its
+// local header's name and extra fields (a Zip64 field among them).
+size_t DataStart(const za::test::ZipLayout& layout, size_t index) {
+  const size_t header = layout.localHeaders[index];
+  const auto le16 = [&](size_t at) {
+    return size_t{layout.bytes[at]} | size_t{layout.bytes[at + 1]} << 8;
+  };
+  return header + 30 + le16(header + za::test::kLocalNameLength) +
+         le16(header + za::test::kLocalExtraLength);
 }
 
 }  // namespace
@@ -165,8 +173,8 @@ GeneratedRelease GenerateRelease(std::mt19937& random, Mutation mutation,
     writer.Prefix(stub, mutation == Mutation::Stub);
     release.description += "stub of " + std::to_string(stub.size()) + " bytes\n";
   }
-  za::test::ZipLayout layout = writer.Build();
-  release.archive = std::move(layout.bytes);
+  const za::test::ZipLayout layout = writer.Build();
+  release.archive = layout.bytes;
 
   const std::string targetName = entries[target].name;
   switch (mutation) {
@@ -178,13 +186,14 @@ GeneratedRelease GenerateRelease(std::mt19937& random, Mutation mutation,
     case Mutation::HighVersionFlip: {
       const ZipEntry& entry = entries[target];
       const size_t inData = Below(random, entry.data.size());
-      const size_t at = DataStart(layout, entry, target) + inData;
+      const size_t at = DataStart(layout, target) + inData;
       release.archive[at] ^= static_cast<uint8_t>(1 + Below(random, 255));
       Bytes damaged = entry.data;
       damaged[inData] = release.archive[at];
       // An empty item is what its sizes and CRC say whatever its data holds.
       const std::string& contents = release.files[targetName];
-      release.spoiled = !contents.empty() && (entry.method == 0 || !InflatesTo(damaged, contents));
+      release.spoiled =
+          !contents.empty() && (entry.method == 0 || !YieldsContents(damaged, contents));
       release.description += "byte " + std::to_string(at) + " flipped, in " + targetName;
       if (mutation == Mutation::HighVersionFlip)
         release.description += ", version needed " + std::to_string(entries[target].versionNeeded);

@@ -32,8 +32,8 @@ struct GeneratedRelease {
   std::string description;                   // the items and the mutation, for a failing case
   // Whether the mutation surely spoiled the release: a cut, an item claiming
   // to be a folder, a changed byte that changes what an item decodes to
-  // (one in the unused bits after a deflated item's last block, or in the
-  // data of an empty item, does not).
+  // (one in what follows a deflated item's last byte, or in the data of an
+  // empty item, does not).
   bool spoiled = false;
 };
 
