@@ -36,6 +36,23 @@ bool removeTree(const std::string& path);
 // folders have permissions of their own.
 bool makeFolderLike(const std::string& path, const std::string& model);
 
+// The same operations on the entry that `relative` ("/" separated) names
+// below the folder `root`. Each folder on the way is reached from `root`
+// one at a time and never through a link: on POSIX systems through
+// descriptors, so that a folder exchanged for a link meanwhile is not gone
+// through either. A link on the way makes the operation fail (Other for
+// entryKindBelow).
+EntryKind entryKindBelow(const std::string& root, const std::string& relative);
+// Renames only when nothing is at the target unless `replacing`.
+bool renameBelow(const std::string& fromRoot, const std::string& from, const std::string& toRoot,
+                 const std::string& to, bool replacing);
+bool removeFileBelow(const std::string& root, const std::string& relative);
+bool removeEmptyFolderBelow(const std::string& root, const std::string& relative);
+// Makes the folder with the permissions of the folder `model` below
+// `modelRoot`, where folders have permissions of their own.
+bool makeFolderBelow(const std::string& root, const std::string& relative,
+                     const std::string& modelRoot, const std::string& model);
+
 // Whether the two existing entries lie on one file system: a rename does
 // not cross file systems.
 bool onSameFileSystem(const std::string& first, const std::string& second);

@@ -2,9 +2,11 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "updater/core/download_folder.h"
 #include "updater/core/operating_system.h"
 #include "updater/core/run_log.h"
 #include "updater/core/settings.h"
@@ -67,6 +69,7 @@ class Tflive {
   void noteFailureOf(const std::function<void()>& step);
   void startTervane();
   void foundInstallation();
+  void checkFolderSafety();
   void check();
   void update();
   void finishInterruptedUpdates();
@@ -93,6 +96,13 @@ class Tflive {
   UpdateOutcome outcome_ = UpdateOutcome::Checking;
   std::string failureReason_;
   RunLog log_;
+  // The installation's download folder, opened for the whole run once the
+  // installation is found; why not, when it could not be.
+  std::unique_ptr<DownloadFolder> download_;
+  std::string downloadProblem_;
+  // Why, run as administrator, the updater neither updates nor starts
+  // Tervane; empty when the folders are safe or their risk accepted.
+  std::string unsafeFolders_;
 };
 
 }  // namespace tervane

@@ -17,12 +17,14 @@ struct StagingReport {
 
 // Opens the downloaded archive `archivePath`, checks it as a release for
 // `installation` (a native folder ending in a separator), and decodes every
-// item, each checked, into the installation's staging folder, with `prompts`
+// item, each checked, into the staging folder of `download` (the download
+// folder as opened for the run), with `prompts`
 // answering the reader's questions and the overwrite rules decided against
 // the installed files. The record of `release` is staged beside them. When
 // anything fails the staging folder is removed: the installation is never
 // touched here.
 StagingReport stageRelease(const std::string& archivePath, const std::string& installation,
-                           const std::string& release, za::TZAPrompt& prompts);
+                           const std::string& download, const std::string& release,
+                           za::TZAPrompt& prompts);
 
 }  // namespace tervane
