@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -126,6 +128,41 @@ TEST_F(PrivilegedInstallation, ADownloadFolderNotOfTheUpdatersOwnIsSetAside) {
   }
 }
 
+// What the other user would do to the download folder root made: plant a
+// journal, exchange the staging folder for one of theirs, read the log.
+// Each is refused by the folder's owner and mode alone.
+TEST_F(PrivilegedInstallation, AnotherUserCanNeitherWriteNorReadTheDownloadFolder) {
+  if (!asNobody()) GTEST_SKIP() << "needs root and the user nobody";
+  ::chmod(scratch_.Path().c_str(), 0755);
+  ::chmod(installation_.c_str(), 0777);
+  std::string problem;
+  bool setAside = false;
+  const auto opened = DownloadFolder::prepare(folder_, problem, setAside);
+  ASSERT_NE(opened, nullptr) << problem;
+  fs::create_directory(installation_ / kStagingFolder);
+  writeFile(installation_ / "download" / "TervaneUpdater.log", "riga\n");
+  const fs::path download = installation_ / "download";
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int refused = 0;
+    if (::setgid(nobody_) != 0 || ::setuid(nobody_) != 0) ::_exit(100);
+    // The installation folder itself is the user's to write.
+    if (::mkdir((installation_ / "di-nobody").c_str(), 0755) != 0) ::_exit(101);
+    refused += ::mkdir((download / "mia").c_str(), 0777) != 0;
+    refused += ::rename((download / "staging").c_str(), (installation_ / "presa").c_str()) != 0;
+    refused += ::open((download / "aggiornamento.journal").c_str(), O_WRONLY | O_CREAT, 0666) < 0;
+    refused += ::open((download / "TervaneUpdater.log").c_str(), O_RDONLY) < 0;
+    ::_exit(refused);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 4);
+  ::chmod(installation_.c_str(), 0755);
+  ::chmod(scratch_.Path().c_str(), 0700);
+}
+
 // A download folder of another user, with a journal naming a root file as
 // one the swap put in place: the journal is reported, never followed.
 TEST_F(PrivilegedInstallation, AJournalInAnotherUsersDownloadFolderIsNotFollowed) {
@@ -237,8 +274,9 @@ TEST_F(PrivilegedInstallation, FoldersOthersMayChangeAreNamed) {
 
 #endif
 
-TEST_F(PrivilegedInstallation, TheVerifiedRecordKeepsTheNewestRelease) {
-  const std::string record = (scratch_.Path() / "config" / "release-verificata").string();
+TEST(VerifiedRelease, TheRecordKeepsTheNewestRelease) {
+  za::test::TempDir scratch;
+  const std::string record = (scratch.Path() / "config" / "release-verificata").string();
   EXPECT_EQ(readVerifiedRelease(record), "");
   for (const char* release : {"1.0.2", "1.0.10", "1.0.3", "1.0.1"})
     ASSERT_TRUE(recordVerifiedRelease(record, release));

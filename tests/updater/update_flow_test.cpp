@@ -384,6 +384,29 @@ TEST_F(UpdateFlow, ADownloadFolderThatIsALinkIsSetAside) {
   EXPECT_NE(std::find(lines.begin(), lines.end(), texts::kLogDownloadSetAside), lines.end());
 }
 
+// The download folder is opened once: renamed and replaced by a link while
+// the archive downloads, it still receives the archive, the staging and the
+// log, and nothing is written where the link leads.
+TEST_F(UpdateFlow, ADownloadFolderTurnedIntoALinkDuringTheRunIsNotFollowed) {
+  publish(releaseArchive());
+  fs::create_directories(folder / "fuori");
+  bool swapped = false;
+  window.onPump = [&] {
+    if (swapped || !window.visible(Element::downlhttp)) return;
+    fs::rename(appFolder / "download", folder / "spostata");
+    fs::create_directory_symlink(folder / "fuori", appFolder / "download");
+    swapped = true;
+  };
+  runUpdate();
+  ASSERT_TRUE(swapped);
+  EXPECT_EQ(updater().outcome(), UpdateOutcome::Updated);
+  EXPECT_EQ(ReadFileText(appFolder / "tervane.exe"), "tervane 1.0.1\n");
+  EXPECT_TRUE(fs::is_empty(folder / "fuori"));
+  EXPECT_TRUE(fs::exists(folder / "spostata" / "aggiorna.zip"));
+  EXPECT_NE(ReadFileText(folder / "spostata" / kRunLogFile).find(texts::kLogUpdated),
+            std::string::npos);
+}
+
 // Run as root over an installation folder that other users may write, the
 // updater installs nothing and starts no tervane.exe of theirs, and says
 // which folder and how to fix it; the setting that accepts the risk lets

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -61,7 +62,16 @@ std::string chainProblem(const std::string& path) {
 
 }  // namespace
 
-bool runsWithMoreRights() { return ::geteuid() == 0; }
+// Root of a user namespace that an ordinary user made (as some test
+// harnesses and containers do) has no more rights than that user: only the
+// root of the whole system counts, whose user map is the identity.
+bool runsWithMoreRights() {
+  if (::geteuid() != 0) return false;
+  std::ifstream map("/proc/self/uid_map");
+  unsigned long inside = 1, outside = 1, count = 0;
+  if (!(map >> inside >> outside >> count)) return true;
+  return inside == 0 && outside == 0 && count == 4294967295UL;
+}
 
 std::string folderWritableByOthers(const std::string& folder) { return chainProblem(folder); }
 
