@@ -7,9 +7,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "tests/support/temp_dir.h"
 #include "updater/core/paths.h"
+#include "updater/core/texts.h"
 
 namespace tervane::test {
 namespace {
@@ -103,6 +105,30 @@ TEST_F(ReleaseSwapTest, AnInterruptedSwapIsCompletedOrUndoneByItsJournal) {
     EXPECT_FALSE(fs::exists(folder_ / ".tervane.exe.tervane-old"));
     EXPECT_FALSE(swapPending(download_));
     EXPECT_EQ(text("dati.txt"), "kept");
+  }
+}
+
+// The swap takes only the very files the reader wrote: a staged file
+// replaced since, or one added, refuses the plan.
+TEST_F(ReleaseSwapTest, AStagedTreeThatChangedIsRefused) {
+  for (const char* change : {"replaced", "added", "none"}) {
+    SCOPED_TRACE(change);
+    fs::remove_all(folder_);
+    SetUp();
+    std::map<std::string, FileIdentity> written;
+    for (const char* name : {"tervane.exe", "nuova/b.txt"})
+      ASSERT_TRUE(fileIdentityOf(utf8Of(folder_ / kStagingFolder / name), written[name]));
+    if (std::string(change) == "replaced") {
+      put(folder_ / kStagingFolder / "altro", "another user's release");
+      fs::rename(folder_ / kStagingFolder / "altro", folder_ / kStagingFolder / "tervane.exe");
+    } else if (std::string(change) == "added") {
+      put(folder_ / kStagingFolder / "nuova" / "c.txt", "added");
+    }
+    const std::string problem = planSwap(installation_, download_, plan_, &written);
+    if (std::string(change) == "none")
+      EXPECT_EQ(problem, "");
+    else
+      EXPECT_EQ(problem.rfind(texts::kStagedChanged, 0), 0u) << problem;
   }
 }
 

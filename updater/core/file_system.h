@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace tervane {
@@ -52,6 +53,18 @@ bool removeEmptyFolderBelow(const std::string& root, const std::string& relative
 // `modelRoot`, where folders have permissions of their own.
 bool makeFolderBelow(const std::string& root, const std::string& relative,
                      const std::string& modelRoot, const std::string& model);
+
+// What tells one file from another: its device and inode (on Windows its
+// volume's serial number and its file index).
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t file = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the regular file at `path` (not a link); false when
+// there is none.
+bool fileIdentityOf(const std::string& path, FileIdentity& identity);
 
 // Whether the two existing entries lie on one file system: a rename does
 // not cross file systems.

@@ -234,6 +234,13 @@ bool makeFolderBelow(const std::string& root, const std::string& relative,
          S_ISDIR(s.st_mode) && ::mkdirat(holder.fd(), holder.leaf(), s.st_mode & 07777) == 0;
 }
 
+bool fileIdentityOf(const std::string& path, FileIdentity& identity) {
+  struct stat s;
+  if (::lstat(path.c_str(), &s) != 0 || !S_ISREG(s.st_mode)) return false;
+  identity = {static_cast<uint64_t>(s.st_dev), static_cast<uint64_t>(s.st_ino)};
+  return true;
+}
+
 bool onSameFileSystem(const std::string& first, const std::string& second) {
   struct stat a, b;
   return ::stat(first.c_str(), &a) == 0 && ::stat(second.c_str(), &b) == 0 && a.st_dev == b.st_dev;

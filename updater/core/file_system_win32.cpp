@@ -143,6 +143,16 @@ bool makeFolderBelow(const std::string& root, const std::string& relative,
          makeFolderLike(pathBelow(root, relative), pathBelow(modelRoot, model));
 }
 
+bool fileIdentityOf(const std::string& path, FileIdentity& identity) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!identify(path, info) ||
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+    return false;
+  identity = {info.dwVolumeSerialNumber,
+              (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+  return true;
+}
+
 std::string lastFileError() {
   const DWORD error = GetLastError();
   wchar_t* text = nullptr;

@@ -294,7 +294,7 @@ void Tflive::update() {
   SwapPlan plan;
   plan.release = release;
   plan.staging = kStagingFolder;
-  const std::string problem = planSwap(state_.cartellainst, downloadFolder, plan);
+  const std::string problem = planSwap(state_.cartellainst, downloadFolder, plan, &staged.written);
   if (!problem.empty()) {
     removeStagingFolder(downloadFolder);
     return endUnchanged(UpdateOutcome::NotInstalled, refusedReleaseMessage({problem, {}}));

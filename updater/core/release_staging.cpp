@@ -63,9 +63,12 @@ void extractInto(InstallationArchive& za, const std::string& installation,
   report.notInstalled = za.ItemsNotInstalled();
   if (!report.notInstalled.empty()) return;
   carryOverPermissions(za, installation, staging);
+  report.written = za.WrittenFiles();
+  FileIdentity record;
   if (!writeFileDurably(staging + kInstalledReleaseFile, installedReleaseText(release)) ||
-      !syncFileSystemOf(staging))
+      !fileIdentityOf(staging + kInstalledReleaseFile, record) || !syncFileSystemOf(staging))
     report.refused = texts::kCannotStage + shown;
+  report.written[kInstalledReleaseFile] = record;
 }
 
 }  // namespace

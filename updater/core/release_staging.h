@@ -1,9 +1,11 @@
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "archive/prompt.h"
+#include "updater/core/file_system.h"
 #include "updater/core/item_not_installed.h"
 
 namespace tervane {
@@ -12,6 +14,9 @@ namespace tervane {
 struct StagingReport {
   std::string refused;  // why the release is not installed, in Italian; empty when staged
   std::vector<ItemNotInstalled> notInstalled;  // the items that failed or were passed over
+  // Each staged file's identity as it was written ("/" separated names):
+  // the swap takes only these very files.
+  std::map<std::string, FileIdentity> written = {};
   bool staged() const { return refused.empty() && notInstalled.empty(); }
 };
 

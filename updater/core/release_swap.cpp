@@ -137,7 +137,8 @@ bool isOwnPlan(const SwapPlan& plan) {
 
 }  // namespace
 
-std::string planSwap(const std::string& installation, const std::string& download, SwapPlan& plan) {
+std::string planSwap(const std::string& installation, const std::string& download, SwapPlan& plan,
+                     const std::map<std::string, FileIdentity>* written) {
   plan.folders.clear();
   plan.files.clear();
   const std::string stagingPath = download + "/" + kStagingName;
@@ -162,6 +163,13 @@ std::string planSwap(const std::string& installation, const std::string& downloa
     } else if (staged == Kind::File) {
       if (installed != Kind::File && installed != Kind::None)
         return path + ": nell'installazione non è un file";
+      FileIdentity identity;
+      if (written != nullptr) {
+        const auto expected = written->find(path);
+        if (expected == written->end() || !fileIdentityOf(utf8Of(it->path()), identity) ||
+            !(identity == expected->second))
+          return texts::kStagedChanged + path;
+      }
       plan.files.push_back({path, {}});
       targets.insert(path);
     } else {
@@ -169,6 +177,7 @@ std::string planSwap(const std::string& installation, const std::string& downloa
     }
   }
   if (error) return "impossibile leggere la cartella di preparazione (" + error.message() + ")";
+  if (written != nullptr && written->size() != plan.files.size()) return texts::kStagedChanged;
   for (SwapPlan::File& file : plan.files)
     if (entryKindBelow(installation, file.path) != Kind::None) {
       file.backup = backupFor(installation, file.path, targets);

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <map>
 #include <string>
 
+#include "updater/core/file_system.h"
 #include "updater/core/swap_plan.h"
 
 namespace tervane {
@@ -22,7 +24,10 @@ inline constexpr char kStagingFolder[] = "download/staging";
 // installation: the folders to make, the files to put in place and the
 // backups of the installed ones. Answers why it cannot be done (in
 // Italian), or empty when planned.
-std::string planSwap(const std::string& installation, const std::string& download, SwapPlan& plan);
+// With `written` (the staged files' identities as the reader wrote them),
+// a staging folder whose files are not exactly those is refused.
+std::string planSwap(const std::string& installation, const std::string& download, SwapPlan& plan,
+                     const std::map<std::string, FileIdentity>* written = nullptr);
 
 enum class SwapOutcome {
   Completed,   // every file is the new release's

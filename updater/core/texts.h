@@ -82,6 +82,8 @@ inline constexpr char kDownloadNotOwn[] =
 inline constexpr char kSwapPending[] =
     "un aggiornamento precedente non è stato né completato né annullato (giornale in "
     "download/aggiornamento.journal); va risolto prima di installarne un altro";
+inline constexpr char kStagedChanged[] =
+    "la cartella di preparazione è cambiata dopo l'estrazione: ";
 inline constexpr char kDuplicateName[] = "l'archivio contiene due elementi con lo stesso nome: ";
 inline constexpr char kItemsFailed[] = "questi elementi non hanno superato i controlli:";
 inline constexpr char kMoreItems[] = "... e altri ";
