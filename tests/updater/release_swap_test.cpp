@@ -7,9 +7,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "tests/support/temp_dir.h"
 #include "updater/core/paths.h"
+#include "updater/core/texts.h"
 
 namespace tervane::test {
 namespace {
@@ -41,18 +43,19 @@ class ReleaseSwapTest : public ::testing::Test {
   za::test::TempDir scratch_;
   const fs::path folder_ = scratch_.Path() / pathFromUtf8("installazione \xC3\xA8");
   const std::string installation_ = utf8Of(folder_) + kPathSeparator;
+  const std::string download_ = installation_ + kDownloadFolder;
   SwapPlan plan_;
 };
 
 TEST_F(ReleaseSwapTest, TheOldFileIsRenamedAsideAndTheNewOneIn) {
-  ASSERT_EQ(planSwap(installation_, plan_), "");
+  ASSERT_EQ(planSwap(installation_, download_, plan_), "");
   EXPECT_EQ(plan_.folders, std::vector<std::string>{"nuova"});
   ASSERT_EQ(plan_.files.size(), 2u);
   const SwapPlan::File* exe = &plan_.files[0];
   if (exe->path != "tervane.exe") exe = &plan_.files[1];
   EXPECT_EQ(exe->backup, ".tervane.exe.tervane-old");
 
-  const SwapResult result = swapRelease(installation_, plan_);
+  const SwapResult result = swapRelease(installation_, download_, plan_);
   ASSERT_EQ(result.outcome, SwapOutcome::Completed) << result.detail;
   EXPECT_EQ(text("tervane.exe"), "new release");
   EXPECT_EQ(text(".tervane.exe.tervane-old"), "old release");
@@ -61,25 +64,25 @@ TEST_F(ReleaseSwapTest, TheOldFileIsRenamedAsideAndTheNewOneIn) {
   const std::string journal = text(kSwapJournalFile);
   EXPECT_EQ(journal.substr(journal.size() - 7), kJournalCommitLine);
 
-  removeSwapLeftovers(installation_, plan_);
+  removeSwapLeftovers(installation_, download_, plan_);
   EXPECT_FALSE(fs::exists(folder_ / ".tervane.exe.tervane-old"));
   EXPECT_FALSE(fs::exists(folder_ / kStagingFolder));
   EXPECT_FALSE(fs::exists(folder_ / kSwapJournalFile));
-  EXPECT_FALSE(swapPending(installation_));
+  EXPECT_FALSE(swapPending(download_));
 }
 
 // A file that appears after the plan, where the release puts a new one, is
 // never written over: the swap stops and every step is undone.
 TEST_F(ReleaseSwapTest, AFileThatAppearedSinceThePlanIsKeptAndTheSwapUndone) {
-  ASSERT_EQ(planSwap(installation_, plan_), "");
+  ASSERT_EQ(planSwap(installation_, download_, plan_), "");
   put(folder_ / "nuova" / "b.txt", "written by Tervane meanwhile");
-  const SwapResult result = swapRelease(installation_, plan_);
+  const SwapResult result = swapRelease(installation_, download_, plan_);
   EXPECT_EQ(result.outcome, SwapOutcome::RolledBack) << result.detail;
   EXPECT_EQ(text("nuova/b.txt"), "written by Tervane meanwhile");
   EXPECT_EQ(text("tervane.exe"), "old release");
   EXPECT_FALSE(fs::exists(folder_ / ".tervane.exe.tervane-old"));
   EXPECT_FALSE(fs::exists(folder_ / kStagingFolder));
-  EXPECT_FALSE(swapPending(installation_));
+  EXPECT_FALSE(swapPending(download_));
 }
 
 // A swap interrupted after every rename: with the journal's last line it is
@@ -88,8 +91,8 @@ TEST_F(ReleaseSwapTest, AnInterruptedSwapIsCompletedOrUndoneByItsJournal) {
   for (const bool committed : {true, false}) {
     fs::remove_all(folder_);
     SetUp();
-    ASSERT_EQ(planSwap(installation_, plan_), "");
-    ASSERT_EQ(swapRelease(installation_, plan_).outcome, SwapOutcome::Completed);
+    ASSERT_EQ(planSwap(installation_, download_, plan_), "");
+    ASSERT_EQ(swapRelease(installation_, download_, plan_).outcome, SwapOutcome::Completed);
     if (!committed) put(folder_ / kSwapJournalFile, journalText(plan_));
 
     const Recovery recovery = finishInterruptedSwap(installation_);
@@ -100,8 +103,32 @@ TEST_F(ReleaseSwapTest, AnInterruptedSwapIsCompletedOrUndoneByItsJournal) {
     EXPECT_EQ(text("tervane.exe"), committed ? "new release" : "old release");
     EXPECT_EQ(fs::exists(folder_ / "nuova" / "b.txt"), committed);
     EXPECT_FALSE(fs::exists(folder_ / ".tervane.exe.tervane-old"));
-    EXPECT_FALSE(swapPending(installation_));
+    EXPECT_FALSE(swapPending(download_));
     EXPECT_EQ(text("dati.txt"), "kept");
+  }
+}
+
+// The swap takes only the very files the reader wrote: a staged file
+// replaced since, or one added, refuses the plan.
+TEST_F(ReleaseSwapTest, AStagedTreeThatChangedIsRefused) {
+  for (const char* change : {"replaced", "added", "none"}) {
+    SCOPED_TRACE(change);
+    fs::remove_all(folder_);
+    SetUp();
+    std::map<std::string, FileIdentity> written;
+    for (const char* name : {"tervane.exe", "nuova/b.txt"})
+      ASSERT_TRUE(fileIdentityOf(utf8Of(folder_ / kStagingFolder / name), written[name]));
+    if (std::string(change) == "replaced") {
+      put(folder_ / kStagingFolder / "altro", "another user's release");
+      fs::rename(folder_ / kStagingFolder / "altro", folder_ / kStagingFolder / "tervane.exe");
+    } else if (std::string(change) == "added") {
+      put(folder_ / kStagingFolder / "nuova" / "c.txt", "added");
+    }
+    const std::string problem = planSwap(installation_, download_, plan_, &written);
+    if (std::string(change) == "none")
+      EXPECT_EQ(problem, "");
+    else
+      EXPECT_EQ(problem.rfind(texts::kStagedChanged, 0), 0u) << problem;
   }
 }
 
@@ -109,8 +136,8 @@ TEST_F(ReleaseSwapTest, AnInterruptedSwapIsCompletedOrUndoneByItsJournal) {
 // running program) keep their names; the next swap takes a free one.
 TEST_F(ReleaseSwapTest, ALeftoverBackupIsNeverWrittenOver) {
   put(folder_ / ".tervane.exe.tervane-old", "older release, still running");
-  ASSERT_EQ(planSwap(installation_, plan_), "");
-  ASSERT_EQ(swapRelease(installation_, plan_).outcome, SwapOutcome::Completed);
+  ASSERT_EQ(planSwap(installation_, download_, plan_), "");
+  ASSERT_EQ(swapRelease(installation_, download_, plan_).outcome, SwapOutcome::Completed);
   EXPECT_EQ(text(".tervane.exe.tervane-old"), "older release, still running");
   EXPECT_EQ(text(".tervane.exe.tervane-old-1"), "old release");
   EXPECT_EQ(text("tervane.exe"), "new release");

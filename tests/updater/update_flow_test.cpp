@@ -372,15 +372,74 @@ TEST_F(UpdateFlow, LinksInTheDownloadFolderAreNotFollowed) {
   EXPECT_EQ(ReadFileText(appFolder / "tervane.exe"), "tervane 1.0.1\n");
 }
 
-TEST_F(UpdateFlow, ADownloadFolderThatIsALinkStopsTheUpdate) {
+// A download folder that is a link (made by a user who may write the
+// installation) is moved, unfollowed, into a new folder of the updater's
+// own, and the update goes on there.
+TEST_F(UpdateFlow, ADownloadFolderThatIsALinkIsSetAside) {
   publish(releaseArchive());
   fs::create_directories(folder / "fuori");
   fs::create_directory_symlink(folder / "fuori", appFolder / "download");
+  runUpdate();
+  EXPECT_EQ(updater().outcome(), UpdateOutcome::Updated);
+  EXPECT_TRUE(fs::is_empty(folder / "fuori"));
+  EXPECT_TRUE(fs::is_symlink(appFolder / "download" / "scartata-1"));
+  EXPECT_FALSE(fs::is_symlink(appFolder / "download"));
+  EXPECT_EQ(ReadFileText(appFolder / "tervane.exe"), "tervane 1.0.1\n");
+  const std::vector<std::string> lines = logLines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), texts::kLogDownloadSetAside), lines.end());
+}
+
+// The download folder is opened once: renamed and replaced by a link while
+// the archive downloads, it still receives the archive, the staging and the
+// log, and nothing is written where the link leads.
+TEST_F(UpdateFlow, ADownloadFolderTurnedIntoALinkDuringTheRunIsNotFollowed) {
+  publish(releaseArchive());
+  fs::create_directories(folder / "fuori");
+  bool swapped = false;
+  window.onPump = [&] {
+    if (swapped || !window.visible(Element::downlhttp)) return;
+    fs::rename(appFolder / "download", folder / "spostata");
+    fs::create_directory_symlink(folder / "fuori", appFolder / "download");
+    swapped = true;
+  };
+  runUpdate();
+  ASSERT_TRUE(swapped);
+  EXPECT_EQ(updater().outcome(), UpdateOutcome::Updated);
+  EXPECT_EQ(ReadFileText(appFolder / "tervane.exe"), "tervane 1.0.1\n");
+  EXPECT_TRUE(fs::is_empty(folder / "fuori"));
+  EXPECT_TRUE(fs::exists(folder / "spostata" / "aggiorna.zip"));
+  EXPECT_NE(ReadFileText(folder / "spostata" / kRunLogFile).find(texts::kLogUpdated),
+            std::string::npos);
+}
+
+// Run as root over an installation folder that other users may write, the
+// updater installs nothing and starts no tervane.exe of theirs, and says
+// which folder and how to fix it; the setting that accepts the risk lets
+// the update go on.
+TEST_F(UpdateFlow, AsRootAnInstallationOthersMayWriteIsNotTrusted) {
+  if (::geteuid() != 0) GTEST_SKIP() << "the strict folders are for an updater run as root";
+  publish(releaseArchive());
+  fs::permissions(appFolder, fs::perms::all);
   const FolderState before = installationState();
   runUpdate();
-  expectUnchanged(before, UpdateOutcome::NotInstalled, texts::kDownloadNotAFolder);
-  EXPECT_TRUE(fs::is_empty(folder / "fuori"));
-  EXPECT_TRUE(window.transfers.empty());
+  EXPECT_EQ(updater().outcome(), UpdateOutcome::NotInstalled);
+  EXPECT_EQ(installationState(), before);
+  EXPECT_TRUE(system.started.empty());
+  ASSERT_EQ(window.messages.size(), 1u);
+  EXPECT_NE(window.messages[0].find(appFolder.string() + texts::kWritableByOthers),
+            std::string::npos)
+      << window.messages[0];
+  EXPECT_NE(window.messages[0].find("allow_writable_by_others = yes"), std::string::npos);
+}
+
+TEST_F(UpdateFlow, AsRootTheRiskOfFoldersOthersMayWriteCanBeAccepted) {
+  if (::geteuid() != 0) GTEST_SKIP() << "the strict folders are for an updater run as root";
+  publish(releaseArchive());
+  fs::permissions(appFolder, fs::perms::all);
+  settings.allowWritableByOthers = true;
+  runUpdate();
+  EXPECT_EQ(updater().outcome(), UpdateOutcome::Updated);
+  EXPECT_EQ(ReadFileText(appFolder / "tervane.exe"), "tervane 1.0.1\n");
 }
 
 // An installed folder where the release has a file: refused before Tervane
@@ -492,6 +551,28 @@ TEST_F(SignedRelease, AManifestOfTheVendorIsInstalled) {
   EXPECT_EQ(ReadFileText(appFolder / "tervane.exe"), "tervane 1.0.1\n");
   EXPECT_NE(requests().find("GET /zel/aggiorna.manifest WebCopy"), std::string::npos);
   EXPECT_NE(requests().find("GET /zel/aggiorna.manifest.sig WebCopy"), std::string::npos);
+}
+
+// The release whose manifest verified is recorded outside the
+// installation; a signed release older than one recorded is refused even
+// where the installation has no record of its own.
+TEST_F(SignedRelease, AVerifiedReleaseIsRecordedOutsideTheInstallation) {
+  settings.verifiedReleaseRecord = (folder / "config" / "release-verificata").string();
+  sign();
+  runUpdate();
+  EXPECT_EQ(updater().outcome(), UpdateOutcome::Updated);
+  EXPECT_EQ(ReadFileText(folder / "config" / "release-verificata"), "1.0.1\n");
+}
+
+TEST_F(SignedRelease, NoSignedReleaseOlderThanOneVerifiedBefore) {
+  settings.verifiedReleaseRecord = (folder / "config" / "release-verificata").string();
+  writeFile(folder / "config" / "release-verificata", "2.0\n");
+  sign();
+  const FolderState before = installationState();
+  runUpdate();
+  expectUnchanged(before, UpdateOutcome::Refused, texts::kManifestOlderThanVerified);
+  EXPECT_EQ(ReadFileText(folder / "config" / "release-verificata"), "2.0\n");
+  EXPECT_FALSE(fs::exists(appFolder / "download" / "aggiorna.zip"));
 }
 
 // Every way a release can differ from what the vendor signed for this

@@ -28,8 +28,11 @@ enum class BoundedAppend {
 BoundedAppend appendWithinBound(const std::string& path, const std::string& text, int64_t limit);
 
 // Reads the regular file `path` (not a link) whole into `text`; false when
-// it is missing, no regular file, larger than `limit` bytes or unreadable.
-bool readSmallFile(const std::string& path, int64_t limit, std::string& text);
+// it is missing, no regular file, larger than `limit` bytes or unreadable,
+// with why (in Italian) in `problem` when asked. A FIFO or a device there
+// is refused at once, never waited on.
+bool readSmallFile(const std::string& path, int64_t limit, std::string& text,
+                   std::string* problem = nullptr);
 
 // True when `path` is a folder itself, not a link to one.
 bool isPlainFolder(const std::string& path);

@@ -2,13 +2,36 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "updater/core/durable_files.h"
 #include "updater/core/paths.h"
+#include "updater/core/texts.h"
 
 namespace tervane {
 namespace {
+
+// Every file is opened without following a link and without waiting: a
+// FIFO or a device opens at once (or fails) and is then refused as no
+// regular file, so nothing planted there can stop a run.
+constexpr int kOpenFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+
+// Opens `path` as a regular file; -1, with why in `problem` when asked,
+// for anything else.
+int openRegular(const std::string& path, int flags, std::string* problem = nullptr) {
+  const int fd = ::open(path.c_str(), flags | kOpenFlags, 0644);
+  if (fd < 0) {
+    if (problem) *problem = errno == ELOOP ? texts::kIsALink : std::strerror(errno);
+    return -1;
+  }
+  struct stat s;
+  if (::fstat(fd, &s) == 0 && S_ISREG(s.st_mode)) return fd;
+  if (problem) *problem = texts::kNotAFile;
+  ::close(fd);
+  return -1;
+}
 
 bool writeAll(int fd, const std::string& text) {
   size_t done = 0;
@@ -21,7 +44,7 @@ bool writeAll(int fd, const std::string& text) {
 }
 
 bool syncFolder(const std::string& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   const bool synced = ::fsync(fd) == 0;
   ::close(fd);
@@ -32,8 +55,10 @@ bool syncFolder(const std::string& folder) {
 
 bool writeFileDurably(const std::string& path, const std::string& text) {
   const std::string temporary = path + ".new";
-  const int fd =
-      ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  // Whatever a crash (or anybody) left at the temporary name goes first: the
+  // file written is always a new one.
+  ::unlink(temporary.c_str());
+  const int fd = openRegular(temporary, O_WRONLY | O_CREAT | O_EXCL);
   if (fd < 0) return false;
   const bool written = writeAll(fd, text) && ::fsync(fd) == 0;
   if (::close(fd) != 0 || !written || std::rename(temporary.c_str(), path.c_str()) != 0) {
@@ -44,18 +69,18 @@ bool writeFileDurably(const std::string& path, const std::string& text) {
 }
 
 bool appendDurably(const std::string& path, const std::string& text) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+  const int fd = openRegular(path, O_WRONLY | O_APPEND);
   if (fd < 0) return false;
   const bool written = writeAll(fd, text) && ::fsync(fd) == 0;
   return ::close(fd) == 0 && written;
 }
 
 BoundedAppend appendWithinBound(const std::string& path, const std::string& text, int64_t limit) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+  const int fd = openRegular(path, O_WRONLY | O_APPEND | O_CREAT);
   if (fd < 0) return BoundedAppend::NotAFile;
   struct stat s;
   BoundedAppend outcome = BoundedAppend::NotAFile;
-  if (::fstat(fd, &s) == 0 && S_ISREG(s.st_mode)) {
+  if (::fstat(fd, &s) == 0) {
     const bool room = s.st_size + static_cast<int64_t>(text.size()) <= limit;
     outcome = room && writeAll(fd, text) ? BoundedAppend::Appended : BoundedAppend::NoRoom;
   }
@@ -63,11 +88,13 @@ BoundedAppend appendWithinBound(const std::string& path, const std::string& text
   return outcome;
 }
 
-bool readSmallFile(const std::string& path, int64_t limit, std::string& text) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+bool readSmallFile(const std::string& path, int64_t limit, std::string& text,
+                   std::string* problem) {
+  const int fd = openRegular(path, O_RDONLY, problem);
   if (fd < 0) return false;
   struct stat s;
-  bool read = ::fstat(fd, &s) == 0 && S_ISREG(s.st_mode) && s.st_size <= limit;
+  bool read = ::fstat(fd, &s) == 0 && s.st_size <= limit;
+  if (!read && problem) *problem = texts::kFileTooLarge;
   if (read) {
     text.assign(static_cast<size_t>(s.st_size), '\0');
     size_t done = 0;
@@ -75,6 +102,7 @@ bool readSmallFile(const std::string& path, int64_t limit, std::string& text) {
       const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
       read = n > 0;
       if (read) done += static_cast<size_t>(n);
+      if (!read && problem) *problem = n == 0 ? texts::kFileShortRead : std::strerror(errno);
     }
   }
   ::close(fd);
@@ -87,7 +115,7 @@ bool isPlainFolder(const std::string& path) {
 }
 
 bool syncFileSystemOf(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   const bool synced = ::syncfs(fd) == 0;
   ::close(fd);

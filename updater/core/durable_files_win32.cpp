@@ -4,6 +4,7 @@
 
 #include "updater/core/durable_files.h"
 #include "updater/core/file_system.h"
+#include "updater/core/texts.h"
 #include "updater/core/wide_text.h"
 
 namespace tervane {
@@ -120,10 +121,17 @@ BoundedAppend appendWithinBound(const std::string& path, const std::string& text
   return room && appendAll(file, text) ? BoundedAppend::Appended : BoundedAppend::NoRoom;
 }
 
-bool readSmallFile(const std::string& path, int64_t limit, std::string& text) {
+bool readSmallFile(const std::string& path, int64_t limit, std::string& text,
+                   std::string* problem) {
   Handle file(openEntry(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING));
   int64_t size = 0;
-  if (!file.open() || !isRegularFile(file, &size) || size > limit) return false;
+  if (!file.open() || !isRegularFile(file, &size) || size > limit) {
+    if (problem)
+      *problem = !file.open()   ? lastFileError()
+                 : size > limit ? std::string(texts::kFileTooLarge)
+                                : std::string(texts::kNotAFile);
+    return false;
+  }
   text.assign(static_cast<size_t>(size), '\0');
   size_t done = 0;
   while (done < text.size()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace tervane {
@@ -35,6 +36,35 @@ bool removeTree(const std::string& path);
 // Makes the folder `path` with the permissions of the folder `model`, where
 // folders have permissions of their own.
 bool makeFolderLike(const std::string& path, const std::string& model);
+
+// The same operations on the entry that `relative` ("/" separated) names
+// below the folder `root`. Each folder on the way is reached from `root`
+// one at a time and never through a link: on POSIX systems through
+// descriptors, so that a folder exchanged for a link meanwhile is not gone
+// through either. A link on the way makes the operation fail (Other for
+// entryKindBelow).
+EntryKind entryKindBelow(const std::string& root, const std::string& relative);
+// Renames only when nothing is at the target unless `replacing`.
+bool renameBelow(const std::string& fromRoot, const std::string& from, const std::string& toRoot,
+                 const std::string& to, bool replacing);
+bool removeFileBelow(const std::string& root, const std::string& relative);
+bool removeEmptyFolderBelow(const std::string& root, const std::string& relative);
+// Makes the folder with the permissions of the folder `model` below
+// `modelRoot`, where folders have permissions of their own.
+bool makeFolderBelow(const std::string& root, const std::string& relative,
+                     const std::string& modelRoot, const std::string& model);
+
+// What tells one file from another: its device and inode (on Windows its
+// volume's serial number and its file index).
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t file = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the regular file at `path` (not a link); false when
+// there is none.
+bool fileIdentityOf(const std::string& path, FileIdentity& identity);
 
 // Whether the two existing entries lie on one file system: a rename does
 // not cross file systems.

@@ -96,6 +96,63 @@ bool onSameFileSystem(const std::string& first, const std::string& second) {
          a.dwVolumeSerialNumber == b.dwVolumeSerialNumber;
 }
 
+namespace {
+
+// On Windows the operations below a root go by path, after a look at each
+// folder on the way: a link there (a reparse point) stops them.
+std::string pathBelow(const std::string& root, const std::string& relative) {
+  std::string path = root;
+  if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
+  for (char c : relative) path += c == '/' ? '\\' : c;
+  return path;
+}
+
+bool crossesLink(const std::string& root, const std::string& relative) {
+  for (size_t slash = relative.find('/'); slash != std::string::npos;
+       slash = relative.find('/', slash + 1)) {
+    const EntryKind kind = entryKindAt(pathBelow(root, relative.substr(0, slash)));
+    if (kind != EntryKind::Folder && kind != EntryKind::None) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+EntryKind entryKindBelow(const std::string& root, const std::string& relative) {
+  return crossesLink(root, relative) ? EntryKind::Other : entryKindAt(pathBelow(root, relative));
+}
+
+bool renameBelow(const std::string& fromRoot, const std::string& from, const std::string& toRoot,
+                 const std::string& to, bool replacing) {
+  if (crossesLink(fromRoot, from) || crossesLink(toRoot, to)) return false;
+  return replacing ? renameReplacing(pathBelow(fromRoot, from), pathBelow(toRoot, to))
+                   : renameToFree(pathBelow(fromRoot, from), pathBelow(toRoot, to));
+}
+
+bool removeFileBelow(const std::string& root, const std::string& relative) {
+  return !crossesLink(root, relative) && removeFile(pathBelow(root, relative));
+}
+
+bool removeEmptyFolderBelow(const std::string& root, const std::string& relative) {
+  return !crossesLink(root, relative) && removeEmptyFolder(pathBelow(root, relative));
+}
+
+bool makeFolderBelow(const std::string& root, const std::string& relative,
+                     const std::string& modelRoot, const std::string& model) {
+  return !crossesLink(root, relative) && !crossesLink(modelRoot, model) &&
+         makeFolderLike(pathBelow(root, relative), pathBelow(modelRoot, model));
+}
+
+bool fileIdentityOf(const std::string& path, FileIdentity& identity) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!identify(path, info) ||
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+    return false;
+  identity = {info.dwVolumeSerialNumber,
+              (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+  return true;
+}
+
 std::string lastFileError() {
   const DWORD error = GetLastError();
   wchar_t* text = nullptr;

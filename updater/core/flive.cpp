@@ -6,7 +6,9 @@
 #include <system_error>
 #include <utility>
 
+#include "updater/core/download_folder.h"
 #include "updater/core/durable_files.h"
+#include "updater/core/folder_safety.h"
 #include "updater/core/installed_release.h"
 #include "updater/core/masked_message.h"
 #include "updater/core/paths.h"
@@ -58,6 +60,10 @@ void Tflive::noteFailureOf(const std::function<void()>& step) {
 // The start is not checked; the log says it happened only when there was
 // a program to start.
 void Tflive::startTervane() {
+  if (!unsafeFolders_.empty()) {
+    note(texts::kLogNotStartedUnsafe + state_.fileprogramma);
+    return;
+  }
   system_.shellOpen(state_.fileprogramma);
   note((system_.fileExists(state_.fileprogramma) ? texts::kLogStarted : texts::kLogNotStarted) +
        state_.fileprogramma);
@@ -105,7 +111,9 @@ void Tflive::FormCreate() {
   state_.codprogramma = "tervane";
   // The release this updater installed last; before its first update the
   // installation counts as the first release.
-  state_.relattuale = readInstalledRelease(state_.cartellainst);
+  std::string recordProblem;
+  state_.relattuale = readInstalledRelease(state_.cartellainst, &recordProblem);
+  if (!recordProblem.empty()) note(texts::kLogRecordUnusable + recordProblem);
   if (state_.relattuale.empty()) state_.relattuale = kFirstRelease;
   state_.percorsoweb = "/" + settings_.webHost + "/zel";
   if (connectionFailure) noteFailureOf([&] { std::rethrow_exception(connectionFailure); });
@@ -137,7 +145,6 @@ void Tflive::finishInterruptedUpdates() {
 // executable is there is not looked at), else the not-installed notice.
 void Tflive::discoverInstallation() {
   if (system_.fileExists(state_.fileprogramma)) {
-    system_.createFolderPath(state_.cartellainst + kDownloadFolder);
     foundInstallation();
     return;
   }
@@ -146,7 +153,6 @@ void Tflive::discoverInstallation() {
     system_.setWorkingDirectory(fallback);
     state_.cartellainst = fallback;
     state_.fileprogramma = fallback + kProgramFile;
-    system_.createFolderPath(fallback + kDownloadFolder);
     foundInstallation();
     return;
   }
@@ -154,23 +160,27 @@ void Tflive::discoverInstallation() {
   window_.setVisible(Element::pn, true);
 }
 
-// One updater at a time works on an installation: its lock is held from
-// here to the end of the run. The log is kept in the installation's own
-// download folder, never through a link, and never by a run that another
-// updater's lock turned away.
+// The installation's download folder is made (or made the updater's own)
+// and opened for the run. One updater at a time works on an installation:
+// the lock in that folder is held from here to the end of the run. The log
+// is kept in the folder, never by a run that another updater's lock turned
+// away.
 void Tflive::foundInstallation() {
   installationFound_ = true;
-  const std::string downloadFolder = state_.cartellainst + kDownloadFolder;
-  if (isPlainFolder(downloadFolder)) {
+  bool setAside = false;
+  download_ = DownloadFolder::prepare(state_.cartellainst, downloadProblem_, setAside);
+  if (download_) {
     UpdateLock::Outcome locked;
-    lock_ = UpdateLock::take(downloadFolder, locked, lockFailure_);
+    lock_ = UpdateLock::take(download_->path(), locked, lockFailure_);
     if (locked == UpdateLock::Outcome::Busy) return endAlreadyRunning();
-    log_.keepIn(downloadFolder + "/" + kRunLogFile);
+    log_.keepIn(download_->path() + "/" + kRunLogFile);
   } else {
-    lockFailure_ = texts::kDownloadNotAFolder + downloadFolder;
+    lockFailure_ = downloadProblem_;
   }
   note(texts::kLogInstallation + state_.cartellainst);
+  if (setAside) note(texts::kLogDownloadSetAside);
   if (!lock_) note(texts::kLogFailed + lockFailure_);
+  checkFolderSafety();
 }
 
 // Another updater works on the installation: this run says so and ends
@@ -181,6 +191,28 @@ void Tflive::endAlreadyRunning() {
   note(texts::kLogOutcome + failureReason_);
   window_.showMessage(failureReason_);
   window_.close();
+}
+
+// Run as administrator, the updater takes nothing from folders that other
+// users may change: not their release, not their tervane.exe to start.
+// The settings file must be safe even when the risk of the folders is
+// accepted, since it is where that risk is accepted.
+void Tflive::checkFolderSafety() {
+  if (!runsWithMoreRights()) return;
+  std::string problem = folderWritableByOthers(state_.cartellainst + kDownloadFolder);
+  if (problem.empty()) problem = folderWritableByOthers(state_.cartellainst);
+  if (!problem.empty() && settings_.allowWritableByOthers) {
+    note(texts::kLogUnsafeAccepted + problem);
+    problem.clear();
+  }
+  if (!problem.empty()) problem += "\n" + std::string(texts::kUnsafeFoldersFix);
+  const std::string settingsProblem =
+      settings_.sourceFile.empty() ? "" : fileWritableByOthers(settings_.sourceFile);
+  if (!settingsProblem.empty())
+    problem = settingsProblem + "\n" + std::string(texts::kUnsafeSettingsFix);
+  if (problem.empty()) return;
+  unsafeFolders_ = texts::kUnsafeFolders + problem;
+  note(unsafeFolders_);
 }
 
 void Tflive::FormActivate() {
@@ -283,22 +315,21 @@ void Tflive::update() {
   window_.setEnabled(Element::scarica, false);
   if (!installationFound_)
     return endUnchanged(UpdateOutcome::NoInstallation, texts::kNoInstallation);
-  const std::string downloadFolder = state_.cartellainst + kDownloadFolder;
-  system_.createFolderPath(downloadFolder);
-  // The download folder must be the installation's own, not a link to
-  // elsewhere, and only the user running the updater may put files there.
-  if (!isPlainFolder(downloadFolder))
+  if (!unsafeFolders_.empty()) return endUnchanged(UpdateOutcome::NotInstalled, unsafeFolders_);
+  // Everything of the update happens in the download folder opened for the
+  // run, which only the user running the updater may use.
+  if (!download_)
     return endUnchanged(UpdateOutcome::NotInstalled,
-                        refusedReleaseMessage({texts::kDownloadNotAFolder + downloadFolder, {}}));
+                        refusedReleaseMessage({texts::kDownloadNotAFolder + state_.cartellainst +
+                                                   kDownloadFolder + " (" + downloadProblem_ + ")",
+                                               {}}));
   if (!lock_)
     return endUnchanged(UpdateOutcome::NotInstalled,
                         refusedReleaseMessage({texts::kNoUpdateLock + lockFailure_, {}}));
-  if (swapPending(state_.cartellainst))
+  const std::string downloadFolder = download_->path();
+  if (swapPending(downloadFolder))
     return endUnchanged(UpdateOutcome::NotInstalled,
                         refusedReleaseMessage({texts::kSwapPending, {}}));
-  std::error_code ignored;
-  std::filesystem::permissions(pathFromUtf8(downloadFolder), std::filesystem::perms::owner_all,
-                               ignored);
 
   showDownloading();
   const std::string release = window_.text(Element::lbnewrel);
@@ -311,14 +342,16 @@ void Tflive::update() {
     note(texts::kLogDownloaded + std::to_string(fetched.size) + texts::kLogBytes + fetched.sha256);
     note(fetched.signatureVerified ? texts::kLogSignatureVerified : texts::kLogSignatureNotChecked);
   }
+  // A refused release is not kept to be looked at again.
+  if (fetched.outcome == FetchOutcome::Refused) removeFetchedFiles(downloadFolder);
   if (fetched.outcome != FetchOutcome::Fetched)
     return endUnchanged(fetched.outcome == FetchOutcome::Refused ? UpdateOutcome::Refused
                                                                  : UpdateOutcome::DownloadFailed,
                         fetchFailureMessage(fetched));
 
   showInstalling();
-  const StagingReport staged =
-      stageRelease(fetched.archive->path(), state_.cartellainst, release, window_.archivePrompts());
+  const StagingReport staged = stageRelease(fetched.archive->path(), state_.cartellainst,
+                                            downloadFolder, release, window_.archivePrompts());
   if (!staged.staged())
     return endUnchanged(UpdateOutcome::NotInstalled, refusedReleaseMessage(staged));
   note(texts::kLogStaged);
@@ -326,19 +359,19 @@ void Tflive::update() {
   SwapPlan plan;
   plan.release = release;
   plan.staging = kStagingFolder;
-  const std::string problem = planSwap(state_.cartellainst, plan);
+  const std::string problem = planSwap(state_.cartellainst, downloadFolder, plan, &staged.written);
   if (!problem.empty()) {
-    removeStagingFolder(state_.cartellainst);
+    removeStagingFolder(downloadFolder);
     return endUnchanged(UpdateOutcome::NotInstalled, refusedReleaseMessage({problem, {}}));
   }
 
   Termina_Applicazione(programTargetName());
   note(texts::kLogTervaneEnded);
-  const SwapResult swapped = swapRelease(state_.cartellainst, plan);
+  const SwapResult swapped = swapRelease(state_.cartellainst, downloadFolder, plan);
   if (swapped.outcome != SwapOutcome::Completed) return endSwapFailed(swapped);
   note(texts::kLogSwapped + std::to_string(plan.files.size()));
   endUpdated(release);
-  removeSwapLeftovers(state_.cartellainst, plan);
+  removeSwapLeftovers(state_.cartellainst, downloadFolder, plan);
 }
 
 void Tflive::Termina_Applicazione(const std::string& targetName) {

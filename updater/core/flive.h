@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "updater/core/download_folder.h"
 #include "updater/core/operating_system.h"
 #include "updater/core/run_log.h"
 #include "updater/core/settings.h"
@@ -74,6 +75,7 @@ class Tflive {
   std::string programTargetName() const;
   void foundInstallation();
   void endAlreadyRunning();
+  void checkFolderSafety();
   void check();
   void update();
   void finishInterruptedUpdates();
@@ -106,6 +108,13 @@ class Tflive {
   UpdateOutcome outcome_ = UpdateOutcome::Checking;
   std::string failureReason_;
   RunLog log_;
+  // The installation's download folder, opened for the whole run once the
+  // installation is found; why not, when it could not be.
+  std::unique_ptr<DownloadFolder> download_;
+  std::string downloadProblem_;
+  // Why, run as administrator, the updater neither updates nor starts
+  // Tervane; empty when the folders are safe or their risk accepted.
+  std::string unsafeFolders_;
 };
 
 }  // namespace tervane

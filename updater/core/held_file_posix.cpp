@@ -11,9 +11,10 @@
 namespace tervane {
 
 std::unique_ptr<HeldFile> HeldFile::open(const std::string& path, std::string& failure) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  // Never waits on a FIFO or a device planted at the name.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    failure = std::strerror(errno);
+    failure = errno == ELOOP ? texts::kIsALink : std::strerror(errno);
     return nullptr;
   }
   struct stat s;

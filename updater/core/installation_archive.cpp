@@ -33,6 +33,10 @@ void InstallationArchive::DoFileProgress(const std::u16string& FileName,
     if (passedOver_.empty()) {
       installed_.insert(current_);
       reason_.erase(current_);
+      std::string base = za::Utf8FromUtf16(BaseDir);
+      if (!base.empty() && base.back() != '/' && base.back() != '\\') base += '/';
+      FileIdentity identity;
+      if (fileIdentityOf(base + current_, identity)) written_[current_] = identity;
     } else {
       reason_[current_] = passedOver_;
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "archive/archiver.h"
+#include "updater/core/file_system.h"
 #include "updater/core/item_not_installed.h"
 
 namespace tervane {
@@ -19,6 +20,9 @@ class InstallationArchive : public za::TZipArchive {
   // The selected items that were not written, in directory order; call
   // before Close.
   std::vector<ItemNotInstalled> ItemsNotInstalled() const;
+  // The identity of each file written, by item name ("/" separated), taken
+  // as soon as the reader had put it in place below BaseDir.
+  const std::map<std::string, FileIdentity>& WrittenFiles() const { return written_; }
 
   void DoFileProgress(const std::u16string& FileName, za::TZAProcessOperation Operation,
                       double Progress, za::TZAProgressPhase ProgressPhase, bool& Cancel) override;
@@ -35,6 +39,7 @@ class InstallationArchive : public za::TZipArchive {
   std::string passedOver_;                     // why the current item was not written
   std::set<std::string> installed_;            // items written in full
   std::map<std::string, std::string> reason_;  // why an item was not written
+  std::map<std::string, FileIdentity> written_;
 };
 
 }  // namespace tervane

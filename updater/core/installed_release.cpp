@@ -3,6 +3,8 @@
 #include <cstdint>
 
 #include "updater/core/durable_files.h"
+#include "updater/core/file_system.h"
+#include "updater/core/texts.h"
 
 namespace tervane {
 namespace {
@@ -14,11 +16,15 @@ constexpr int64_t kLargestRecord = 256;
 
 std::string installedReleaseText(const std::string& release) { return release + "\n"; }
 
-std::string readInstalledRelease(const std::string& installation) {
+std::string readInstalledRelease(const std::string& installation, std::string* problem) {
+  const std::string path = installation + kInstalledReleaseFile;
+  if (entryKindAt(path) == EntryKind::None) return {};
   std::string text;
-  if (!readSmallFile(installation + kInstalledReleaseFile, kLargestRecord, text) || text.empty() ||
-      text.back() != '\n')
+  if (!readSmallFile(path, kLargestRecord, text, problem)) return {};
+  if (text.empty() || text.back() != '\n') {
+    if (problem) *problem = texts::kRecordMalformed;
     return {};
+  }
   text.pop_back();
   return text;
 }

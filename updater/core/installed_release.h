@@ -12,7 +12,8 @@ inline constexpr char kInstalledReleaseFile[] = "TervaneUpdater.release";
 std::string installedReleaseText(const std::string& release);
 
 // The release recorded in `installation` (a folder ending in a separator),
-// or empty when there is no readable record.
-std::string readInstalledRelease(const std::string& installation);
+// or empty when there is no readable record; when something other than a
+// readable record is there, `problem` (when asked) says what, in Italian.
+std::string readInstalledRelease(const std::string& installation, std::string* problem = nullptr);
 
 }  // namespace tervane

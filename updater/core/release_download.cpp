@@ -3,10 +3,12 @@
 #include <utility>
 
 #include "updater/core/durable_files.h"
+#include "updater/core/file_system.h"
 #include "updater/core/paths.h"
 #include "updater/core/release.h"
 #include "updater/core/release_manifest.h"
 #include "updater/core/texts.h"
+#include "updater/core/verified_release.h"
 #include "updater/net/file_digest.h"
 #include "updater/net/release_signature.h"
 
@@ -25,6 +27,11 @@ std::string failedTransfer(const std::string& fileName, const DownloadResult& re
 
 std::string archiveUrl(const std::string& scheme, const std::string& percorsoweb) {
   return scheme + ":/" + percorsoweb + "/" + kArchiveName;
+}
+
+void removeFetchedFiles(const std::string& folder) {
+  for (const char* name : {kArchiveName, kManifestName, kManifestSignatureName})
+    removeFile(withTrailingSeparator(folder) + name);
 }
 
 std::string describeDownloadFailure(const DownloadResult& result) {
@@ -103,8 +110,14 @@ FetchResult fetchManifest(Window& window, const Settings& settings, const std::s
     return refused(texts::kManifestOtherRelease + manifest.versione + " / " + offered.versione);
   if (!isNewerRelease(manifest.versione, offered.installed))
     return refused(texts::kManifestNotNewer + manifest.versione + " / " + offered.installed);
+  // Whatever the installation says, no release older than one this user
+  // has seen verified.
+  const std::string verified = readVerifiedRelease(settings.verifiedReleaseRecord);
+  if (isNewerRelease(verified, manifest.versione))
+    return refused(texts::kManifestOlderThanVerified + manifest.versione + " / " + verified);
   if (manifest.cliente != offered.cliente || manifest.programma != offered.programma)
     return refused(texts::kManifestOtherProgram + manifest.cliente + " " + manifest.programma);
+  recordVerifiedRelease(settings.verifiedReleaseRecord, manifest.versione);
   return ended(FetchOutcome::Fetched);
 }
 

@@ -53,6 +53,10 @@ struct FetchResult {
 FetchResult fetchRelease(Window& window, const Settings& settings, const std::string& url,
                          const std::string& folder, const OfferedRelease& offered);
 
+// Removes what fetchRelease downloads into `folder` (the archive, the
+// manifest and its signature): a refused release is not kept.
+void removeFetchedFiles(const std::string& folder);
+
 // Why a transfer did not complete, in Italian.
 std::string describeDownloadFailure(const DownloadResult& result);
 

@@ -53,6 +53,7 @@ std::string selectItems(InstallationArchive& za, const std::string& installation
 
 void extractInto(InstallationArchive& za, const std::string& installation,
                  const std::string& staging, const std::string& release, StagingReport& report) {
+  const std::string shown = installation + kStagingFolder;
   report.refused = releaseArchiveProblem(za, installation);
   if (!report.refused.empty()) return;
   report.refused = selectItems(za, installation, report.notInstalled);
@@ -62,27 +63,27 @@ void extractInto(InstallationArchive& za, const std::string& installation,
   report.notInstalled = za.ItemsNotInstalled();
   if (!report.notInstalled.empty()) return;
   carryOverPermissions(za, installation, staging);
+  report.written = za.WrittenFiles();
+  FileIdentity record;
   if (!writeFileDurably(staging + kInstalledReleaseFile, installedReleaseText(release)) ||
-      !syncFileSystemOf(staging))
-    report.refused = texts::kCannotStage + staging;
+      !fileIdentityOf(staging + kInstalledReleaseFile, record) || !syncFileSystemOf(staging))
+    report.refused = texts::kCannotStage + shown;
+  report.written[kInstalledReleaseFile] = record;
 }
 
 }  // namespace
 
 StagingReport stageRelease(const std::string& archivePath, const std::string& installation,
-                           const std::string& release, za::TZAPrompt& prompts) {
+                           const std::string& download, const std::string& release,
+                           za::TZAPrompt& prompts) {
   StagingReport report;
-  // Never through a link: the folders on the way must be the installation's.
-  const std::string stagingFolder = installation + kStagingFolder;
+  // Made and filled through the download folder opened for the run, which
+  // nobody else may write: what is staged is what the reader wrote.
+  const std::string stagingFolder = download + "/" + kStagingName;
   const std::string staging = stagingFolder + "/";
-  if (!isPlainFolder(installation + kDownloadFolder)) {
-    report.refused = texts::kDownloadNotAFolder + installation + kDownloadFolder;
-    return report;
-  }
   std::error_code error;
-  if (!removeStagingFolder(installation) ||
-      !fs::create_directory(pathFromUtf8(stagingFolder), error)) {
-    report.refused = texts::kCannotStage + staging;
+  if (!removeStagingFolder(download) || !fs::create_directory(pathFromUtf8(stagingFolder), error)) {
+    report.refused = texts::kCannotStage + installation + kStagingFolder;
     return report;
   }
   // Open would create an empty archive in place of a missing one.
@@ -101,7 +102,7 @@ StagingReport stageRelease(const std::string& archivePath, const std::string& in
     }
     za.Close();
   }
-  if (!report.staged()) removeStagingFolder(installation);
+  if (!report.staged()) removeStagingFolder(download);
   return report;
 }
 

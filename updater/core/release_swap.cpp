@@ -7,9 +7,11 @@
 #include <set>
 #include <system_error>
 
+#include "updater/core/download_folder.h"
 #include "updater/core/durable_files.h"
 #include "updater/core/file_system.h"
 #include "updater/core/paths.h"
+#include "updater/core/texts.h"
 
 namespace tervane {
 namespace {
@@ -17,6 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kBackupSuffix[] = ".tervane-old";
+// How many set-aside names a folder may take: "staging.scartata-N", ...
+constexpr int kMostSetAside = 16;
 constexpr int64_t kLargestJournal = int64_t{256} << 20;
 // The longest name a folder entry may have (bytes on Linux, UTF-16 units on
 // Windows: counting bytes errs on the safe side).
@@ -34,21 +38,12 @@ void swapStepDone() {
 
 using Kind = EntryKind;
 
-Kind kindAt(const std::string& path) { return entryKindAt(path); }
+bool exists(const std::string& path) { return entryKindAt(path) != Kind::None; }
 
-bool exists(const std::string& path) { return kindAt(path) != Kind::None; }
-
-// True when something on the way from `installation` to `path` (relative)
-// is there but is no folder (a link): nothing is renamed or removed
-// through it. A folder not made yet is no way through anywhere.
-bool crossesLink(const std::string& installation, const std::string& path) {
-  for (size_t slash = path.find('/'); slash != std::string::npos;
-       slash = path.find('/', slash + 1)) {
-    const Kind kind = kindAt(installation + path.substr(0, slash));
-    if (kind != Kind::Folder && kind != Kind::None) return true;
-  }
-  return false;
-}
+// The journal and the staging folder in the download folder as opened for
+// the run.
+std::string journalIn(const std::string& download) { return download + "/" + kSwapJournalName; }
+std::string stagedName(const std::string& path) { return std::string(kStagingName) + "/" + path; }
 
 // The backup names a swap gives the file at `path`, without the "-N" that
 // makes one free: ".NAME.tervane-old" beside it, or ".tervane-old" when the
@@ -83,7 +78,7 @@ std::string backupFor(const std::string& installation, const std::string& path,
   const std::string base = backupBase(path);
   std::string backup = base;
   for (int n = 1; n < 10000000; ++n) {
-    const Kind there = kindAt(installation + backup);
+    const Kind there = entryKindBelow(installation, backup);
     if (there == Kind::Other) return {};
     if (there == Kind::None && taken.count(backup) == 0) return backup;
     backup = base + "-" + std::to_string(n);
@@ -92,47 +87,44 @@ std::string backupFor(const std::string& installation, const std::string& path,
 }
 
 // Puts back what a swap changed: each backup returns to its place, each
-// new file that had none goes, each folder made goes when empty. Steps not
-// yet taken are recognised by the files that are still where they were.
-bool rollBack(const std::string& installation, const SwapPlan& plan, std::string& detail) {
+// new file that had none goes back into the staging folder (nothing is
+// removed), each folder made goes when empty. Steps not yet taken are
+// recognised by the files that are still where they were. Every step goes
+// through folders reached without following a link.
+bool rollBack(const std::string& installation, const std::string& download, const SwapPlan& plan,
+              std::string& detail) {
   bool whole = true;
   for (auto file = plan.files.rbegin(); file != plan.files.rend(); ++file) {
-    if (crossesLink(installation, file->path) ||
-        (!file->backup.empty() && crossesLink(installation, file->backup))) {
-      whole = false;
-      detail = file->path + ": una cartella sul percorso è un collegamento";
-      continue;
-    }
     const std::string target = installation + file->path;
     if (!file->backup.empty()) {
-      const std::string backup = installation + file->backup;
-      if (exists(backup) && !renameReplacing(backup, target)) {
+      if (entryKindBelow(installation, file->backup) != Kind::None &&
+          !renameBelow(installation, file->backup, installation, file->path, true)) {
         whole = false;
-        detail = renameFailure(backup, target);
+        detail = renameFailure(installation + file->backup, target);
       }
-    } else if (!exists(installation + plan.staging + "/" + file->path) && exists(target)) {
-      if (!removeFile(target)) {
+    } else if (entryKindBelow(download, stagedName(file->path)) == Kind::None &&
+               entryKindBelow(installation, file->path) != Kind::None) {
+      if (!renameBelow(installation, file->path, download, stagedName(file->path), false)) {
         whole = false;
-        detail = "impossibile rimuovere " + target + " (" + lastFileError() + ")";
+        detail = renameFailure(target, installation + kStagingFolder + "/" + file->path);
       }
     }
   }
   for (auto folder = plan.folders.rbegin(); folder != plan.folders.rend(); ++folder)
-    if (!crossesLink(installation, *folder)) removeEmptyFolder(installation + *folder);
+    removeEmptyFolderBelow(installation, *folder);
   return whole;
 }
 
 // Removes the staging folder and the journal, the journal last.
-void removeSwapFiles(const std::string& installation, const SwapPlan& plan) {
-  if (!crossesLink(installation, plan.staging)) removeTree(installation + plan.staging);
+void removeSwapFiles(const std::string& installation, const std::string& download) {
+  removeStagingFolder(download);
   syncFileSystemOf(installation);
-  removeFile(installation + kSwapJournalFile);
+  removeFile(journalIn(download));
 }
 
 void removeBackups(const std::string& installation, const SwapPlan& plan) {
   for (const SwapPlan::File& file : plan.files)
-    if (!file.backup.empty() && !crossesLink(installation, file.backup))
-      removeFile(installation + file.backup);
+    if (!file.backup.empty()) removeFileBelow(installation, file.backup);
 }
 
 // Whether a journal read back is one this updater could have written.
@@ -145,13 +137,15 @@ bool isOwnPlan(const SwapPlan& plan) {
 
 }  // namespace
 
-std::string planSwap(const std::string& installation, SwapPlan& plan) {
+std::string planSwap(const std::string& installation, const std::string& download, SwapPlan& plan,
+                     const std::map<std::string, FileIdentity>* written) {
   plan.folders.clear();
   plan.files.clear();
-  const fs::path staging = pathFromUtf8(installation + plan.staging);
+  const std::string stagingPath = download + "/" + kStagingName;
+  const fs::path staging = pathFromUtf8(stagingPath);
   // Renames do not cross file systems.
-  if (!onSameFileSystem(installation + plan.staging, installation))
-    return "la cartella di preparazione " + utf8Of(staging) +
+  if (!onSameFileSystem(stagingPath, installation))
+    return "la cartella di preparazione " + installation + kStagingFolder +
            " non è sullo stesso disco dell'installazione";
   std::set<std::string> targets;
   std::error_code error;
@@ -159,16 +153,23 @@ std::string planSwap(const std::string& installation, SwapPlan& plan) {
        it.increment(error)) {
     const std::u8string relative = it->path().lexically_relative(staging).generic_u8string();
     const std::string path(relative.begin(), relative.end());
-    const Kind staged = kindAt(utf8Of(it->path()));
-    const Kind installed = kindAt(installation + path);
+    const Kind staged = entryKindBelow(download, stagedName(path));
+    const Kind installed = entryKindBelow(installation, path);
     if (staged == Kind::Folder) {
       if (installed == Kind::None)
         plan.folders.push_back(path);
       else if (installed != Kind::Folder)
         return path + ": nell'installazione non è una cartella";
     } else if (staged == Kind::File) {
-      if (installed == Kind::Folder || installed == Kind::Other)
+      if (installed != Kind::File && installed != Kind::None)
         return path + ": nell'installazione non è un file";
+      FileIdentity identity;
+      if (written != nullptr) {
+        const auto expected = written->find(path);
+        if (expected == written->end() || !fileIdentityOf(utf8Of(it->path()), identity) ||
+            !(identity == expected->second))
+          return texts::kStagedChanged + path;
+      }
       plan.files.push_back({path, {}});
       targets.insert(path);
     } else {
@@ -176,8 +177,9 @@ std::string planSwap(const std::string& installation, SwapPlan& plan) {
     }
   }
   if (error) return "impossibile leggere la cartella di preparazione (" + error.message() + ")";
+  if (written != nullptr && written->size() != plan.files.size()) return texts::kStagedChanged;
   for (SwapPlan::File& file : plan.files)
-    if (exists(installation + file.path)) {
+    if (entryKindBelow(installation, file.path) != Kind::None) {
       file.backup = backupFor(installation, file.path, targets);
       if (file.backup.empty()) return file.path + ": nessun nome libero per la copia di riserva";
       targets.insert(file.backup);
@@ -185,104 +187,132 @@ std::string planSwap(const std::string& installation, SwapPlan& plan) {
   return {};
 }
 
-SwapResult swapRelease(const std::string& installation, const SwapPlan& plan) {
-  const std::string journal = installation + kSwapJournalFile;
+SwapResult swapRelease(const std::string& installation, const std::string& download,
+                       const SwapPlan& plan) {
+  const std::string journal = journalIn(download);
+  const std::string shownJournal = installation + kSwapJournalFile;
   if (!writeFileDurably(journal, journalText(plan))) {
-    removeSwapFiles(installation, plan);
-    return {SwapOutcome::RolledBack, "impossibile scrivere il giornale " + journal};
+    removeSwapFiles(installation, download);
+    return {SwapOutcome::RolledBack, "impossibile scrivere il giornale " + shownJournal};
   }
   swapStepDone();
 
   std::string failure;
   for (const std::string& folder : plan.folders) {
-    const std::string target = installation + folder;
-    if (!makeFolderLike(target, installation + plan.staging + "/" + folder)) {
-      failure = "impossibile creare la cartella " + target + " (" + lastFileError() + ")";
+    if (!makeFolderBelow(installation, folder, download, stagedName(folder))) {
+      failure =
+          "impossibile creare la cartella " + installation + folder + " (" + lastFileError() + ")";
       break;
     }
     swapStepDone();
   }
   for (size_t i = 0; failure.empty() && i < plan.files.size(); ++i) {
     const SwapPlan::File& file = plan.files[i];
-    const std::string target = installation + file.path;
     if (!file.backup.empty()) {
-      const std::string backup = installation + file.backup;
-      if (!renameToFree(target, backup)) {
-        failure = renameFailure(target, backup);
+      if (!renameBelow(installation, file.path, installation, file.backup, false)) {
+        failure = renameFailure(installation + file.path, installation + file.backup);
         break;
       }
       swapStepDone();
     }
     // A file that appeared since the plan (Tervane wrote it before it was
     // ended) is never overwritten without its backup: the swap fails instead.
-    const std::string staged = installation + plan.staging + "/" + file.path;
-    if (!renameToFree(staged, target)) {
-      failure = renameFailure(staged, target);
+    if (!renameBelow(download, stagedName(file.path), installation, file.path, false)) {
+      failure =
+          renameFailure(installation + kStagingFolder + "/" + file.path, installation + file.path);
       break;
     }
     swapStepDone();
   }
   if (failure.empty() &&
       !(syncFileSystemOf(installation) && appendDurably(journal, kJournalCommitLine)))
-    failure = "impossibile completare il giornale " + journal;
+    failure = "impossibile completare il giornale " + shownJournal;
 
   if (!failure.empty()) {
     std::string rollbackFailure;
-    if (!rollBack(installation, plan, rollbackFailure))
+    if (!rollBack(installation, download, plan, rollbackFailure))
       return {SwapOutcome::Broken, failure + "; " + rollbackFailure};
-    removeSwapFiles(installation, plan);
+    removeSwapFiles(installation, download);
     return {SwapOutcome::RolledBack, failure};
   }
   swapStepDone();
   return {};
 }
 
-void removeSwapLeftovers(const std::string& installation, const SwapPlan& plan) {
+void removeSwapLeftovers(const std::string& installation, const std::string& download,
+                         const SwapPlan& plan) {
   removeBackups(installation, plan);
   swapStepDone();
-  removeSwapFiles(installation, plan);
+  removeSwapFiles(installation, download);
 }
 
-bool removeStagingFolder(const std::string& installation) {
-  if (kindAt(installation + kDownloadFolder) != Kind::Folder) return false;
-  return removeTree(installation + kStagingFolder);
+bool removeStagingFolder(const std::string& download) {
+  const std::string staging = download + "/" + kStagingName;
+  // Folders set aside by earlier runs go when they can.
+  for (int n = 1; n <= kMostSetAside; ++n) {
+    const std::string aside = staging + "." + kSetAsideName + std::to_string(n);
+    if (exists(aside)) removeTree(aside);
+  }
+  if (removeTree(staging)) return true;
+  // What cannot be removed is renamed aside, so that the next update finds
+  // the staging name free.
+  for (int n = 1; n <= kMostSetAside; ++n)
+    if (renameToFree(staging, staging + "." + kSetAsideName + std::to_string(n))) return true;
+  return false;
 }
 
-bool swapPending(const std::string& installation) {
-  return exists(installation + kSwapJournalFile);
-}
+bool swapPending(const std::string& download) { return exists(journalIn(download)); }
 
 Recovery finishInterruptedSwap(const std::string& installation) {
   Recovery recovery;
-  // Only the updater's own download folder holds its journal and staging.
-  if (kindAt(installation + kDownloadFolder) != Kind::Folder) return recovery;
-  const std::string journal = installation + kSwapJournalFile;
-  const Kind found = kindAt(journal);
-  if (found == Kind::None) {
+  // Only the updater's own download folder holds a journal it follows; any
+  // other is reported and left alone (the update sets such a folder aside).
+  std::string problem;
+  const auto download = DownloadFolder::openOwn(installation, problem);
+  if (!download) {
+    if (!problem.empty() && exists(installation + kSwapJournalFile)) {
+      recovery.outcome = RecoveryOutcome::Failed;
+      recovery.detail =
+          texts::kJournalNotTrusted + installation + kSwapJournalFile + " (" + problem + ")";
+    }
+    return recovery;
+  }
+  const std::string journal = journalIn(download->path());
+  if (!exists(journal)) {
     // An update killed while it was staging leaves its staging folder.
-    removeStagingFolder(installation);
+    removeStagingFolder(download->path());
+    return recovery;
+  }
+  const std::string shown = installation + kSwapJournalFile;
+  if (!ownedByRunningUser(journal)) {
+    // Not written by this user: set aside, never followed.
+    for (int n = 1; n <= kMostSetAside; ++n)
+      if (renameToFree(journal, journal + "." + kSetAsideName + std::to_string(n))) break;
+    recovery.outcome = RecoveryOutcome::Failed;
+    recovery.detail = texts::kJournalNotTrusted + shown + " (" + texts::kJournalSetAside + ")";
     return recovery;
   }
   SwapPlan plan;
   bool committed = false;
   std::string text;
-  if (!readSmallFile(journal, kLargestJournal, text) || !parseJournal(text, plan, committed) ||
-      !isOwnPlan(plan)) {
+  if (!readSmallFile(journal, kLargestJournal, text, &problem) ||
+      !parseJournal(text, plan, committed) || !isOwnPlan(plan)) {
     recovery.outcome = RecoveryOutcome::Failed;
-    recovery.detail = "giornale illeggibile: " + journal;
+    recovery.detail =
+        texts::kJournalUnreadable + shown + (problem.empty() ? "" : " (" + problem + ")");
     return recovery;
   }
   recovery.release = plan.release;
   if (committed) {
-    removeSwapLeftovers(installation, plan);
+    removeSwapLeftovers(installation, download->path(), plan);
     recovery.outcome = RecoveryOutcome::Completed;
     return recovery;
   }
-  if (!rollBack(installation, plan, recovery.detail)) {
+  if (!rollBack(installation, download->path(), plan, recovery.detail)) {
     recovery.outcome = RecoveryOutcome::Failed;
     return recovery;
   }
-  removeSwapFiles(installation, plan);
+  removeSwapFiles(installation, download->path());
   recovery.outcome = RecoveryOutcome::RolledBack;
   return recovery;
 }

@@ -1,16 +1,22 @@
 #include "updater/core/settings.h"
 
+#include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
+#include "updater/core/durable_files.h"
+#include "updater/core/file_system.h"
 #include "updater/core/nearest_name.h"
 #include "updater/core/paths.h"
 #include "updater/core/printable_text.h"
 #include "updater/core/texts.h"
+#include "updater/core/verified_release.h"
 
 namespace tervane {
 namespace {
+
+// Far more than any settings file takes.
+constexpr int64_t kLargestSettingsFile = int64_t{1} << 20;
 
 std::string trimmed(const std::string& s) {
   const auto first = s.find_first_not_of(" \t\r\n");
@@ -64,6 +70,12 @@ bool parseTls(const std::string& value, const std::string& where) {
   if (mode != "required" && mode != "off")
     throw SettingsError(where + ": expected required or off");
   return mode == "required";
+}
+
+bool parseYesNo(const std::string& value, const std::string& where) {
+  const std::string answer = lowered(value);
+  if (answer != "yes" && answer != "no") throw SettingsError(where + ": expected yes or no");
+  return answer == "yes";
 }
 
 // An INI value holds one line: the key's base64 body, with or without the
@@ -129,6 +141,10 @@ const KnownKey kKnownKeys[] = {
     {"web", "ca_file", [](Settings& s, const std::string& v, const std::string&) { s.caFile = v; }},
     {"install", "fallback_folder",
      [](Settings& s, const std::string& v, const std::string&) { s.fallbackFolder = v; }},
+    {"install", "allow_writable_by_others",
+     [](Settings& s, const std::string& v, const std::string& where) {
+       s.allowWritableByOthers = parseYesNo(v, where);
+     }},
     {"security", "public_key",
      [](Settings& s, const std::string& v, const std::string&) {
        s.releasePublicKey = publicKeyPem(v);
@@ -219,16 +235,21 @@ void applySettingsText(Settings& settings, const std::string& text, const std::s
 
 Settings loadSettings(const std::string& besideExecutable) {
   Settings settings;
+  settings.verifiedReleaseRecord = verifiedReleaseRecordPath();
   const char* named = std::getenv("TERVANE_UPDATER_INI");
   const std::string path = named && *named ? named : besideExecutable;
-  std::ifstream file(pathFromUtf8(path), std::ios::binary);
-  if (!file) {
+  if (entryKindAt(path) == EntryKind::None) {
     if (named && *named) throw SettingsError("cannot read the settings file " + path);
     return settings;
   }
-  std::ostringstream text;
-  text << file.rdbuf();
-  applySettingsText(settings, text.str(), path);
+  // A settings file that is there is used or refused, never passed over:
+  // its public key may be what keeps unsigned releases out. Read without
+  // waiting on a FIFO and never through a link.
+  std::string text, problem;
+  if (!readSmallFile(path, kLargestSettingsFile, text, &problem))
+    throw SettingsError("cannot read the settings file " + path + " (" + problem + ")");
+  applySettingsText(settings, text, path);
+  settings.sourceFile = path;
   return settings;
 }
 

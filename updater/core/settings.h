@@ -37,6 +37,16 @@ struct Settings {
   // The vendor's Ed25519 public key (PEM); when set, a release is installed
   // only as its signed manifest describes it.
   std::string releasePublicKey;
+  // When the updater runs as administrator, it refuses to use an
+  // installation whose folders other users may change, unless this accepts
+  // that risk.
+  bool allowWritableByOthers = false;
+  // Where the newest release whose signed manifest was verified is kept
+  // (see verified_release.h); empty: nowhere. The program's settings
+  // always name the user's own record.
+  std::string verifiedReleaseRecord;
+  // The file these settings were read from; empty: the built-in values.
+  std::string sourceFile;
 #ifdef _WIN32
   std::string fallbackFolder = "c:\\mysql\\tervane";
 #else

@@ -23,7 +23,7 @@ void carryOverPermissions(const InstallationArchive& za, const std::string& inst
     const std::string installed = installation + place;
     if (za::EntryKindAt(installed) != za::TEntryKind::FileEntry) continue;
     const std::string staged = staging + place;
-    const int fd = ::open(staged.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::open(staged.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;
     if (za::CarryOverPermissions(fd, installed) && za.Options.SetAttributes)
       za::ApplyAttributes(fd, item.ExternalAttributes, -1);

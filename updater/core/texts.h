@@ -40,6 +40,8 @@ inline constexpr char kManifestOtherRelease[] =
     "il manifesto firmato è di un'altra release di quella offerta: ";
 inline constexpr char kManifestNotNewer[] =
     "la release firmata non è più recente di quella installata: ";
+inline constexpr char kManifestOlderThanVerified[] =
+    "la release firmata è più vecchia di una già verificata su questo computer: ";
 inline constexpr char kManifestOtherProgram[] =
     "il manifesto firmato è per un altro cliente o programma: ";
 inline constexpr char kArchiveNotTheManifests[] =
@@ -53,6 +55,9 @@ inline constexpr char kTooLarge[] = "il file supera la dimensione massima ammess
 inline constexpr char kTimedOut[] =
     "il download ha superato il tempo massimo, o si è fermato senza ricevere dati";
 inline constexpr char kNotAFile[] = "non è un file regolare";
+inline constexpr char kIsALink[] = "è un collegamento simbolico";
+inline constexpr char kFileTooLarge[] = "il file è più grande del previsto";
+inline constexpr char kFileShortRead[] = "il file si è accorciato durante la lettura";
 inline constexpr char kRedirectRefused[] = "il server ha rinviato a un indirizzo non ammesso";
 
 // Why a downloaded release is not installed.
@@ -74,9 +79,17 @@ inline constexpr char kDownloadNotAFolder[] =
 inline constexpr char kNoUpdateLock[] =
     "non è possibile garantire che un solo aggiornamento alla volta lavori "
     "sull'installazione: ";
+inline constexpr char kCannotMakeDownload[] =
+    "impossibile preparare la cartella download dell'installazione";
+inline constexpr char kCannotSetAsideDownload[] =
+    "impossibile mettere da parte la cartella download, che non è di TervaneUpdater";
+inline constexpr char kDownloadNotOwn[] =
+    "la cartella download non è stata creata da questo utente solo per sé, o è un collegamento";
 inline constexpr char kSwapPending[] =
     "un aggiornamento precedente non è stato né completato né annullato (giornale in "
     "download/aggiornamento.journal); va risolto prima di installarne un altro";
+inline constexpr char kStagedChanged[] =
+    "la cartella di preparazione è cambiata dopo l'estrazione: ";
 inline constexpr char kDuplicateName[] = "l'archivio contiene due elementi con lo stesso nome: ";
 inline constexpr char kItemsFailed[] = "questi elementi non hanno superato i controlli:";
 inline constexpr char kMoreItems[] = "... e altri ";
@@ -115,12 +128,35 @@ inline constexpr char kSwapBroken[] =
     "prossimo avvio di TervaneUpdater.";
 inline constexpr char kDetail[] = "Dettaglio: ";
 
+// When the updater runs as administrator over folders that other users may
+// change: it neither updates nor starts Tervane.
+inline constexpr char kUnsafeFolders[] =
+    "TervaneUpdater è in esecuzione come amministratore e non usa file che altri utenti "
+    "possono modificare, quindi non aggiorna né avvia Tervane: ";
+inline constexpr char kOwnedByOther[] = " appartiene a un altro utente (uid ";
+inline constexpr char kWritableByOthers[] = " può essere modificata da altri utenti (permessi ";
+inline constexpr char kCannotExamine[] = " non può essere esaminata (";
+inline constexpr char kUnsafeFoldersFix[] =
+    "Rimedio: rendere le cartelle di proprietà dell'amministratore e non scrivibili da altri "
+    "utenti (chown root, chmod go-w), oppure accettare il rischio con "
+    "allow_writable_by_others = yes nella sezione [install] di TervaneUpdater.ini.";
+inline constexpr char kUnsafeSettingsFix[] =
+    "Rimedio: il file delle impostazioni deve essere dell'amministratore e non scrivibile da "
+    "altri utenti (chown root, chmod go-w), anche quando si accetta il rischio per le cartelle.";
+inline constexpr char kLogUnsafeAccepted[] =
+    "Cartelle modificabili da altri utenti, rischio accettato (allow_writable_by_others): ";
+inline constexpr char kLogNotStartedUnsafe[] = "Tervane non avviato: ";
+
 // After an update that was interrupted in the middle of the swap.
 inline constexpr char kRecoveredCompleted[] =
     "Un aggiornamento interrotto è stato completato: installata la release ";
 inline constexpr char kRecoveredRolledBack[] =
     "Un aggiornamento interrotto è stato annullato: è stata ripristinata la versione "
     "precedente di Tervane.";
+inline constexpr char kJournalUnreadable[] = "giornale illeggibile: ";
+inline constexpr char kJournalNotTrusted[] =
+    "giornale non scritto da TervaneUpdater per questo utente, non seguito: ";
+inline constexpr char kJournalSetAside[] = "messo da parte, nessun file rimosso";
 inline constexpr char kRecoveryFailed[] =
     "Un aggiornamento interrotto non ha potuto essere né completato né annullato: ";
 
@@ -162,6 +198,9 @@ inline constexpr char kMessageWithSecret[] =
 // The lines of the run's log file.
 inline constexpr char kLogStart[] = "Avvio di TervaneUpdater ";
 inline constexpr char kLogInstallation[] = "Installazione di Tervane: ";
+inline constexpr char kLogRecordUnusable[] =
+    "Il registro della release installata (TervaneUpdater.release) non è usabile: ";
+inline constexpr char kRecordMalformed[] = "il contenuto non è una release";
 inline constexpr char kLogNoInstallation[] = "Installazione di Tervane non trovata";
 inline constexpr char kLogFailed[] = "Errore: ";
 inline constexpr char kLogReleaseRow[] = "Release disponibile: ";
@@ -172,6 +211,8 @@ inline constexpr char kLogBytes[] = " byte, SHA-256 ";
 inline constexpr char kLogSignatureVerified[] = "Firma del manifesto verificata";
 inline constexpr char kLogSignatureNotChecked[] =
     "Firma non controllata: nessuna chiave pubblica nelle impostazioni";
+inline constexpr char kLogDownloadSetAside[] =
+    "La cartella download non era di TervaneUpdater: spostata in download/scartata-N";
 inline constexpr char kLogStaged[] = "Release preparata in download/staging";
 inline constexpr char kLogTervaneEnded[] = "Tervane terminato per la sostituzione dei file";
 inline constexpr char kLogSwapped[] = "File sostituiti: ";

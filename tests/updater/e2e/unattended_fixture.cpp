@@ -52,8 +52,10 @@ std::unique_ptr<ChildProcess> Unattended::start(const std::string& extraSettings
   std::vector<std::string> command = wrapper;
   command.push_back(TERVANE_UPDATER_PATH);
   command.push_back("--unattended");
-  const std::vector<std::string> environment = {"TERVANE_UPDATER_INI=" +
-                                                (folder / "updater.ini").string()};
+  // The record of verified releases is the test's own.
+  const std::vector<std::string> environment = {
+      "TERVANE_UPDATER_INI=" + (folder / "updater.ini").string(),
+      "XDG_CONFIG_HOME=" + (folder / "config").string()};
   return std::make_unique<ChildProcess>(command.front(), command, environment,
                                         (folder / "out.txt").string(),
                                         (folder / "err.txt").string());

@@ -106,13 +106,13 @@ TEST_F(WindowsSystemTest, TheSwapReplacesARunningProgram) {
   SwapPlan plan;
   plan.release = "2.0";
   plan.staging = kStagingFolder;
-  ASSERT_EQ(planSwap(installation, plan), "");
-  const SwapResult result = swapRelease(installation, plan);
+  ASSERT_EQ(planSwap(installation, installation + kDownloadFolder, plan), "");
+  const SwapResult result = swapRelease(installation, installation + kDownloadFolder, plan);
   ASSERT_EQ(result.outcome, SwapOutcome::Completed) << result.detail;
   EXPECT_EQ(ReadFileText(folder_ / "tervane.exe"), "new release");
   EXPECT_EQ(ReadFileText(folder_ / ".tervane.exe.tervane-old"), image);
-  removeSwapLeftovers(installation, plan);
-  EXPECT_FALSE(swapPending(installation));
+  removeSwapLeftovers(installation, installation + kDownloadFolder, plan);
+  EXPECT_FALSE(swapPending(installation + kDownloadFolder));
   EXPECT_FALSE(tervane.endsWithin(0)) << "the swap ended the running program";
 }
 
