@@ -33,8 +33,9 @@ class TZADirArray {
   // Stores record as item i with extra field data of its own. Raises
   // neItemStoreIndex, neNameHashStore.
   void StoreItem(int32_t i, const TDirItem& record);
-  // Replaces item i's name and its NameIndex entry (0 <= i < Count()).
-  // Raises neNameHashRename when the old name is indexed at another position.
+  // Replaces item i's name and its NameIndex entry, the one at position i
+  // (0 <= i < Count()); an item not yet indexed must be the next one.
+  // Raises neNameHashRename when NameIndex ends before position i.
   void RenameItem(int32_t i, std::u16string name);
   void ClearSelection();
   // Empties the list and NameIndex.
