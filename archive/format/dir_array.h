@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -46,7 +47,10 @@ class TZADirArray {
   TZAHashedStringList NameIndex;
 
  private:
-  std::vector<TDirItem> items_;  // size() is the capacity
+  // size() is the capacity. Growing a deque moves no record: a list of a
+  // million items never holds two copies of itself while it grows, and
+  // references to items stay valid.
+  std::deque<TDirItem> items_;
   int32_t count_ = 0;
   int32_t growthStep_ = kInitialGrowthStep;
 };
