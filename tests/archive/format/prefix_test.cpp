@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "archive/format/dir_manager.h"
@@ -173,6 +174,52 @@ TEST(PrefixTest, EveryItemIsFoundBehindAStubWhateverTheArchivesShape) {
       continue;
 #endif
     ExpectEveryItemFoundBehindTheStub(c.make(), c.stub);
+  }
+}
+
+// With the directory's stored place of no help (here zeroed), the first
+// item's header is looked for in a window behind its stored offset.
+TEST(PrefixTest, AStubTheDirectoryPlaceDoesNotShowIsFoundBehindTheFirstOffset) {
+  ZipLayout layout = ZipWriter()
+                         .Add(FolderEntry("dir/"))
+                         .Add(StoredEntry("dir/a.txt", "aaa"))
+                         .Prefix(Bytes(kStub, 'M'), false)
+                         .Build();
+  PutLE32(layout.bytes, layout.endRecord + kEndCentralDirOffset, 0);
+  ExpectEveryItemFoundBehindTheStub(layout.bytes, kStub);
+}
+
+// A stream that counts the bytes read from it.
+class CountingStream : public TMemoryStream {
+ public:
+  explicit CountingStream(std::vector<uint8_t> bytes) : TMemoryStream(std::move(bytes)) {}
+  int64_t Read(void* buffer, int64_t count) override {
+    const int64_t n = TMemoryStream::Read(buffer, count);
+    bytesRead += n;
+    return n;
+  }
+  int64_t bytesRead = 0;
+};
+
+// Reading the directory of a large streamed archive behind a stub reads the
+// end of the file, the directory and the first item's header, never the
+// items' data: the stub is not looked for by reading on to the end.
+TEST(PrefixTest, ReadingTheDirectoryReadsNoItemData) {
+  constexpr size_t kLargeItem = 4 << 20;
+  ZipEntry large = StoredEntry("large.bin", std::string(kLargeItem, 'l'));
+  large.dataDescriptor = true;
+  ZipEntry small = StoredEntry("small.txt", "s");
+  small.dataDescriptor = true;
+  for (const bool lastFirst : {false, true}) {
+    SCOPED_TRACE(lastFirst ? "the later item listed first" : "in file order");
+    ZipLayout layout = ZipWriter().Add(large).Add(small).Prefix(Bytes(kStub, 'M'), false).Build();
+    if (lastFirst) ListLastItemFirst(layout);
+    CountingStream stream(layout.bytes);
+    TZADirManager directory(stream, TDirectoryOptions{});
+    directory.ReadDirectory();
+    EXPECT_FALSE(directory.DirectoryRebuilt);
+    EXPECT_EQ(directory.PrefixLength, kStub);
+    EXPECT_LT(stream.bytesRead, int64_t{256} << 10);
   }
 }
 
