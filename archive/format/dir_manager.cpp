@@ -235,6 +235,9 @@ void TZADirManager::AdjustOffsets(uint64_t shift) {
     // An offset that lives in the Zip64 field, or no longer fits 32 bits once
     // raised, is kept in the Zip64 field: a wrapped 32-bit offset would point
     // at the wrong bytes.
+    // An offset so large that it cannot move is damage of its own, left for
+    // the item's own checks.
+    if (item.HeaderOffset() > UINT64_MAX - shift) continue;
     const uint64_t raised = item.HeaderOffset() + shift;
     if (item.LocalHeaderOffset == kZip64Saturated32 || raised >= kZip64Saturated32) {
       item.LocalHeaderOffset = kZip64Saturated32;
