@@ -44,6 +44,13 @@ def _listing_gap(listing_file, reference):
     return "" if found == len(names) else f"listed {found} of {len(names)} items"
 
 
+def _line_gap(listing_file, items):
+    """What a listing without reference lacks: a line for every item."""
+    with open(listing_file, "rb") as f:
+        lines = sum(1 for _ in f)
+    return "" if lines >= items else f"listed {lines} lines for {items} items"
+
+
 class Comparison:
     def __init__(self, timed_run, work_dir, out_dir, runs, timeout):
         self.runs = runs
@@ -90,7 +97,8 @@ class Comparison:
             if got != (corpus.files, corpus.bytes):
                 return f"wrong output: {got[0]} files, {got[1]} bytes"
             return ""
-        gap = _listing_gap(self.runner.out_file, corpus.reference)
+        gap = (_listing_gap(self.runner.out_file, corpus.reference) if corpus.reference
+               else _line_gap(self.runner.out_file, corpus.files))
         if gap and run.status:
             gap += f", exit status {run.status}: {self.runner.message()}"
         return gap

@@ -25,7 +25,7 @@ class Corpus:
     files: int  # regular files the extraction must produce
     bytes: int  # their total size
     password: str = ""
-    reference: str = ""  # archive whose item names a listing must show in full
+    reference: str = ""  # archive whose item names a listing must show in full; none: files lines
 
 
 def _mb(n):
@@ -104,6 +104,7 @@ class Corpora:
                             lambda r, a: packing.info_zip(r, a, ["-6", "-P", PASSWORD]), PASSWORD),
             self._list_corpus(),
             self._recover_corpus(),
+            self._hostile_scan_corpus(),
         ]
         shutil.rmtree(self._path("work"))  # the trees are only needed to pack the archives
         return out
@@ -135,3 +136,13 @@ class Corpora:
         label = f"recovery scan, {_mb(os.path.getsize(archive))} without directory"
         return self._save(Corpus("recover", label, "recover", archive, source.files, 0,
                                  reference=source.archive))
+
+    def _hostile_scan_corpus(self):
+        corpus = self._load("hostile-scan")
+        if corpus:
+            return corpus
+        print("bench: building corpus hostile-scan", flush=True)
+        archive = self._path("hostile-scan.zip")
+        count = packing.back_to_back_headers(archive, self.scale)
+        label = f"recovery scan of {count:,} back-to-back local headers ({_mb(os.path.getsize(archive))})"
+        return self._save(Corpus("hostile-scan", label, "recover", archive, count, 0))

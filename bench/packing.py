@@ -2,6 +2,7 @@
 import os
 import random
 import shutil
+import struct
 import subprocess
 import zipfile
 
@@ -38,6 +39,17 @@ def list_archive(pool, archive, scale):
             start = rng.randrange(len(text) - 256)
             z.writestr(info, text[start:start + rng.randint(0, 256)])
     return count
+
+
+def back_to_back_headers(archive, scale):
+    """Empty local headers of a one-letter name and nothing else: no directory, and
+    the most items a recovery scan can find in a file of this size."""
+    count = max(10_000, round(1_000_000 * scale))
+    header = struct.pack("<IHHHHHIIIHH", 0x04034B50, 20, 0, 0, 0, 0x21, 0, 0, 0, 1, 0) + b"a"
+    with open(archive, "wb") as f:
+        for _ in range(count // 10_000):
+            f.write(header * 10_000)
+    return count - count % 10_000
 
 
 def cut_directory(source, archive):

@@ -55,10 +55,12 @@ bool TZADirManager::ReadCentralHeaders(const TDirectoryPlace& place, THeaderChec
   std::string name;
   std::vector<uint8_t> extra;
   try {
+    // A header without its signature is not a header: a directory whose
+    // place is off by a byte would otherwise be read as garbage items.
     for (uint32_t i = 0; i < count; ++i) {
-      if (check == THeaderCheck::Signed && !SignedHeaderFollows(reader, place.end))
-        throw EReadError();
+      if (!SignedHeaderFollows(reader, place.end)) throw EReadError();
       ReadOneCentralHeader(reader, static_cast<int32_t>(i), name, extra);
+      if (i == 0) firstItemName_ = name;
     }
     // Counted headers running past the directory: the count is higher than
     // the headers it holds.
@@ -96,7 +98,7 @@ void TZADirManager::ReadOneCentralHeader(TBufferedReader& reader, int32_t index,
   reader.ReadBuffer(name.data(), item.NameLength);
   extra.resize(item.ExtraLength);
   reader.ReadBuffer(extra.data(), item.ExtraLength);
-  ReadExtraFields(extra.data(), extra.size(), item, TTrailingExtraBytes::Unreadable);
+  ReadExtraFields(extra.data(), extra.size(), item);
   RecognizeEncryption(item);
   items_.RenameItem(index, DecodeItemName(name, item, options_.OEMFileNames));
 

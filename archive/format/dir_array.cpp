@@ -60,13 +60,15 @@ void TZADirArray::StoreItem(int32_t i, const TDirItem& record) {
     if (field.Data) field.Data = std::make_shared<std::vector<uint8_t>>(*field.Data);
 }
 
+// The index entry is found by the item's position, not by its old name:
+// names need not be unique (two items may both be nameless), and a lookup by
+// name would find another item's entry.
 void TZADirArray::RenameItem(int32_t i, std::u16string name) {
   TDirItem& item = items_[i];
-  const int32_t found = NameIndex.IndexOf(item.Name);
-  if (found < 0) {
-    NameIndex.Add(name);
-  } else if (found == i) {
+  if (i < NameIndex.Count()) {
     NameIndex.Put(i, name);
+  } else if (i == NameIndex.Count()) {
+    NameIndex.Add(name);
   } else {
     throw EZAException::CreateByCode(neNameHashRename, nullptr);
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -33,8 +34,9 @@ class TZADirArray {
   // Stores record as item i with extra field data of its own. Raises
   // neItemStoreIndex, neNameHashStore.
   void StoreItem(int32_t i, const TDirItem& record);
-  // Replaces item i's name and its NameIndex entry (0 <= i < Count()).
-  // Raises neNameHashRename when the old name is indexed at another position.
+  // Replaces item i's name and its NameIndex entry, the one at position i
+  // (0 <= i < Count()); an item not yet indexed must be the next one.
+  // Raises neNameHashRename when NameIndex ends before position i.
   void RenameItem(int32_t i, std::u16string name);
   void ClearSelection();
   // Empties the list and NameIndex.
@@ -45,7 +47,10 @@ class TZADirArray {
   TZAHashedStringList NameIndex;
 
  private:
-  std::vector<TDirItem> items_;  // size() is the capacity
+  // size() is the capacity. Growing a deque moves no record: a list of a
+  // million items never holds two copies of itself while it grows, and
+  // references to items stay valid.
+  std::deque<TDirItem> items_;
   int32_t count_ = 0;
   int32_t growthStep_ = kInitialGrowthStep;
 };

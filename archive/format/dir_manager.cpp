@@ -1,5 +1,8 @@
 #include "archive/format/dir_manager.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "archive/errors.h"
 #include "archive/format/end_record_window.h"
 #include "archive/format/signature_scan.h"
@@ -7,8 +10,9 @@
 namespace za {
 namespace {
 
-// Prefix detection reads the file in blocks of this size.
-constexpr int64_t kPrefixSearchBlock = 10000;
+// When the directory's place does not give the stub's length, the first
+// item's local header is looked for this far behind its stored offset.
+constexpr int64_t kPrefixSearchWindow = 0x10000;
 
 }  // namespace
 
@@ -23,6 +27,7 @@ void TZADirManager::ResetDirectory() {
   descriptorScanner_.reset();
   endRecord_ = TEndRecord{};
   zip64_ = false;
+  firstItemName_.clear();
   ArchiveComment.clear();
   DirectoryRebuilt = false;
 }
@@ -93,22 +98,19 @@ bool TZADirManager::ReadDirectoryBeforeTrailingBytes() {
     ResetDirectory();
     endRecord_ = record;
     TDirectoryPlace place;
-    uint64_t storedStart = 0;
     if (ReadZip64Locator(p)) {
       const int64_t locator = p - kZip64LocatorSize;
       if (!ReadZip64EndRecordAtLocatorOffset(locator)) continue;
       const auto at = static_cast<int64_t>(zip64Locator_.EndRecordOffset);
       if (!Zip64EndRecordEndsAt(zip64EndRecord_, at, locator)) continue;
       place = Zip64Place(at);
-      storedStart = zip64EndRecord_.CentralDirOffset;
     } else {
       if (record.TotalEntries == kZip64Saturated16) continue;
       place = PlainPlace(p);
-      storedStart = record.CentralDirOffset;
     }
     // A record whose directory does not count from the start of the file may
     // belong to an archive stored inside this one, cut after its end record.
-    if (storedStart != static_cast<uint64_t>(place.start)) continue;
+    if (place.storedStart != static_cast<uint64_t>(place.start)) continue;
     // Only this record's directory is read: records planted by the thousand
     // must not each cost a read of the directory.
     if (!ReadDirectoryAt(place, THeaderCheck::Signed)) break;
@@ -124,6 +126,7 @@ TZADirManager::TDirectoryPlace TZADirManager::PlainPlace(int64_t endRecordPositi
   place.start = endRecordPosition - static_cast<int32_t>(endRecord_.CentralDirSize);
   place.end = endRecordPosition;
   place.count = endRecord_.TotalEntries;
+  place.storedStart = endRecord_.CentralDirOffset;
   place.countWraps = true;
   return place;
 }
@@ -138,6 +141,7 @@ TZADirManager::TDirectoryPlace TZADirManager::Zip64Place(int64_t zip64EndRecordP
                     : zip64EndRecordPosition - static_cast<int64_t>(size);
   place.end = zip64EndRecordPosition;
   place.count = static_cast<uint32_t>(zip64EndRecord_.TotalEntries);
+  place.storedStart = zip64EndRecord_.CentralDirOffset;
   return place;
 }
 
@@ -153,62 +157,87 @@ bool TZADirManager::ReadDirectoryAt(const TDirectoryPlace& place, THeaderCheck c
   // is looked for on disk 0 only.
   uint32_t thisDisk = endRecord_.DiskNumber;
   if (thisDisk == kZip64Saturated16) thisDisk = zip64_ ? zip64Locator_.TotalDisks - 1 : 0;
-  if (thisDisk == 0) DetectPrefixLength(place.end);
-  AdjustOffsets();
+  if (thisDisk == 0) DetectPrefixLength(place);
   return true;
 }
 
-void TZADirManager::DetectPrefixLength(int64_t position) {
+void TZADirManager::DetectPrefixLength(const TDirectoryPlace& place) {
   if (items_.Count() == 0) {
-    PrefixLength = static_cast<uint64_t>(position);
+    PrefixLength = static_cast<uint64_t>(place.end);
     return;
   }
-  const TDirItem& first = items_.ItemAt(0);
-  const uint64_t start = first.HeaderOffset();
-  const int64_t length = stream_.Size();
-  if (start >= static_cast<uint64_t>(length)) return;
-  TSignatureScanner scanner(stream_, kLocalHeaderSignature, kPrefixSearchBlock);
-  int64_t s = static_cast<int64_t>(start);
-  while (s < length) {
-    const int64_t f = scanner.Find(s);
-    if (f < 0) return;
-    if (length - f >= kLocalHeaderSize) {
-      uint8_t bytes[kLocalHeaderSize];
-      stream_.Seek(f);
-      stream_.ReadBuffer(bytes, sizeof bytes);
-      const TLocalHeader local = ParseLocalHeader(bytes);
-      const bool nameFits = length - (f + kLocalHeaderSize) >= local.NameLength;
-      const bool sameItem =
-          f == 0 ||
-          (local.Crc32 == first.Crc32 && local.VersionNeeded == first.VersionNeeded &&
-           local.Method == first.Method && local.ModTime == first.ModTime &&
-           local.ModDate == first.ModDate && local.CompressedSize == first.CompressedSize &&
-           local.UncompressedSize == first.UncompressedSize);
-      if (nameFits && sameItem) {
-        PrefixLength = static_cast<uint64_t>(f);
-        return;
-      }
-    }
-    s = f + 1;
-  }
+  AdjustOffsets(FindOffsetShift(place));
+  uint64_t first = UINT64_MAX;
+  for (int32_t i = 0; i < items_.Count(); ++i)
+    first = std::min(first, items_.ItemAt(i).HeaderOffset());
+  PrefixLength = first;
 }
 
-// The offsets lack the prefix only when the first item's header was found
-// behind the place its own offset names, and then by the distance between the
-// two. The first item of the directory need not be the first in the file: an
-// item stored in front of it (whose offset is below the prefix) is no sign
-// of bytes the offsets do not count.
-void TZADirManager::AdjustOffsets() {
-  if (items_.Count() == 0) return;
+// The directory's place in the file against the place its end record names
+// gives the stub's length in one step, whatever the items hold: their local
+// sizes may be saturated (Zip64) or zero (streamed), and the first item of
+// the directory need not be the first in the file. Only the first item's
+// header is read to confirm it; a window behind its stored offset is
+// searched only when the header is at neither place, so the file is never
+// read to its end.
+uint64_t TZADirManager::FindOffsetShift(const TDirectoryPlace& place) {
   const uint64_t stored = items_.ItemAt(0).HeaderOffset();
-  if (PrefixLength <= stored) return;
-  const uint64_t shift = PrefixLength - stored;
+  std::vector<uint64_t> shifts;
+  const auto start = static_cast<uint64_t>(place.start);
+  if (start > place.storedStart) shifts.push_back(start - place.storedStart);
+  shifts.push_back(0);
+  for (const bool compareName : {true, false})
+    for (const uint64_t shift : shifts)
+      if (stored <= UINT64_MAX - shift && FirstItemHeaderAt(stored + shift, compareName))
+        return shift;
+
+  const int64_t length = stream_.Size();
+  if (stored >= static_cast<uint64_t>(length)) return 0;
+  const auto from = static_cast<int64_t>(stored);
+  std::vector<uint8_t> window(
+      static_cast<size_t>(std::min<int64_t>(length - from, kPrefixSearchWindow)));
+  stream_.Seek(from);
+  stream_.ReadBuffer(window.data(), static_cast<int64_t>(window.size()));
+  const auto windowLength = static_cast<int64_t>(window.size());
+  for (int64_t at = 0; at < windowLength;) {
+    const int64_t found =
+        FindSignatureInBuffer(window.data() + at, windowLength - at, kLocalHeaderSignature);
+    if (found < 0) break;
+    at += found;
+    if (FirstItemHeaderAt(stored + static_cast<uint64_t>(at), true))
+      return static_cast<uint64_t>(at);
+    ++at;
+  }
+  return 0;
+}
+
+bool TZADirManager::FirstItemHeaderAt(uint64_t position, bool compareName) {
+  const auto length = static_cast<uint64_t>(stream_.Size());
+  if (position > length || length - position < kLocalHeaderSize + firstItemName_.size())
+    return false;
+  std::vector<uint8_t> bytes(kLocalHeaderSize + firstItemName_.size());
+  stream_.Seek(static_cast<int64_t>(position));
+  stream_.ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+  const TLocalHeader local = ParseLocalHeader(bytes.data());
+  if (local.Signature != kLocalHeaderSignature && local.Signature != kAlternateLocalHeaderSignature)
+    return false;
+  if (!compareName) return true;
+  return local.NameLength == firstItemName_.size() &&
+         std::equal(firstItemName_.begin(), firstItemName_.end(), bytes.begin() + kLocalHeaderSize);
+}
+
+// Every item moves by the same distance, folders included: the stub is in
+// front of all of them.
+void TZADirManager::AdjustOffsets(uint64_t shift) {
+  if (shift == 0) return;
   for (int32_t i = 0; i < items_.Count(); ++i) {
     TDirItem& item = items_.ItemAt(i);
-    if (item.ExternalAttributes & faDirectory) continue;
     // An offset that lives in the Zip64 field, or no longer fits 32 bits once
     // raised, is kept in the Zip64 field: a wrapped 32-bit offset would point
     // at the wrong bytes.
+    // An offset so large that it cannot move is damage of its own, left for
+    // the item's own checks.
+    if (item.HeaderOffset() > UINT64_MAX - shift) continue;
     const uint64_t raised = item.HeaderOffset() + shift;
     if (item.LocalHeaderOffset == kZip64Saturated32 || raised >= kZip64Saturated32) {
       item.LocalHeaderOffset = kZip64Saturated32;

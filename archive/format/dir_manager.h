@@ -72,6 +72,10 @@ class TZADirManager {
     int64_t start = 0;
     int64_t end = 0;  // the end record, or the Zip64 end record
     uint32_t count = 0;
+    // Where the end record, or the Zip64 end record, says the directory
+    // starts: counted from the start of the archive, which a stub in front
+    // of it moves.
+    uint64_t storedStart = 0;
     // An end record's 16-bit count: a writer that ran past 65,535 items
     // stores the true count modulo 65,536.
     bool countWraps = false;
@@ -79,11 +83,12 @@ class TZADirManager {
   // How far the headers of a directory are trusted.
   enum class THeaderCheck {
     // As the end record found places them: the counted headers are taken as
-    // they stand; only more headers than counted, or counted headers that
-    // run past the directory, make it unreadable.
+    // they stand when each carries its signature; only more headers than
+    // counted, or counted headers that run past the directory, make it
+    // unreadable.
     AsStored,
-    // For a directory found by a further search: every header carries its
-    // signature, the count agrees and the headers fill the directory exactly.
+    // For a directory found by a further search: besides, the count agrees
+    // and the headers fill the directory exactly.
     Signed,
   };
 
@@ -123,8 +128,18 @@ class TZADirManager {
                          int64_t& namesEnd);
   // FindDataDescriptor answering the signature's position, or -1.
   int64_t LocateDataDescriptor(int64_t from, TDataDescriptor& descriptor);
-  void DetectPrefixLength(int64_t position);
-  void AdjustOffsets();
+  // Finds how far the local headers lie behind the places the offsets
+  // name (a stub the offsets do not count), raises every offset by that,
+  // and sets PrefixLength.
+  void DetectPrefixLength(const TDirectoryPlace& place);
+  // The distance from the first item's stored offset to its local header:
+  // the one the directory's own place implies, else none, else the nearest
+  // header of its name in a bounded window behind the offset. 0 when no
+  // header is found.
+  uint64_t FindOffsetShift(const TDirectoryPlace& place);
+  // True when a local header with the first item's name lies at position.
+  bool FirstItemHeaderAt(uint64_t position, bool compareName);
+  void AdjustOffsets(uint64_t shift);
 
   TStream& stream_;
   const TDirectoryOptions options_;
@@ -134,6 +149,9 @@ class TZADirManager {
   TZip64Locator zip64Locator_;
   TZip64EndRecord zip64EndRecord_;
   bool zip64_ = false;
+  // The stored name bytes of the directory's first item, which find its
+  // local header.
+  std::string firstItemName_;
   // The scan's windows, kept from one search to the next.
   std::unique_ptr<TSignatureScanner> localHeaderScanner_;
   std::unique_ptr<TSignatureScanner> descriptorScanner_;

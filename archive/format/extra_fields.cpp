@@ -4,7 +4,6 @@
 #include <memory>
 #include <vector>
 
-#include "archive/errors.h"
 #include "archive/format/little_endian.h"
 #include "archive/format/zip_records.h"
 
@@ -29,8 +28,7 @@ void ReadZip64Field(const std::vector<uint8_t>& data, TDirItem& item) {
 
 }  // namespace
 
-void ReadExtraFields(const uint8_t* area, size_t length, TDirItem& item,
-                     TTrailingExtraBytes trailing) {
+void ReadExtraFields(const uint8_t* area, size_t length, TDirItem& item) {
   item.HasZip64Info = false;
   // A saturated field without its Zip64 value is the value it holds: an
   // item of exactly 4,294,967,295 bytes needs no Zip64 field.
@@ -44,11 +42,7 @@ void ReadExtraFields(const uint8_t* area, size_t length, TDirItem& item,
           std::min<size_t>(ReadLE16(area + at + 2), length - at - kExtraFieldHeaderSize);
   item.ExtraFields.reserve(item.ExtraFields.size() + fields);
   size_t consumed = 0;
-  while (consumed < length) {
-    if (length - consumed < kExtraFieldHeaderSize) {
-      if (trailing == TTrailingExtraBytes::Unreadable) throw EReadError();
-      break;
-    }
+  while (length - consumed >= kExtraFieldHeaderSize) {
     TExtraField field;
     field.HeaderID = ReadLE16(area + consumed);
     field.DataSize = ReadLE16(area + consumed + 2);

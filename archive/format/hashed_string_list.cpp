@@ -64,7 +64,7 @@ int32_t TZAHashedStringList::IndexOf(std::u16string_view s) {
 }
 
 void TZAHashedStringList::Put(int32_t k, std::u16string_view s) {
-  if (hash_ && current_) hash_->Remove(Folded(At(k)));
+  if (hash_ && current_) hash_->Remove(Folded(At(k)), k);
   // Only an empty string put above the known one keeps it known.
   if (s.empty() ? k < lastEmpty_ : k == lastEmpty_) lastEmptyKnown_ = false;
   if (s.empty() && k > lastEmpty_) lastEmpty_ = k;

@@ -153,7 +153,7 @@ TDirItem& TZADirManager::AddLocalItem(const TLocalHeader& local, int64_t positio
   const int64_t extraLength = std::min<int64_t>(local.ExtraLength, length - at);
   std::vector<uint8_t> extra(static_cast<size_t>(extraLength));
   stream_.ReadBuffer(extra.data(), extraLength);
-  ReadExtraFields(extra.data(), extra.size(), item, TTrailingExtraBytes::Ignored);
+  ReadExtraFields(extra.data(), extra.size(), item);
   RecognizeEncryption(item);
   items_.RenameItem(i, DecodeItemName(name, item, options_.OEMFileNames));
   // Past 4 GiB the offset is kept in the Zip64 value, as a central header

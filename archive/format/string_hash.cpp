@@ -82,6 +82,14 @@ void TZAStringHash::Remove(std::u16string_view key) {
   if (*link != kNoEntry) *link = entries_[*link].next;
 }
 
+void TZAStringHash::Remove(std::u16string_view key, int32_t value) {
+  const uint32_t hash = HashOf(key);
+  uint32_t* link = &heads_[hash % heads_.size()];
+  while (*link != kNoEntry && !(entries_[*link].value == value && Matches(*link, key, hash)))
+    link = &entries_[*link].next;
+  if (*link != kNoEntry) *link = entries_[*link].next;
+}
+
 void TZAStringHash::Clear() {
   std::fill(heads_.begin(), heads_.end(), kNoEntry);
   entries_.clear();

@@ -31,6 +31,9 @@ class TZAStringHash {
   int32_t Find(std::u16string_view key) const;
   // Unlinks the newest entry of key; nothing when absent.
   void Remove(std::u16string_view key);
+  // Unlinks the entry of key with this value: of equal keys, the one that
+  // belongs to it. Nothing when absent.
+  void Remove(std::u16string_view key, int32_t value);
   void Clear();
   uint32_t BucketCount() const { return static_cast<uint32_t>(heads_.size()); }
 

@@ -87,8 +87,7 @@ void MakeSourceTree(const fs::path& root, bool unicodeNames) {
 }
 #endif
 
-void ExpectSameAsOracle(const TZipArchive& archive, const std::vector<OracleItem>& oracle,
-                        bool prefixedFolders = false) {
+void ExpectSameAsOracle(const TZipArchive& archive, const std::vector<OracleItem>& oracle) {
   const TZADirArray& items = ItemsOf(archive);
   ASSERT_EQ(items.Count(), static_cast<int32_t>(oracle.size()));
   for (int32_t i = 0; i < items.Count(); ++i) {
@@ -103,10 +102,8 @@ void ExpectSameAsOracle(const TZipArchive& archive, const std::vector<OracleItem
     EXPECT_EQ(item.Method, want.method) << want.name;
     EXPECT_EQ(item.ModDate, want.dosDate) << want.name;
     EXPECT_EQ(item.ModTime, want.dosTime) << want.name;
-    // Folders keep their stored offsets when a prefix is found.
-    if (!(prefixedFolders && (item.ExternalAttributes & faDirectory))) {
-      EXPECT_EQ(item.HeaderOffset(), want.offset) << want.name;
-    }
+    // Folders' offsets too: a prefix moves every item.
+    EXPECT_EQ(item.HeaderOffset(), want.offset) << want.name;
   }
 }
 
@@ -193,7 +190,7 @@ TEST(IndependentToolsTest, AStubInFrontOfAnInfoZipArchiveIsFoundWithAndWithoutAd
 #endif
     auto za = Open(sfx);
     EXPECT_EQ(za->DirManager->PrefixLength, 5000u) << adjusted;
-    ExpectSameAsOracle(*za, ParseOracle(oracle), !adjusted);
+    ExpectSameAsOracle(*za, ParseOracle(oracle));
   }
 }
 

@@ -1,5 +1,7 @@
 #include "tests/support/external_archivers.h"
 
+#include <vector>
+
 #include "tests/support/temp_dir.h"
 
 namespace za::test {
@@ -39,6 +41,14 @@ void PackFolder(ExternalArchiver archiver, const std::filesystem::path& folder,
                         "      z.write(p, p)\n' " +
                         zip);
   }
+}
+
+void PrependStub(const std::filesystem::path& zipPath, size_t stubLength) {
+  // The bytes of an x86 jump, as such a stub's code might begin.
+  std::vector<uint8_t> bytes(stubLength, 0xE9);
+  const std::vector<uint8_t> archive = ReadFileBytes(zipPath);
+  bytes.insert(bytes.end(), archive.begin(), archive.end());
+  WriteFileBytes(zipPath, bytes);
 }
 
 }  // namespace za::test

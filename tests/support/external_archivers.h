@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -14,5 +15,9 @@ enum class ExternalArchiver { InfoZip, SevenZip, BsdTar, PythonZipfile };
 const char* NameOf(ExternalArchiver archiver);
 void PackFolder(ExternalArchiver archiver, const std::filesystem::path& folder,
                 const std::filesystem::path& zipPath);
+
+// Puts stubLength bytes of a self-extractor's code in front of the archive
+// at zipPath, as a stub is prepended, without changing any of its offsets.
+void PrependStub(const std::filesystem::path& zipPath, size_t stubLength);
 
 }  // namespace za::test

@@ -52,7 +52,8 @@ bool OpenForReading(za::TZipArchive& archive, const std::string& path,
   if (!OpenReadOnly(archive, path)) return false;
   // Items that share bytes expand one range many times over: such an
   // archive is built to hurt, or broken, and is not read.
-  if (const auto overlap = za::FindOverlappingItems(archive.DirManager->Items())) {
+  if (const auto overlap =
+          za::FindOverlappingItems(archive.DirManager->Items(), *archive.ArchiveStream)) {
     const za::TZADirArray& items = archive.DirManager->Items();
     std::fprintf(stderr, "zipread: %s: the items %s and %s share bytes of the archive\n",
                  path.c_str(), DisplayName(items.ItemAt(overlap->first).Name).c_str(),

@@ -68,7 +68,7 @@ std::string releaseArchiveProblem(const za::TZABaseArchiver& archive,
   if (directory.DirectoryRebuilt) return texts::kArchiveDamaged;
   const za::TZADirArray& items = directory.Items();
   if (items.Count() == 0) return texts::kArchiveEmpty;
-  if (const auto overlap = za::FindOverlappingItems(items))
+  if (const auto overlap = za::FindOverlappingItems(items, *archive.ArchiveStream))
     return texts::kOverlappingItems + nameOf(items.ItemAt(overlap->first)) + ", " +
            nameOf(items.ItemAt(overlap->second));
 

@@ -2,8 +2,13 @@
 // and directories the file cannot hold.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "archive/errors.h"
 #include "archive/format/dir_manager.h"
+#include "archive/stream.h"
 #include "tests/support/open_archive.h"
 
 namespace za::test {
@@ -123,13 +128,6 @@ TEST(CentralDirectoryTest, CountsAndSizesTheDirectoryCannotHoldMeanARebuild) {
        [](ZipLayout& l) { PutLE32(l.bytes, l.endRecord + kEndCentralDirSize, 0x80000000); }},
       {"name running past the file",
        [](ZipLayout& l) { PutLE16(l.bytes, l.centralHeaders[1] + kCentralNameLength, 0xF000); }},
-      {"extra field header cut by the area's end",
-       [](ZipLayout& l) {
-         // The name's last 2 bytes become a 2-byte extra area: too short
-         // for a field header, while every header stays in its place.
-         PutLE16(l.bytes, l.centralHeaders[1] + kCentralNameLength, 5);
-         PutLE16(l.bytes, l.centralHeaders[1] + kCentralExtraLength, 2);
-       }},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -167,19 +165,77 @@ TEST(CentralDirectoryTest, AFieldLongerThanItsAreaIsCutToTheArea) {
   EXPECT_EQ(item.Comment, "zz");
 }
 
-TEST(CentralDirectoryTest, TheHeaderSignatureIsNotChecked) {
-  TempDir dir;
-  ZipLayout layout = ZipWriter().Add(StoredEntry("a.txt", "a")).Build();
-  PutLE32(layout.bytes, layout.centralHeaders[0], 0x12345678);
-  auto archive = OpenBytes(dir, layout.bytes);
-  EXPECT_EQ(ItemsOf(*archive).ItemAt(0).Signature, 0x12345678u);
-  EXPECT_EQ(archive->DirManager->CentralDirStart, static_cast<int64_t>(layout.centralDirStart));
+// A directory whose place is off by a byte, or whose header has lost its
+// signature, holds no headers there: it is damage, and the items come from
+// the local headers, never as garbage read from the wrong bytes.
+TEST(CentralDirectoryTest, AHeaderWithoutItsSignatureMakesTheDirectoryBeRebuilt) {
+  const struct {
+    const char* what;
+    std::function<void(ZipLayout&)> damage;
+  } cases[] = {
+      {"directory one byte off",
+       [](ZipLayout& l) {
+         PutLE32(l.bytes, l.endRecord + kEndCentralDirSize,
+                 static_cast<uint32_t>(l.endRecord - l.centralDirStart + 1));
+       }},
+      {"second header's signature changed",
+       [](ZipLayout& l) { PutLE32(l.bytes, l.centralHeaders[1], 0x12345678); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    ZipLayout layout =
+        ZipWriter().Add(StoredEntry("a.txt", "a")).Add(StoredEntry("b.txt", "bb")).Build();
+    c.damage(layout);
+    auto archive = OpenBytes(dir, layout.bytes);
+    EXPECT_TRUE(archive->DirManager->DirectoryRebuilt);
+    EXPECT_EQ(NamesOf(*archive), (std::vector<std::u16string>{u"a.txt", u"b.txt"}));
+  }
 }
 
-TEST(CentralDirectoryTest, AnEmptyNameFollowedByMoreItemsFailsToOpen) {
+// One to three bytes after the last field, too few for a field header, are
+// padding (writers align data so, with zeros or other bytes): other readers
+// pass over them, in the central header as in the local one.
+TEST(CentralDirectoryTest, PaddingAfterTheLastExtraFieldIsPassedOver) {
+  const Bytes timeField = ExtraField(0x5455, Bytes{1, 0, 0, 0, 0});
+  for (const Bytes& field : {Bytes(), timeField}) {
+    for (const size_t padding : {1, 2, 3}) {
+      for (const uint8_t fill : {0x00, 0xFF}) {
+        SCOPED_TRACE(std::to_string(field.size()) + " field bytes, " + std::to_string(padding) +
+                     " of " + std::to_string(fill));
+        ZipEntry entry = StoredEntry("a.txt", "aaa");
+        entry.centralExtra = field;
+        entry.centralExtra.insert(entry.centralExtra.end(), padding, fill);
+        entry.localExtra = entry.centralExtra;
+        TempDir dir;
+        auto archive =
+            OpenBytes(dir, ZipWriter().Add(entry).Add(StoredEntry("b.txt", "bb")).Build().bytes);
+        EXPECT_FALSE(archive->DirManager->DirectoryRebuilt);
+        ASSERT_EQ(ItemsOf(*archive).Count(), 2);
+        EXPECT_EQ(ItemsOf(*archive).ItemAt(0).ExtraFields.size(), field.empty() ? 0u : 1u);
+        TMemoryStream out;
+        archive->ExtractItemToStream(0, out);
+        EXPECT_EQ(out.Bytes(), BytesOf("aaa"));
+      }
+    }
+  }
+}
+
+// Names need not be unique: nameless items are items like any other.
+TEST(CentralDirectoryTest, ItemsWithEmptyNamesAreRead) {
   TempDir dir;
-  const ZipLayout layout = ZipWriter().Add(StoredEntry("", "a")).Add(StoredEntry("b", "b")).Build();
-  EXPECT_EQ(OpenFailure(dir, layout.bytes), neNameHashRename);
+  const ZipLayout layout = ZipWriter()
+                               .Add(StoredEntry("", "a"))
+                               .Add(StoredEntry("", "bb"))
+                               .Add(StoredEntry("c", "c"))
+                               .Build();
+  auto archive = OpenBytes(dir, layout.bytes);
+  EXPECT_FALSE(archive->DirManager->DirectoryRebuilt);
+  EXPECT_EQ(NamesOf(*archive), (std::vector<std::u16string>{u"", u"", u"c"}));
+  EXPECT_EQ(archive->DirManager->Items().NameIndex.IndexOf(u"C"), 2);
+  TMemoryStream second;
+  archive->ExtractItemToStream(1, second);
+  EXPECT_EQ(second.Bytes(), BytesOf("bb"));
 }
 
 TEST(CentralDirectoryTest, EncryptionIsRecognisedFromFlagAndAesField) {

@@ -83,10 +83,26 @@ TEST(TZADirArrayTest, RenamingToTheSameNameInOtherCaseReplacesTheEntryInPlace) {
   EXPECT_EQ(list.ItemAt(0).Name, u"A.TXT");
 }
 
-TEST(TZADirArrayTest, NamingAnItemAfterAnEmptyNameFindsItElsewhereAndFails) {
+// The index entry is the item's by position: equal names, empty ones too,
+// never take another item's entry.
+TEST(TZADirArrayTest, EqualNamesKeepTheirOwnEntriesWhenRenamed) {
+  TZADirArray list;
+  list.SetItemCount(3);
+  list.RenameItem(0, u"");
+  list.RenameItem(1, u"");
+  list.RenameItem(2, u"same");
+  list.RenameItem(0, u"Same");
+  list.RenameItem(1, u"b");
+  EXPECT_EQ(list.NameIndex.Count(), 3);
+  EXPECT_EQ(list.NameIndex.IndexOf(u"b"), 1);
+  list.RenameItem(2, u"c");
+  EXPECT_EQ(list.NameIndex.IndexOf(u"same"), 0);
+  EXPECT_EQ(list.NameIndex.IndexOf(u""), -1);
+}
+
+TEST(TZADirArrayTest, NamingAnItemBeyondTheIndexFails) {
   TZADirArray list;
   list.SetItemCount(2);
-  list.RenameItem(0, u"");
   EXPECT_EQ(NativeErrorOf([&] { list.RenameItem(1, u"b"); }), neNameHashRename);
 }
 

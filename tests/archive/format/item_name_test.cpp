@@ -14,7 +14,7 @@ namespace {
 std::u16string Decode(const std::string& bytes, uint16_t flags, const Bytes& extra, bool oem) {
   TDirItem item;
   item.Flags = flags;
-  ReadExtraFields(extra.data(), extra.size(), item, TTrailingExtraBytes::Unreadable);
+  ReadExtraFields(extra.data(), extra.size(), item);
   return DecodeItemName(bytes, item, oem);
 }
 
