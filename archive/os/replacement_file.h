@@ -8,17 +8,19 @@
 
 namespace za {
 
-// A new file that takes the place of a target only when it is complete, so
-// the target is always either its old or its new version. Until Commit an
-// existing target is untouched; a replacement never committed leaves nothing
-// behind.
+// A new file that takes the place of a target only when it is complete: the
+// target is its old version until then, its new one after, and only in
+// between, should the process end there, missing. Never a partial file.
+// Until Commit an existing target is untouched; a replacement never
+// committed leaves nothing behind, also when the process is killed while
+// writing it.
 //
-// For a target that does not exist yet the file is made without a name
-// (O_TMPFILE) and linked in as the target on Commit: one directory entry made
-// instead of a temporary one made and renamed. Where the file system has no
-// unnamed files, and for a target that exists, the file is a hidden
-// temporary file in the target's folder that Commit renames over the target.
-// A temporary name is removed only while it names the file it was made for,
+// The file is made without a name (O_TMPFILE), so a run that ends early,
+// however it ends, leaves no partial file behind. On Commit an existing
+// target is removed and the file linked in under its name.
+// Where the file system has no unnamed files, the file is a hidden temporary
+// file in the target's folder that Commit renames over the target; a
+// temporary name is removed only while it names the file it was made for,
 // so nothing that took its place, an extracted item included, is removed.
 //
 // On Windows the file is always a temporary one, made with the hidden
@@ -71,6 +73,7 @@ class TReplacementFile {
   std::string target_;
   std::string temporaryPath_;
   std::unique_ptr<TFileStream> stream_;
+  bool targetExists_ = true;  // as the caller found it; decides what Commit tries first
   bool committed_ = false;
   bool attributesApplied_ = false;
 };
