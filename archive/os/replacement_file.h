@@ -8,20 +8,22 @@
 
 namespace za {
 
-// A new file that takes the place of a target only when it is complete: the
-// target is its old version until then, its new one after, and only in
-// between, should the process end there, missing. Never a partial file.
-// Until Commit an existing target is untouched; a replacement never
-// committed leaves nothing behind, also when the process is killed while
-// writing it.
+// A new file that takes the place of a target only when it is complete,
+// never partial under the target's name. Until Commit an existing target is
+// untouched; a replacement never committed leaves nothing behind.
 //
-// The file is made without a name (O_TMPFILE), so a run that ends early,
-// however it ends, leaves no partial file behind. On Commit an existing
-// target is removed and the file linked in under its name.
+// The file is made without a name (O_TMPFILE), so even a process killed
+// while writing it leaves no partial file. On Commit an existing target is
+// removed and the file linked in under its name: should the process end
+// between the two, the target is missing, never partial. (Renaming over the
+// target would keep it to the last instant, but ext4 then writes the new
+// file's data out first, which costs more than the rest of a small file's
+// extraction.)
 // Where the file system has no unnamed files, the file is a hidden temporary
 // file in the target's folder that Commit renames over the target; a
-// temporary name is removed only while it names the file it was made for,
-// so nothing that took its place, an extracted item included, is removed.
+// process killed while writing it leaves it. A temporary name is removed
+// only while it names the file it was made for, so nothing that took its
+// place, an extracted item included, is removed.
 //
 // On Windows the file is always a temporary one, made with the hidden
 // attribute and moved over the target on Commit (a read-only target is
