@@ -29,7 +29,8 @@ namespace za {
 // attribute and moved over the target on Commit (a read-only target is
 // replaced too: whether it may be is decided before). It loses the hidden
 // attribute then unless its item's attributes were applied through
-// ApplyAttributes. An uncommitted file is removed through its handle.
+// ApplyAttributes. An uncommitted file is removed through its handle; a
+// killed process leaves it.
 class TReplacementFile {
  public:
   enum class TTarget { Exists, Absent };
