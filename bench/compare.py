@@ -79,8 +79,11 @@ class Comparison:
         any_status = corpus.kind == "recover"
         for attempt in range(self.runs + 1):  # the first is the warm-up and is not kept
             warm_up = attempt == 0
-            if extracting:
+            # A corpus extracted over existing files finds what the warm-up made.
+            if extracting and (warm_up or not corpus.over_existing):
                 _fresh_folder(self.out_dir)
+            elif extracting:
+                os.sync()
             run = self.runner.run(argv, keep_output=warm_up and not extracting, any_status=any_status)
             result.why = run.why or (self._check(corpus, run) if warm_up else "")
             if result.why:

@@ -6,6 +6,7 @@ an interrupted build is simply redone on the next run.
 import json
 import os
 import shutil
+import zipfile
 from dataclasses import asdict, dataclass
 
 import packing
@@ -26,6 +27,7 @@ class Corpus:
     bytes: int  # their total size
     password: str = ""
     reference: str = ""  # archive whose item names a listing must show in full; none: files lines
+    over_existing: bool = False  # timed runs extract over the files the warm-up made
 
 
 def _mb(n):
@@ -105,6 +107,8 @@ class Corpora:
             self._list_corpus(),
             self._recover_corpus(),
             self._hostile_scan_corpus(),
+            self._one_name_corpus(),
+            self._over_tree_corpus(),
         ]
         shutil.rmtree(self._path("work"))  # the trees are only needed to pack the archives
         return out
@@ -146,3 +150,25 @@ class Corpora:
         count = packing.back_to_back_headers(archive, self.scale)
         label = f"recovery scan of {count:,} back-to-back local headers ({_mb(os.path.getsize(archive))})"
         return self._save(Corpus("hostile-scan", label, "recover", archive, count, 0))
+
+    def _one_name_corpus(self):
+        corpus = self._load("one-name")
+        if corpus:
+            return corpus
+        print("bench: building corpus one-name", flush=True)
+        archive = self._path("one-name.zip")
+        count, size = packing.one_name_archive(self.pool(), archive, self.scale)
+        return self._save(Corpus("one-name", f"{count:,} items of one name, each replacing the last",
+                                 "extract", archive, 1, size, over_existing=True))
+
+    def _over_tree_corpus(self):
+        corpus = self._load("over-tree")
+        if corpus:
+            return corpus
+        print("bench: building corpus over-tree", flush=True)
+        archive = self._path("over-tree.zip")
+        count = packing.list_archive(self.pool(), archive, self.scale)
+        with zipfile.ZipFile(archive) as z:
+            size = sum(i.file_size for i in z.infolist())
+        return self._save(Corpus("over-tree", f"{count:,} files over an existing tree", "extract",
+                                 archive, count, size, over_existing=True))

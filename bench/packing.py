@@ -4,6 +4,7 @@ import random
 import shutil
 import struct
 import subprocess
+import warnings
 import zipfile
 
 from trees import MIB, SEED, sorted_files
@@ -50,6 +51,27 @@ def back_to_back_headers(archive, scale):
         for _ in range(count // 10_000):
             f.write(header * 10_000)
     return count - count % 10_000
+
+
+def one_name_archive(pool, archive, scale):
+    """Many small items of one name, as an archive appended to over the years holds them.
+
+    Returns the item count and the size of the last item, the one that stays.
+    """
+    rng = random.Random(SEED + 5)
+    text = pool.fill(rng, MIB, text=True)
+    count = max(1000, round(200_000 * scale))
+    with zipfile.ZipFile(archive, "w", zipfile.ZIP_DEFLATED) as z:
+        for i in range(count):
+            info = zipfile.ZipInfo("config/settings.xml", (2024, 1, 1, 0, 0, 0))
+            info.compress_type = zipfile.ZIP_DEFLATED
+            info.external_attr = 0o644 << 16
+            start = rng.randrange(len(text) - 1024)
+            data = text[start:start + rng.randint(256, 1024)]
+            with warnings.catch_warnings():
+                warnings.simplefilter("ignore")  # the duplicate name is the point
+                z.writestr(info, data)
+    return count, len(data)
 
 
 def cut_directory(source, archive):

@@ -1,5 +1,9 @@
 #include "archive/crypto/item_decryption.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "archive/archiver.h"
 #include "archive/crypto/crypto_backend.h"
 #include "archive/format/zip_records.h"
@@ -31,6 +35,17 @@ uint8_t CheckByte(const TLocalCheckFields& local) {
                                                   : static_cast<uint8_t>(local.Crc32 >> 24);
 }
 
+// The passwords one item refused, wiped however the check ends.
+struct RefusedPasswords {
+  std::vector<std::string> texts;
+  bool Holds(const std::string& password) const {
+    return std::find(texts.begin(), texts.end(), password) != texts.end();
+  }
+  ~RefusedPasswords() {
+    for (std::string& text : texts) SecureWipe(text.data(), text.size());
+  }
+};
+
 }  // namespace
 
 TItemDecryption::TItemDecryption(TZABaseArchiver& archiver, const TDirItem& item)
@@ -50,6 +65,10 @@ bool TItemDecryption::CheckPassword(TStream& archive, const TLocalCheckFields& l
       aes_ ? aes_->HeaderLength() + aes_->CodeLength() : TTraditionalCipher::kHeaderLength;
   const int64_t headerStart = archive.Position();
   std::string& password = archiver_.PasswordStorage();
+  // An answer that was refused before for this item would be refused again,
+  // and asking once more could go on without end: it ends the request, and
+  // the item fails as one with a wrong password.
+  RefusedPasswords refused;
   for (;;) {
     archive.Seek(headerStart);
     bool fits;
@@ -63,9 +82,10 @@ bool TItemDecryption::CheckPassword(TStream& archive, const TLocalCheckFields& l
       fits = traditional_->CheckHeader(header, CheckByte(local));
     }
     if (fits) return true;
+    refused.texts.push_back(password);
     archiver_.DoPassword(item_.Name, password, skipped_);
-    if (aes_ && password != aes_->GetPassword() && !skipped_) aes_->AssignPassword(password);
-    if (skipped_) return false;
+    if (skipped_ || refused.Holds(password)) return false;
+    if (aes_ && password != aes_->GetPassword()) aes_->AssignPassword(password);
   }
 }
 

@@ -35,8 +35,9 @@ class TItemDecryption final : public TItemDecipher {
 
   // From the stream's position (the start of the encryption header): reduces
   // packedSize by the encryption's overhead and checks the component's
-  // Password, asking again through DoPassword until one fits or the item is
-  // skipped. Answers false when skipped. Afterwards the stream stands at the
+  // Password, asking again through DoPassword until one fits, the item is
+  // skipped, or the answer is a password this item refused already. Answers
+  // false when skipped or refused (Skipped() tells which). Afterwards the stream stands at the
   // enciphered data. A short traditional header raises EReadError.
   bool CheckPassword(TStream& archive, const TLocalCheckFields& local,
                      int64_t& packedSize) override;

@@ -91,20 +91,22 @@ class ItemFilePlace {
     // about an existing file may change the target, so it is looked at again.
     nativeTarget_ = folderPath_ + NativePath(FileNamePartOf(name_));
     existing_ = EntryKindAt(nativeTarget_);
+    bool renamed = false;
     if (existing_ == TEntryKind::FileEntry) {
       const std::u16string asked = target_;
       if (!MayReplaceExistingFile(archiver_, item, name_, target_)) return false;
       if (!LiesInside(target_, targetFolder_)) RefuseTarget();
-      if (target_ != asked) {
-        const std::u16string renamed = target_.substr(targetFolder_.size());
-        nativeFolder_ = NativePath(targetFolder_ + FolderPartOf(renamed));
-        OpenFolder(FolderPartOf(renamed));
-        nativeTarget_ = folderPath_ + NativePath(FileNamePartOf(renamed));
+      renamed = target_ != asked;
+      if (renamed) {
+        const std::u16string renamedName = target_.substr(targetFolder_.size());
+        nativeFolder_ = NativePath(targetFolder_ + FolderPartOf(renamedName));
+        OpenFolder(FolderPartOf(renamedName));
+        nativeTarget_ = folderPath_ + NativePath(FileNamePartOf(renamedName));
       }
     }
-    if (existing_ == TEntryKind::Folder ||
-        (existing_ == TEntryKind::FileEntry && FolderExists(nativeTarget_)))
-      RefuseTarget();
+    // The lookup above told a folder (or a link to one) already; a target
+    // the handler renamed is looked at now.
+    if (existing_ == TEntryKind::Folder || (renamed && FolderExists(nativeTarget_))) RefuseTarget();
     return true;
   }
 
@@ -171,7 +173,11 @@ bool WriteItemFile(TZABaseArchiver& archiver, TOperationState& operation, int32_
                    uint32_t attributes, TReplacementFile& replacement, const ItemFilePlace& place) {
   const TDirItem& item = archiver.DirManager->Items().ItemAt(index);
   const TNativeFile file = replacement.Stream().Handle();
-  if (place.Replacing()) CarryOverPermissions(file, place.NativeTarget());
+  const int unixPermissions = UnixPermissionsOf(item.VersionMadeBy, attributes);
+  // The item's own permission bits, when it has them, take the place of the
+  // replaced file's.
+  const bool ownPermissions = archiver.Options.SetAttributes && unixPermissions != -1;
+  if (place.Replacing() && !ownPermissions) CarryOverPermissions(file, place.NativeTarget());
   archiver.ExtractItemToStream(index, replacement.Stream());
 
   // The DOS stamp, and nothing more exact, sets the time: it is what the
@@ -180,8 +186,7 @@ bool WriteItemFile(TZABaseArchiver& archiver, TOperationState& operation, int32_
   SetModificationTime(file, item.ModDate, item.ModTime);
   if (archiver.Options.FlushBuffers && replacement.OnRemovableDrive()) replacement.Flush();
   if (operation.Cancelled || operation.ItemSkipped) return false;
-  if (archiver.Options.SetAttributes)
-    replacement.ApplyAttributes(attributes, UnixPermissionsOf(item.VersionMadeBy, attributes));
+  if (archiver.Options.SetAttributes) replacement.ApplyAttributes(attributes, unixPermissions);
   if (!replacement.Commit()) {
     operation.OutputFileRefusal = errno;
     throw EZAException::CreateByCodeFmt(neCreateOutputFile, &archiver, {ShownPath(place.Target())});

@@ -8,24 +8,29 @@
 
 namespace za {
 
-// A new file that takes the place of a target only when it is complete, so
-// the target is always either its old or its new version. Until Commit an
-// existing target is untouched; a replacement never committed leaves nothing
-// behind.
+// A new file that takes the place of a target only when it is complete,
+// never partial under the target's name. Until Commit an existing target is
+// untouched; a replacement never committed leaves nothing behind.
 //
-// For a target that does not exist yet the file is made without a name
-// (O_TMPFILE) and linked in as the target on Commit: one directory entry made
-// instead of a temporary one made and renamed. Where the file system has no
-// unnamed files, and for a target that exists, the file is a hidden
-// temporary file in the target's folder that Commit renames over the target.
-// A temporary name is removed only while it names the file it was made for,
-// so nothing that took its place, an extracted item included, is removed.
+// The file is made without a name (O_TMPFILE), so even a process killed
+// while writing it leaves no partial file. On Commit an existing target is
+// removed and the file linked in under its name: should the process end
+// between the two, the target is missing, never partial. (Renaming over the
+// target would keep it to the last instant, but ext4 then writes the new
+// file's data out first, which costs more than the rest of a small file's
+// extraction.)
+// Where the file system has no unnamed files, the file is a hidden temporary
+// file in the target's folder that Commit renames over the target; a
+// process killed while writing it leaves it. A temporary name is removed
+// only while it names the file it was made for, so nothing that took its
+// place, an extracted item included, is removed.
 //
 // On Windows the file is always a temporary one, made with the hidden
 // attribute and moved over the target on Commit (a read-only target is
 // replaced too: whether it may be is decided before). It loses the hidden
 // attribute then unless its item's attributes were applied through
-// ApplyAttributes. An uncommitted file is removed through its handle.
+// ApplyAttributes. An uncommitted file is removed through its handle; a
+// killed process leaves it.
 class TReplacementFile {
  public:
   enum class TTarget { Exists, Absent };
@@ -71,6 +76,7 @@ class TReplacementFile {
   std::string target_;
   std::string temporaryPath_;
   std::unique_ptr<TFileStream> stream_;
+  bool targetExists_ = true;  // as the caller found it; decides what Commit tries first
   bool committed_ = false;
   bool attributesApplied_ = false;
 };

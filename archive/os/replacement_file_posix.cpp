@@ -39,12 +39,15 @@ bool RefusesUnnamedFiles(int error) {
 
 std::unique_ptr<TReplacementFile> TReplacementFile::Create(const std::string& target,
                                                            TTarget targetState) {
-  if (targetState == TTarget::Absent && UnnamedFilesUsable()) {
+  std::unique_ptr<TReplacementFile> file;
+  if (UnnamedFilesUsable()) {
     errno = 0;
-    if (auto file = CreateUnnamed(target)) return file;
-    if (!RefusesUnnamedFiles(errno)) return nullptr;
+    file = CreateUnnamed(target);
+    if (!file && !RefusesUnnamedFiles(errno)) return nullptr;
   }
-  return CreateNamed(target);
+  if (!file) file = CreateNamed(target);
+  if (file) file->targetExists_ = targetState == TTarget::Exists;
+  return file;
 }
 
 std::unique_ptr<TReplacementFile> TReplacementFile::CreateUnnamed(const std::string& target) {
@@ -102,23 +105,20 @@ bool TReplacementFile::VolumeOfFile(uint64_t& volume) const {
   return true;
 }
 
-// Links the unnamed file in as the target. Should a file of that name have
-// appeared meanwhile, the file is linked in under a temporary name and
-// renamed over it, as a replacement of an existing target is.
+// Links the unnamed file in as the target. An existing target (or a file of
+// that name made meanwhile) is removed first: renaming over it would keep
+// the name filled throughout, but some file systems (ext4) write the new
+// file's data out before such a rename, which costs more than the rest of a
+// small file's extraction. A folder in the way is not removed and refuses
+// the file.
 bool TReplacementFile::LinkUnnamed() {
   const std::string self = ProcPathOf(stream_->Handle());
-  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) == 0)
-    return true;
-  if (errno != EEXIST) return false;
-  const std::string folder = FolderOf(target_);
-  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    const std::string path = folder + TemporaryName();
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-      if (errno == EEXIST) continue;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if ((targetExists_ || attempt > 0) && ::unlink(target_.c_str()) != 0 && errno != ENOENT)
       return false;
-    }
-    temporaryPath_ = path;
-    return ::rename(path.c_str(), target_.c_str()) == 0;
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) == 0)
+      return true;
+    if (errno != EEXIST) return false;
   }
   return false;
 }

@@ -22,18 +22,34 @@ std::string Utf8FromWide(const wchar_t* text) {
   return za::Utf8FromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(text)));
 }
 
-// Sets console input modes while it lives.
+// The input mode to put back should Ctrl+C or Ctrl+Break, or the console's
+// closing, end the program while a line is read.
+HANDLE modeInput = nullptr;
+DWORD savedMode = 0;
+
+BOOL WINAPI PutModeBack(DWORD) {
+  SetConsoleMode(modeInput, savedMode);
+  return FALSE;  // the next handler, the system's own at last, ends the program
+}
+
+// Sets console input modes while it lives, and puts them back on every way
+// out, a Ctrl+C included.
 class ConsoleInputMode {
  public:
   explicit ConsoleInputMode(bool echo)
       : input_(GetStdHandle(STD_INPUT_HANDLE)), active_(GetConsoleMode(input_, &saved_) != 0) {
     if (!active_) return;
+    modeInput = input_;
+    savedMode = saved_;
+    handlerSet_ = SetConsoleCtrlHandler(PutModeBack, TRUE) != 0;
     DWORD mode = saved_ | ENABLE_LINE_INPUT | ENABLE_PROCESSED_INPUT;
     mode = echo ? mode | ENABLE_ECHO_INPUT : mode & ~static_cast<DWORD>(ENABLE_ECHO_INPUT);
     SetConsoleMode(input_, mode);
   }
   ~ConsoleInputMode() {
-    if (active_) SetConsoleMode(input_, saved_);
+    if (!active_) return;
+    SetConsoleMode(input_, saved_);
+    if (handlerSet_) SetConsoleCtrlHandler(PutModeBack, FALSE);
   }
   ConsoleInputMode(const ConsoleInputMode&) = delete;
   ConsoleInputMode& operator=(const ConsoleInputMode&) = delete;
@@ -42,6 +58,7 @@ class ConsoleInputMode {
   HANDLE input_;
   DWORD saved_ = 0;
   bool active_;
+  bool handlerSet_ = false;
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "archive/archiver.h"
+#include "archive/crypto/crypto_backend.h"
 #include "archive/format/dir_manager.h"
 #include "archive/format/item_overlap.h"
 #include "archive/os/unicode.h"
@@ -25,7 +26,9 @@ namespace {
 
 bool Interactive() { return StandardInputIsInteractive() && StandardErrorIsInteractive(); }
 
-// The first line of the password file, without its line end.
+// The first line of the password file, without its line end. Nothing after
+// the first line end is read, so a pipe or a device gives up only that line;
+// a line longer than a password may be is refused, not read to its end.
 bool ReadPassword(const std::string& path, std::string& password) {
   std::FILE* file = OpenToRead(path);
   if (file == nullptr) {
@@ -33,10 +36,34 @@ bool ReadPassword(const std::string& path, std::string& password) {
                  std::strerror(errno));
     return false;
   }
+  // No read ahead beyond the line: the next byte is taken only when wanted.
+  std::setvbuf(file, nullptr, _IONBF, 0);
   password.clear();
-  for (int c; (c = std::fgetc(file)) != EOF && c != '\n';) password += static_cast<char>(c);
-  if (!password.empty() && password.back() == '\r') password.pop_back();
+  bool tooLong = false;
+  for (int c; (c = std::fgetc(file)) != EOF && c != '\n';) {
+    // Room for one more byte: the "\r" of a "\r\n" line end.
+    if (password.size() > kLongestPassword) {
+      tooLong = true;
+      break;
+    }
+    password += static_cast<char>(c);
+  }
+  const bool readError = std::ferror(file) != 0;
+  const int error = errno;
   std::fclose(file);
+  if (!tooLong && !password.empty() && password.back() == '\r') password.pop_back();
+  if (password.size() > kLongestPassword) tooLong = true;
+  if (tooLong || readError) {
+    za::SecureWipe(password.data(), password.size());
+    password.clear();
+    if (tooLong)
+      std::fprintf(stderr, "zipread: %s: the password file's first line is longer than %u bytes\n",
+                   path.c_str(), static_cast<unsigned>(kLongestPassword));
+    else
+      std::fprintf(stderr, "zipread: %s: cannot read the password file: %s\n", path.c_str(),
+                   std::strerror(error));
+    return false;
+  }
   return true;
 }
 

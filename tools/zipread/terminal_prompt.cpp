@@ -12,9 +12,6 @@ namespace {
 using za::TModalResult;
 using za::TMsgButton;
 
-// The password dialog takes at most this many characters.
-constexpr size_t kLongestPassword = 255;
-
 const char* LabelOf(TMsgButton button) {
   switch (button) {
     case TMsgButton::Yes:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -8,6 +9,10 @@
 #include "tools/zipread/progress_bar.h"
 
 namespace zipread {
+
+// The longest password taken, in bytes: what the reader's password dialog
+// takes, typed on the terminal or read from a password file.
+constexpr size_t kLongestPassword = 255;
 
 // The reader's questions asked on the terminal. When standard input is not a
 // terminal nobody can answer: every box counts as closed without a choice

@@ -151,6 +151,19 @@ TEST(EncryptedLayoutsTest, OneAnswerOpensItemsWithDifferentSalts) {
   EXPECT_EQ(fixture.Archive().Password(), "pw");
 }
 
+// Answering a password the item refused already fails that item as one with
+// a wrong password, once, and writes nothing; the next item is asked anew.
+TEST(EncryptedLayoutsTest, ARefusedPasswordAnsweredAgainFailsTheItem) {
+  const Bytes a = Content(5000, 3), b = Content(7000, 5);
+  test::ArchiveFixture fixture(
+      test::ZipWriter().Add(AesEntry("a.bin", a, "pw")).Add(AesEntry("b.bin", b, "pw")));
+  const Outcome outcome = ExtractAll(fixture.Archive(), fixture.Target(), {"no", "no", "pw"});
+  EXPECT_EQ(outcome.passwordRequests, 3);
+  EXPECT_EQ(outcome.failures, std::vector<int32_t>{neEntryDataInvalid});
+  EXPECT_FALSE(fs::exists(fixture.TargetFile("a.bin")));
+  EXPECT_EQ(test::ReadFileBytes(fixture.TargetFile("b.bin")), b);
+}
+
 TEST(EncryptedLayoutsTest, TamperedCodeFailsUnlessCorruptedFilesAreKept) {
   const Bytes content = Content(3000, 11);
   test::ZipEntry entry = AesEntry("a.bin", content, "pw");

@@ -88,7 +88,7 @@ TEST(ItemDecryptionTest, WrongPasswordsAreAskedForAgainUntilOneFits) {
                                     : test::EncryptAes(128 + 64 * (algorithm - 1), "right", kPlain);
     TZipArchive archive;
     archive.SetPassword("first");
-    ScriptedPasswords script{{{"wrong", false}, {"wrong", false}, {"right", false}}};
+    ScriptedPasswords script{{{"wrong", false}, {"other", false}, {"right", false}}};
     script.Install(archive);
     bool skipped = true;
     EXPECT_EQ(Decrypt(archive, item, packed, {0, 0, 0xAB000000u}, &skipped), kPlain);
@@ -96,6 +96,38 @@ TEST(ItemDecryptionTest, WrongPasswordsAreAskedForAgainUntilOneFits) {
     EXPECT_EQ(script.askedFor.front(), u"bin/tervane.exe");
     EXPECT_EQ(archive.Password(), "right");
     EXPECT_FALSE(skipped);
+  }
+}
+
+// An answer this item refused already, the first password included, ends the
+// request: the check fails without a skip, so the item fails as one with a
+// wrong password, and a handler that keeps giving it is not asked forever.
+TEST(ItemDecryptionTest, APasswordRefusedBeforeEndsTheRequestAsWrong) {
+  const struct {
+    std::vector<std::pair<std::string, bool>> answers;
+    size_t asked;
+  } cases[] = {
+      {{{"first", false}}, 1},
+      {{{"wrong", false}, {"wrong", false}}, 2},
+      {{{"wrong", false}, {"other", false}, {"wrong", false}}, 3},
+      {{{"", false}, {"", false}}, 2},
+  };
+  for (TZACryptoAlgorithm algorithm : {caPkzipClassic, caAES_256}) {
+    for (const auto& row : cases) {
+      SCOPED_TRACE(testing::Message() << static_cast<int>(algorithm) << " " << row.asked);
+      const TDirItem item = EncryptedItem(algorithm);
+      const std::vector<uint8_t> packed = algorithm == caPkzipClassic
+                                              ? test::EncryptTraditional("right", 0xAB, kPlain)
+                                              : test::EncryptAes(256, "right", kPlain);
+      TZipArchive archive;
+      archive.SetPassword("first");
+      ScriptedPasswords script{row.answers};
+      script.Install(archive);
+      bool skipped = true;
+      EXPECT_EQ(Decrypt(archive, item, packed, {0, 0, 0xAB000000u}, &skipped), std::nullopt);
+      EXPECT_FALSE(skipped);
+      EXPECT_EQ(script.askedFor.size(), row.asked);
+    }
   }
 }
 

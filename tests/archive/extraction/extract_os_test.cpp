@@ -1,6 +1,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
 #include <unistd.h>
 
 #include <cstdio>
@@ -211,7 +214,8 @@ TEST(ReplacementFileTest, ReplacesTheTargetOnlyOnCommit) {
     auto abandoned = TReplacementFile::Create(test::Utf8Path(target));
     ASSERT_NE(abandoned, nullptr);
     abandoned->Stream().WriteBuffer("new", 3);
-    EXPECT_TRUE(fs::exists(abandoned->TemporaryPath()));
+    // Where the system makes unnamed files, the partial file has no name.
+    if (!abandoned->TemporaryPath().empty()) EXPECT_TRUE(fs::exists(abandoned->TemporaryPath()));
   }
   EXPECT_EQ(test::ReadFileBytes(target), (std::vector<uint8_t>{'o', 'l', 'd'}));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
@@ -244,7 +248,7 @@ TEST(ReplacementFileTest, RemovesOnlyItsOwnTemporaryName) {
       auto replacement = TReplacementFile::Create(test::Utf8Path(target));
       ASSERT_NE(replacement, nullptr);
       const fs::path temporary = replacement->TemporaryPath();
-      ASSERT_FALSE(temporary.empty());
+      if (temporary.empty()) GTEST_SKIP() << "the file is made without a name here";
       const fs::path other = dir / "other";
       if (link)
         fs::create_symlink(dir / "elsewhere", other);
@@ -264,6 +268,50 @@ TEST(ReplacementFileTest, RemovesOnlyItsOwnTemporaryName) {
       EXPECT_EQ(fs::is_symlink(temporary), link);
       EXPECT_EQ(test::ReadFileBytes(dir / "elsewhere"), (std::vector<uint8_t>{'e'}));
     }
+  }
+#endif
+}
+
+// A run that ends while a file is written, without a chance to clean up (as
+// when it is killed), leaves the old file as it was and no partial file.
+// On commit the old file is replaced, or a folder that took its place
+// meanwhile refuses the file and stays with its contents.
+TEST(ReplacementFileTest, AnEndedRunLeavesNothingAndAFolderInTheWayStays) {
+#ifdef _WIN32
+  GTEST_SKIP() << "ends a forked process";
+#else
+  using Target = TReplacementFile::TTarget;
+  TempDir dir;
+  const fs::path target = dir / "app.dll";
+  const std::vector<uint8_t> old = {'o', 'l', 'd'};
+  test::WriteFileBytes(target, old);
+  const pid_t child = ::fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    auto replacement = TReplacementFile::Create(test::Utf8Path(target), Target::Exists);
+    if (!replacement) ::_exit(2);
+    replacement->Stream().WriteBuffer("partial", 7);
+    ::_exit(replacement->TemporaryPath().empty() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 1) GTEST_SKIP() << "the file system makes no unnamed files";
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(test::ReadFileBytes(target), old);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+
+  for (const Target state : {Target::Exists, Target::Absent}) {
+    auto replacement = TReplacementFile::Create(test::Utf8Path(target), state);
+    ASSERT_NE(replacement, nullptr);
+    replacement->Stream().WriteBuffer("new", 3);
+    fs::remove_all(target);
+    fs::create_directory(target);
+    test::WriteFileBytes(target / "inside", {'i'});
+    EXPECT_FALSE(replacement->Commit());
+    replacement.reset();
+    EXPECT_EQ(test::ReadFileBytes(target / "inside"), (std::vector<uint8_t>{'i'}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
   }
 #endif
 }

@@ -255,6 +255,63 @@ TEST_F(ZipreadItemsTest, PasswordFileGivesThePasswordOfEncryptedItems) {
   EXPECT_FALSE(std::filesystem::exists(dir_ / "out2/secret.txt"));
 }
 
+// The password is the password file's first line, without its line end, and
+// nothing after it is read: a pipe whose writer stays open gives its line and
+// no more, and a line longer than a password may be is refused, not read to
+// its end (from /dev/zero, that would be without end).
+TEST_F(ZipreadItemsTest, ThePasswordFileGivesItsFirstLineOfBoundedLength) {
+  WriteArchive("enc.zip", test::ZipWriter().Add(TraditionalEntry("t.txt", "secret", "right")));
+  const std::string longest(255, 'a');
+  const std::string tooLong =
+      "zipread: {file}: the password file's first line is longer than "
+      "255 bytes\n";
+  const std::string wrong = "FAILED t.txt: wrong password\n";
+  const struct {
+    const char* what;
+    std::string contents;
+    int status;
+    std::string out;
+  } cases[] = {
+      {"a line", "right\n", 0, "OK t.txt\n"},
+      {"a CRLF line", "right\r\n", 0, "OK t.txt\n"},
+      {"no line end", "right", 0, "OK t.txt\n"},
+      {"more lines", "right\nwrong\n", 0, "OK t.txt\n"},
+      {"an empty file", "", 1, wrong},
+      {"the longest line", longest + "\n", 1, wrong},
+      {"the longest with CRLF", longest + "\r\n", 1, wrong},
+      {"the longest without line end", longest, 1, wrong},
+      {"one byte more", longest + "a\n", 2, tooLong},
+      {"one byte more, no line end", longest + "a", 2, tooLong},
+      {"a long line after the password's", "right\n" + std::string(100000, 'b'), 0, "OK t.txt\n"},
+      {"a long line", std::string(100000, 'b') + "\nright\n", 2, tooLong},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::WriteFileBytes(dir_ / "password", test::BytesOf(c.contents));
+    const ZipreadRun run =
+        Zipread("test " + Path("enc.zip") + " --password-file " + Path("password"));
+    EXPECT_EQ(run.status, c.status);
+    std::string out = c.out;
+    if (const size_t at = out.find("{file}"); at != std::string::npos)
+      out.replace(at, 6, test::Utf8Path(dir_ / "password"));
+    EXPECT_EQ(run.out, out);
+  }
+#ifndef _WIN32
+  const ZipreadRun zero = Zipread("test " + Path("enc.zip") + " --password-file /dev/zero");
+  EXPECT_EQ(zero.status, 2);
+  EXPECT_EQ(zero.out,
+            "zipread: /dev/zero: the password file's first line is longer than 255 "
+            "bytes\n");
+  // The writer keeps the pipe open until zipread has ended: reading past the
+  // line would wait for it, and the bound of timeout ends that wait.
+  const ZipreadRun piped =
+      RunShell("cd " + ShellQuote(test::Utf8Path(dir_.Path())) + " && mkfifo pipe && (timeout 60 " +
+               test::QuotedProgram(ZIPREAD_PATH) + " test enc.zip --password-file pipe & pid=$!; " +
+               "exec 3>pipe; printf 'right\\n' >&3; wait $pid; echo status $?; exec 3>&-)");
+  EXPECT_EQ(piped.out, "OK t.txt\nstatus 0\n");
+#endif
+}
+
 // A local header that cannot be read whole stops the run: the message names
 // the archive and the item.
 TEST_F(ZipreadItemsTest, UnreadableLocalHeaderStopsTheRunAndSaysWhere) {
