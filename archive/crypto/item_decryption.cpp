@@ -2,6 +2,7 @@
 
 #include "archive/archiver.h"
 #include "archive/crypto/crypto_backend.h"
+#include "archive/crypto/encryption_recognition.h"
 #include "archive/format/zip_records.h"
 
 namespace za {
@@ -19,8 +20,7 @@ int AesKeyBits(TZACryptoAlgorithm algorithm) {
 }
 
 bool UsesAes(const TDirItem& item) {
-  return item.VersionNeeded < kVersionWithoutChecks && item.EncryptionAlgorithm >= caAES_128 &&
-         item.EncryptionAlgorithm <= caAES_256;
+  return item.EncryptionAlgorithm >= caAES_128 && item.EncryptionAlgorithm <= caAES_256;
 }
 
 // The byte the last deciphered header byte must equal: the high byte of the
@@ -34,7 +34,10 @@ uint8_t CheckByte(const TLocalCheckFields& local) {
 }  // namespace
 
 TItemDecryption::TItemDecryption(TZABaseArchiver& archiver, const TDirItem& item)
-    : archiver_(archiver), item_(item), encrypted_(item.IsEncrypted()) {
+    : archiver_(archiver),
+      item_(item),
+      encrypted_(item.IsEncrypted()),
+      crcStored_(AesFieldStoresCrc(item)) {
   if (UsesAes(item)) {
     aes_ = std::make_unique<TAESCryptoTransform>(AesKeyBits(item.EncryptionAlgorithm));
     aes_->SetMode(TZACryptoTransform::tmDecipher);
