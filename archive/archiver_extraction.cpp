@@ -106,6 +106,10 @@ void TZABaseArchiver::ExtractItemToStream(int32_t index, TStream& out) {
   // In the item loop the flag is clear here already.
   operation_.Cancelled = false;
   operation_.ItemSkipped = false;
+  // A folder has no content to give: its data, should it hold any, is no
+  // part of the folder, and an item that is both fails as damaged does.
+  if (item.IsFolderWithData() && !ExtractCorruptedFiles)
+    throw EZAException::CreateByCode(neEntryDataInvalid, this);
   ArchiveStream->Seek(static_cast<int64_t>(item.HeaderOffset()));
   TItemDecryption decryption(*this, item);
   TComponentDecodeTarget target(*this, operation_, out, item);

@@ -34,6 +34,12 @@ void DescribeFoundItem(const TDirItem& dirItem, TZAArchiveItem& found) {
   found.ItemComment = dirItem.Comment;
 }
 
+// The attributes the attribute test sees: an item that is a file by its Unix
+// mode is no folder, whatever its folder bit says.
+uint32_t TestedAttributesOf(const TDirItem& item) {
+  return item.IsFolder() ? item.ExternalAttributes : item.ExternalAttributes & ~faDirectory;
+}
+
 // Searches from the search state's ItemIndex onward; fills the record with
 // the first item that passes the folder, name and attribute tests.
 bool SearchFrom(const TZABaseArchiver& archiver, TZAArchiveItem& found) {
@@ -46,7 +52,7 @@ bool SearchFrom(const TZABaseArchiver& archiver, TZAArchiveItem& found) {
     const TDirItem& item = items.ItemAt(i);
     if (!archiver.Options.Recurse && SearchFolderOf(item.Name) != maskFolder) continue;
     if (!PassesNameTest(item.Name, mask, state.ExcludeMask)) continue;
-    if (!PassesAttributeTest(item.ExternalAttributes, state.SearchAttributes)) continue;
+    if (!PassesAttributeTest(TestedAttributesOf(item), state.SearchAttributes)) continue;
     state.ItemIndex = i;
     DescribeFoundItem(item, found);
     return true;

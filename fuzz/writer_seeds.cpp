@@ -96,6 +96,29 @@ std::vector<std::pair<std::string, Bytes>> Seeds() {
   ZipEntry deflate64 = StoredEntry("deflate64.txt", kText);
   deflate64.method = 9;
   add("writer-odd-data.zip", ZipWriter().Add(trailing).Add(deflate64));
+
+  // A version needed no standard archive uses, sound and with a flipped byte.
+  ZipEntry highVersion = DeflatedEntry("high-version.txt", kText);
+  highVersion.versionNeeded = 0x4114;
+  ZipEntry flipped = StoredEntry("high-version-flipped.txt", kText);
+  flipped.versionNeeded = 0x4114;
+  flipped.crc32 = za::test::Crc32Of(flipped.data);
+  flipped.data[5] ^= 0x20;
+  ZipEntry highAes = AesEntry("high-version-aes.txt", 256, 3, 2, kSeedPassword, true);
+  highAes.versionNeeded = 0x4114;
+  add("writer-high-version.zip", ZipWriter().Add(highVersion).Add(flipped).Add(highAes));
+
+  // Folder signs against data: the folder attribute on an item with data;
+  // a file made on Unix with the folder attribute beside its regular-file
+  // mode; a folder deflated into two bytes of nothing.
+  ZipEntry folderWithData = StoredEntry("app/new.bin", kText);
+  folderWithData.externalAttributes = za::faDirectory;
+  ZipEntry unixFile = DeflatedEntry("unix-file.txt", kText);
+  unixFile.versionMadeBy = za::test::kMadeOnUnix;
+  unixFile.externalAttributes = za::test::UnixExternalAttributes(0100755, za::faDirectory);
+  ZipEntry deflatedFolder = DeflatedEntry("deflated-folder/", "");
+  deflatedFolder.externalAttributes = za::faDirectory;
+  add("writer-folder-signs.zip", ZipWriter().Add(folderWithData).Add(unixFile).Add(deflatedFolder));
   return seeds;
 }
 

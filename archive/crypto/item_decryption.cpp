@@ -6,6 +6,7 @@
 
 #include "archive/archiver.h"
 #include "archive/crypto/crypto_backend.h"
+#include "archive/crypto/encryption_recognition.h"
 #include "archive/format/zip_records.h"
 
 namespace za {
@@ -23,8 +24,7 @@ int AesKeyBits(TZACryptoAlgorithm algorithm) {
 }
 
 bool UsesAes(const TDirItem& item) {
-  return item.VersionNeeded < kVersionWithoutChecks && item.EncryptionAlgorithm >= caAES_128 &&
-         item.EncryptionAlgorithm <= caAES_256;
+  return item.EncryptionAlgorithm >= caAES_128 && item.EncryptionAlgorithm <= caAES_256;
 }
 
 // The byte the last deciphered header byte must equal: the high byte of the
@@ -49,7 +49,10 @@ struct RefusedPasswords {
 }  // namespace
 
 TItemDecryption::TItemDecryption(TZABaseArchiver& archiver, const TDirItem& item)
-    : archiver_(archiver), item_(item), encrypted_(item.IsEncrypted()) {
+    : archiver_(archiver),
+      item_(item),
+      encrypted_(item.IsEncrypted()),
+      crcStored_(AesFieldStoresCrc(item)) {
   if (UsesAes(item)) {
     aes_ = std::make_unique<TAESCryptoTransform>(AesKeyBits(item.EncryptionAlgorithm));
     aes_->SetMode(TZACryptoTransform::tmDecipher);

@@ -30,6 +30,8 @@ class TItemDecryption final : public TItemDecipher {
   bool Encrypted() const override { return encrypted_; }
   // An AES transform exists: the item's code is compared in place of its CRC.
   bool Authenticated() const override { return aes_ != nullptr; }
+  // An AE-1 item: its CRC-32 is compared after its authentication code.
+  bool CrcStoredToo() const override { return aes_ != nullptr && crcStored_; }
   // The password request chose to skip the item.
   bool Skipped() const { return skipped_; }
 
@@ -60,6 +62,7 @@ class TItemDecryption final : public TItemDecipher {
   TZABaseArchiver& archiver_;
   const TDirItem& item_;
   bool encrypted_;
+  bool crcStored_;
   bool skipped_ = false;
   std::unique_ptr<TAESCryptoTransform> aes_;
   std::unique_ptr<TTraditionalCipher> traditional_;

@@ -94,8 +94,11 @@ bool DecodeAndCheck(TStream& archive, int64_t dataSize, const TDirItem& item,
   // target fails here, whatever the count says.
   if (output.Cancelled()) return false;
   if (tally.produced != static_cast<int64_t>(item.UnpackedSize())) return false;
-  if (item.VersionNeeded >= kVersionWithoutChecks) return true;
-  if (decipher && decipher->Authenticated()) return decipher->Authenticate(archive);
+  // Whatever the version needed says: no item passes unproven.
+  if (decipher && decipher->Authenticated()) {
+    if (!decipher->Authenticate(archive)) return false;
+    if (!decipher->CrcStoredToo()) return true;
+  }
   return tally.crc.Value() == item.Crc32;
 }
 

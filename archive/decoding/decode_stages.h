@@ -57,6 +57,8 @@ class TItemDecipher : public TChunkDecipher {
   virtual bool Encrypted() const = 0;
   // The item's authentication code is compared in place of its CRC-32.
   virtual bool Authenticated() const = 0;
+  // An authenticated item whose CRC-32 is stored as well: both are compared.
+  virtual bool CrcStoredToo() const { return false; }
   // From the stream's position (the start of the encryption header): takes
   // the encryption's overhead off packedSize and finds a password that fits
   // the header. False when the item is skipped; else the stream stands at

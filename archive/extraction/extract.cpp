@@ -223,6 +223,15 @@ void ExtractItemToFile(TZABaseArchiver& archiver, TOperationState& operation, in
   else
     place.TakeTargetFolderFor(FileNamePartOf(name));
   if (item.IsFolder()) {
+    // A folder never takes the place of data: one whose sizes say it holds
+    // data fails, and packed bytes (some writers deflate an empty folder into
+    // two) must decode to nothing and pass their checks.
+    if (item.IsFolderWithData()) throw EZAException::CreateByCode(neEntryDataInvalid, &archiver);
+    if (item.PackedSize() != 0) {
+      TDiscardingStream nothing;
+      archiver.ExtractItemToStream(index, nothing);
+      if (operation.Cancelled || operation.ItemSkipped) return;
+    }
     if (archiver.Options.CreateDirs) place.MakeFolderItem();
     ++operation.WrittenCount;
     return;

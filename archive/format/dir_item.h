@@ -66,10 +66,14 @@ struct TDirItem : TCentralHeaderFields {
     return LocalHeaderOffset == 0xFFFFFFFFu ? Zip64HeaderOffset : LocalHeaderOffset;
   }
   bool IsEncrypted() const { return (Flags & 0x1) != 0; }
-  // A folder: the folder attribute, or a name ending with "/".
-  bool IsFolder() const {
-    return (ExternalAttributes & faDirectory) != 0 || (!Name.empty() && Name.back() == u'/');
-  }
+  // A folder by every sign it carries: a name ending with "/"; else, for an
+  // item made on Unix whose attributes hold a typed mode, that mode; else the
+  // folder attribute. A regular-file mode beside the folder attribute, as
+  // some writers make them, is a file.
+  bool IsFolder() const;
+  // A folder whose sizes say it holds data: no folder can keep it, so such an
+  // item fails rather than become an empty folder.
+  bool IsFolderWithData() const { return IsFolder() && UnpackedSize() != 0; }
 };
 
 }  // namespace za

@@ -39,9 +39,6 @@ constexpr uint16_t kFlagDataDescriptor = 0x0008;
 constexpr uint16_t kFlagStrongEncryption = 0x0040;  // not deciphered by the reader
 constexpr uint16_t kFlagUtf8 = 0x0800;
 
-// Items with this version needed or more never get AES or a content check.
-constexpr uint16_t kVersionWithoutChecks = 0x4114;
-
 // Saturated fields whose value is in the Zip64 extra field.
 constexpr uint32_t kZip64Saturated32 = 0xFFFFFFFF;
 constexpr uint16_t kZip64Saturated16 = 0xFFFF;

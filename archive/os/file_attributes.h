@@ -10,6 +10,12 @@ namespace za {
 // An item's host system, from the high byte of "version made by".
 constexpr uint8_t kHostUnix = 3;
 
+// The file type the mode of an item made on Unix gives: None when the item
+// was made elsewhere, or its high 16 attribute bits hold no mode or a mode
+// without a type.
+enum class TUnixFileType : uint8_t { None, Regular, Directory, Other };
+TUnixFileType UnixFileTypeOf(uint16_t versionMadeBy, uint32_t externalAttributes);
+
 // The permission bits an item carries: the mode in the high 16 bits of its
 // external attributes when it was made on Unix and names a regular file (or
 // no type); -1 otherwise. Only rwx bits are kept, never setuid, setgid or

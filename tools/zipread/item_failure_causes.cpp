@@ -64,6 +64,7 @@ std::string UnsupportedMethodCause(uint16_t method) {
 }
 
 std::string DataFailureCause(const za::TDirItem& item) {
+  if (item.IsFolderWithData()) return "it is a folder, yet its sizes say it holds data";
   if (UsesStrongEncryption(item)) return "its strong encryption is not supported";
   if (item.ActualMethod != za::kMethodStored && item.ActualMethod != za::kMethodDeflated)
     return UnsupportedMethodCause(item.ActualMethod);

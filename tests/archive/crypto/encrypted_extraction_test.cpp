@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -183,14 +184,31 @@ TEST(EncryptedLayoutsTest, TamperedCodeFailsUnlessCorruptedFilesAreKept) {
   }
 }
 
-TEST(EncryptedLayoutsTest, AuthenticationStandsInForTheCrc) {
+// AE-2 items store no CRC-32: the authentication code alone proves them.
+// AE-1 items store one, and it is compared as well.
+TEST(EncryptedLayoutsTest, AuthenticationAndTheCrcWhereAe1StoresOne) {
   const Bytes content = Content(3000, 13);
-  test::ZipEntry ae1 = AesEntry("ae1.bin", content, "pw", 3, 1);
-  ae1.crc32 = 0xDEADBEEF;  // wrong, and not compared
-  test::ArchiveFixture fixture(test::ZipWriter().Add(ae1));
-  fixture.Archive().SetPassword("pw");
-  EXPECT_TRUE(ExtractAll(fixture.Archive(), fixture.Target()).failures.empty());
-  EXPECT_EQ(test::ReadFileBytes(fixture.TargetFile("ae1.bin")), content);
+  const struct {
+    const char* what;
+    uint16_t vendorVersion;
+    std::optional<uint32_t> crc;
+    bool passes;
+  } cases[] = {
+      {"AE-2, CRC-32 zero", 2, 0, true},
+      {"AE-2, any CRC-32", 2, 0xDEADBEEF, true},
+      {"AE-1, right CRC-32", 1, std::nullopt, true},
+      {"AE-1, wrong CRC-32", 1, 0xDEADBEEF, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::ZipEntry entry = AesEntry("ae.bin", content, "pw", 3, c.vendorVersion);
+    if (c.crc) entry.crc32 = c.crc;
+    test::ArchiveFixture fixture(test::ZipWriter().Add(entry));
+    fixture.Archive().SetPassword("pw");
+    const Outcome outcome = ExtractAll(fixture.Archive(), fixture.Target(), {});
+    EXPECT_EQ(outcome.failures.empty(), c.passes);
+    EXPECT_EQ(fs::exists(fixture.TargetFile("ae.bin")), c.passes);
+  }
 }
 
 TEST(EncryptedLayoutsTest, OddAesFieldsNeverGiveData) {

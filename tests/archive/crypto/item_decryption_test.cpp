@@ -189,7 +189,7 @@ TEST(EncryptionRecognitionTest, AesFieldRules) {
     uint16_t actualMethod;
   } cases[] = {
       {1, 51, 3, caAES_256, 8},      {1, 51, 1, caAES_128, 8}, {1, 51, 0, caPkzipClassic, 8},
-      {1, 51, 4, caPkzipClassic, 8}, {0, 51, 2, caAES_192, 8}, {1, 0x4114, 3, caPkzipClassic, 99},
+      {1, 51, 4, caPkzipClassic, 8}, {0, 51, 2, caAES_192, 8}, {1, 0x4114, 3, caAES_256, 8},
       {0, 0x4113, 3, caAES_256, 8},
   };
   for (const auto& c : cases) {

@@ -248,7 +248,7 @@ TEST(CentralDirectoryTest, EncryptionIsRecognisedFromFlagAndAesField) {
   aes.centralExtra = AesField(3, 8);
   ZipEntry late = aes;
   late.name = "late";
-  late.versionNeeded = kVersionWithoutChecks;
+  late.versionNeeded = 0x4114;  // a version no standard archive uses
   ZipEntry badStrength = aes;
   badStrength.name = "bad";
   badStrength.centralExtra = AesField(4, 8);
@@ -258,8 +258,9 @@ TEST(CentralDirectoryTest, EncryptionIsRecognisedFromFlagAndAesField) {
   EXPECT_EQ(items.ItemAt(0).EncryptionAlgorithm, caPkzipClassic);
   EXPECT_EQ(items.ItemAt(1).EncryptionAlgorithm, caAES_256);
   EXPECT_EQ(items.ItemAt(1).ActualMethod, 8);
-  EXPECT_EQ(items.ItemAt(2).EncryptionAlgorithm, caPkzipClassic);
-  EXPECT_EQ(items.ItemAt(2).ActualMethod, 99);
+  // The version needed takes no part: the field is read whatever it says.
+  EXPECT_EQ(items.ItemAt(2).EncryptionAlgorithm, caAES_256);
+  EXPECT_EQ(items.ItemAt(2).ActualMethod, 8);
   // An unknown key strength leaves the algorithm; the field's method counts.
   EXPECT_EQ(items.ItemAt(3).EncryptionAlgorithm, caPkzipClassic);
   EXPECT_EQ(items.ItemAt(3).ActualMethod, 8);

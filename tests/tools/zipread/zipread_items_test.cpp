@@ -148,12 +148,18 @@ TEST_F(ZipreadItemsTest, ExtractExitStatusSaysWhetherEveryItemWasWritten) {
                                  .Add(test::FolderEntry("sub/"))
                                  .Add(test::StoredEntry("sub/dir/x.dll", "x")));
   WriteArchive("bad.zip", test::ZipWriter().Add(Damaged("app.dll")));
+  // Made on Unix, a regular-file mode beside the folder attribute: a file.
+  test::ZipEntry unixFile = test::StoredEntry("tool", "#!/bin/sh\n");
+  unixFile.versionMadeBy = test::kMadeOnUnix;
+  unixFile.externalAttributes = test::UnixExternalAttributes(0100755, faDirectory);
+  WriteArchive("unix.zip", test::ZipWriter().Add(unixFile));
   const struct {
     std::string arguments;
     int status;
     const char* written;  // a file the run must leave, or nullptr
   } cases[] = {
       {"extract " + Path("update.zip") + " -d " + Path("a"), 0, "a/sub/dir/x.dll"},
+      {"extract " + Path("unix.zip") + " -d " + Path("u"), 0, "u/tool"},
       {"extract " + Path("update.zip") + " -d " + Path("a") + " --overwrite never", 1, nullptr},
       {"extract " + Path("update.zip") + " -d " + Path("a") + " --no-create-dirs", 0, "a/x.dll"},
       {"extract " + Path("bad.zip") + " -d " + Path("c") + " --keep-corrupted", 0, "c/app.dll"},
@@ -165,7 +171,7 @@ TEST_F(ZipreadItemsTest, ExtractExitStatusSaysWhetherEveryItemWasWritten) {
     const ZipreadRun run = Zipread(c.arguments);
     EXPECT_EQ(run.status, c.status) << c.arguments << "\n" << run.out;
     if (c.written) {
-      EXPECT_TRUE(fs::exists(dir_ / c.written)) << c.arguments;
+      EXPECT_TRUE(fs::is_regular_file(dir_ / c.written)) << c.arguments;
     }
   }
 }
@@ -351,6 +357,10 @@ TEST_F(ZipreadItemsTest, EachItemNotWrittenSaysWhy) {
   };
   test::ZipEntry strong = TraditionalEntry("strong.bin", "strong", "pw");
   strong.flags |= 0x40;
+  test::ZipEntry folderWithData = test::StoredEntry("app/new.bin", "data of a file");
+  folderWithData.externalAttributes = faDirectory;
+  test::ZipEntry oddVersionNeeded = Damaged("odd.dll");
+  oddVersionNeeded.versionNeeded = 0x4114;  // once a reason to skip the checks
   const auto writeOld = [](const fs::path& out, const std::string& name, std::time_t when) {
     test::WriteFileBytes(out / name, {'o', 'l', 'd'});
     // The file clock's epoch differs between platforms; the system clock's does not.
@@ -374,6 +384,10 @@ TEST_F(ZipreadItemsTest, EachItemNotWrittenSaysWhy) {
   } cases[] = {
       {"damaged data", Damaged("app.dll"), "", nullptr,
        "zipread: app.dll: its data fails its checks: the archive is damaged (" + damaged},
+      {"damaged data, whatever the version needed", oddVersionNeeded, "", nullptr,
+       "zipread: odd.dll: its data fails its checks: the archive is damaged (" + damaged},
+      {"a folder with data", folderWithData, "", nullptr,
+       "zipread: app/new.bin: it is a folder, yet its sizes say it holds data (" + damaged},
       {"shrink", withMethod("s.bin", 1), "", nullptr,
        "zipread: s.bin: shrink compression (method 1) is not supported (" + damaged},
       {"implode", withMethod("i.bin", 6), "", nullptr,
