@@ -145,9 +145,16 @@ GeneratedRelease GenerateRelease(std::mt19937& random, Mutation mutation,
 
   // The items whose data a mutation can reach; a release of folders only
   // is given a file.
+  // The folder bit spoils only an item with contents: an empty item with
+  // it, even one whose deflated data takes two bytes, is a sound folder.
   std::vector<size_t> withData;
-  for (size_t i = 0; i < entries.size(); ++i)
-    if (!entries[i].data.empty()) withData.push_back(i);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const auto file = release.files.find(entries[i].name);
+    const bool reachable = mutation == Mutation::FolderBit
+                               ? file != release.files.end() && !file->second.empty()
+                               : !entries[i].data.empty();
+    if (reachable) withData.push_back(i);
+  }
   const bool onAnItem = mutation == Mutation::FlippedByte || mutation == Mutation::FolderBit ||
                         mutation == Mutation::HighVersionFlip;
   if (withData.empty() && onAnItem) {
