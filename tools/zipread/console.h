@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,10 @@ bool StandardInputIsInteractive();
 bool StandardErrorIsInteractive();
 
 // One line typed on the interactive standard input, without its line end,
-// in UTF-8; with echo false the typed characters are not shown. False at the
-// end of input.
-bool ReadConsoleLine(std::string& line, bool echo);
+// in UTF-8; with echo false the typed characters are not shown. `prompt`,
+// when given, is written to `promptOut` once the terminal is set, so that
+// nothing typed after it appears is echoed. False at the end of input.
+bool ReadConsoleLine(std::string& line, bool echo, std::FILE* promptOut = nullptr,
+                     const std::string& prompt = {});
 
 }  // namespace zipread

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <iostream>
+#include <optional>
 
 #include "tools/zipread/console.h"
 
@@ -102,9 +103,14 @@ bool StandardInputIsInteractive() { return ::isatty(STDIN_FILENO); }
 
 bool StandardErrorIsInteractive() { return ::isatty(STDERR_FILENO); }
 
-bool ReadConsoleLine(std::string& line, bool echo) {
-  if (echo) return static_cast<bool>(std::getline(std::cin, line));
-  EchoOff quiet;
+bool ReadConsoleLine(std::string& line, bool echo, std::FILE* promptOut,
+                     const std::string& prompt) {
+  std::optional<EchoOff> quiet;
+  if (!echo) quiet.emplace();
+  if (promptOut) {
+    std::fputs(prompt.c_str(), promptOut);
+    std::fflush(promptOut);
+  }
   return static_cast<bool>(std::getline(std::cin, line));
 }
 

@@ -94,10 +94,15 @@ bool StandardInputIsInteractive() { return IsConsole(STD_INPUT_HANDLE); }
 
 bool StandardErrorIsInteractive() { return IsConsole(STD_ERROR_HANDLE); }
 
-bool ReadConsoleLine(std::string& line, bool echo) {
+bool ReadConsoleLine(std::string& line, bool echo, std::FILE* promptOut,
+                     const std::string& prompt) {
   // Read as UTF-16: a console's byte reads lose characters outside its
   // input code page.
   ConsoleInputMode mode(echo);
+  if (promptOut) {
+    std::fputs(prompt.c_str(), promptOut);
+    std::fflush(promptOut);
+  }
   std::wstring typed;
   wchar_t buffer[256];
   for (;;) {

@@ -103,10 +103,8 @@ TModalResult TerminalPrompt::Confirm(const std::string& text,
 bool TerminalPrompt::AskPassword(const std::string& itemName, std::string& password) {
   if (!CanAsk()) return false;
   if (bar_) bar_->BreakLine();
-  std::fprintf(out_, "Password for \"%s\": ", itemName.c_str());
-  std::fflush(out_);
   std::string line;
-  const bool answered = ReadConsoleLine(line, false);
+  const bool answered = ReadConsoleLine(line, false, out_, "Password for \"" + itemName + "\": ");
   std::fprintf(out_, "\n");
   if (answered) password.assign(line, 0, kLongestPassword);
   za::SecureWipe(line.data(), line.size());
