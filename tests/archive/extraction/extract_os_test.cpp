@@ -215,7 +215,9 @@ TEST(ReplacementFileTest, ReplacesTheTargetOnlyOnCommit) {
     ASSERT_NE(abandoned, nullptr);
     abandoned->Stream().WriteBuffer("new", 3);
     // Where the system makes unnamed files, the partial file has no name.
-    if (!abandoned->TemporaryPath().empty()) EXPECT_TRUE(fs::exists(abandoned->TemporaryPath()));
+    if (!abandoned->TemporaryPath().empty()) {
+      EXPECT_TRUE(fs::exists(abandoned->TemporaryPath()));
+    }
   }
   EXPECT_EQ(test::ReadFileBytes(target), (std::vector<uint8_t>{'o', 'l', 'd'}));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);

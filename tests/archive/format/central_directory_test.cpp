@@ -14,15 +14,6 @@
 namespace za::test {
 namespace {
 
-int32_t OpenFailure(const TempDir& dir, const Bytes& bytes) {
-  try {
-    OpenBytes(dir, bytes);
-  } catch (const EZAException& e) {
-    return e.NativeError();
-  }
-  return -1;
-}
-
 Bytes Zip64Field(std::initializer_list<uint64_t> values) {
   Bytes data;
   for (uint64_t v : values) {
