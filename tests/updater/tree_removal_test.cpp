@@ -102,8 +102,11 @@ TEST_F(TreeRemoval, AStagingThatCannotBeRemovedIsRenamedAside) {
   EXPECT_TRUE(fs::exists(aside / "bloccata" / "file.bin"));
 
   const std::string unlock = "chattr -i '" + (aside / "bloccata" / "file.bin").string() + "'";
-  if (root) ASSERT_EQ(std::system(unlock.c_str()), 0);
-  if (!root) fs::permissions(aside / "bloccata", fs::perms::owner_all);
+  if (root) {
+    ASSERT_EQ(std::system(unlock.c_str()), 0);
+  } else {
+    fs::permissions(aside / "bloccata", fs::perms::owner_all);
+  }
   fs::create_directories(folder_ / kStagingFolder);
   EXPECT_TRUE(removeStagingFolder(installation_ + kDownloadFolder));
   EXPECT_FALSE(fs::exists(aside));
