@@ -195,6 +195,9 @@ void Tflive::checkFolderSafety() {
   if (!runsWithMoreRights()) return;
   std::string problem = folderWritableByOthers(state_.cartellainst + kDownloadFolder);
   if (problem.empty()) problem = folderWritableByOthers(state_.cartellainst);
+  // The program started after the run, as the administrator, is no one
+  // else's to change either.
+  if (problem.empty()) problem = fileWritableByOthers(state_.fileprogramma);
   if (!problem.empty() && settings_.allowWritableByOthers) {
     note(texts::kLogUnsafeAccepted + problem);
     problem.clear();
