@@ -12,6 +12,7 @@
 #include "tests/support/temp_dir.h"
 #include "updater/core/paths.h"
 #include "updater/core/texts.h"
+#include "updater/core/update_lock.h"
 
 namespace tervane::test {
 namespace {
@@ -105,6 +106,37 @@ TEST_F(ReleaseSwapTest, AnInterruptedSwapIsCompletedOrUndoneByItsJournal) {
     EXPECT_FALSE(fs::exists(folder_ / ".tervane.exe.tervane-old"));
     EXPECT_FALSE(swapPending(download_));
     EXPECT_EQ(text("dati.txt"), "kept");
+  }
+}
+
+// The journal and the staging folder of an updater that holds the
+// installation's lock are its work in progress, not what a killed run
+// left: the recovery leaves them alone until the lock is free.
+TEST_F(ReleaseSwapTest, TheWorkOfAnUpdaterHoldingTheLockIsLeftAlone) {
+  for (const bool swapping : {true, false}) {
+    SCOPED_TRACE(swapping ? "swapping" : "staging");
+    fs::remove_all(folder_);
+    SetUp();
+    if (swapping) {
+      ASSERT_EQ(planSwap(installation_, download_, plan_), "");
+      ASSERT_EQ(swapRelease(installation_, download_, plan_).outcome, SwapOutcome::Completed);
+      put(folder_ / kSwapJournalFile, journalText(plan_));
+    }
+    UpdateLock::Outcome locked;
+    std::string failure;
+    auto lock = UpdateLock::take(download_, locked, failure);
+    ASSERT_TRUE(lock) << failure;
+    EXPECT_EQ(finishInterruptedSwap(installation_).outcome, RecoveryOutcome::NothingToDo);
+    EXPECT_EQ(text("tervane.exe"), swapping ? "new release" : "old release");
+    EXPECT_EQ(swapPending(download_), swapping);
+    EXPECT_EQ(fs::exists(folder_ / kStagingFolder / "tervane.exe"), !swapping);
+
+    lock.reset();
+    EXPECT_EQ(finishInterruptedSwap(installation_).outcome,
+              swapping ? RecoveryOutcome::RolledBack : RecoveryOutcome::NothingToDo);
+    EXPECT_EQ(text("tervane.exe"), "old release");
+    EXPECT_FALSE(fs::exists(folder_ / kStagingFolder));
+    EXPECT_FALSE(swapPending(download_));
   }
 }
 

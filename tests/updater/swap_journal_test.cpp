@@ -8,6 +8,7 @@
 #include "tests/updater/e2e/installation_folder.h"
 #include "updater/core/release_swap.h"
 #include "updater/core/swap_plan.h"
+#include "updater/core/update_lock.h"
 
 namespace tervane::test {
 namespace {
@@ -83,6 +84,8 @@ TEST(SwapJournal, AHostileJournalIsNotFollowed) {
     ASSERT_FALSE(noLink) << noLink.message();
     writeFile(installation / kSwapJournalFile,
               std::string("TervaneUpdater swap 1\nrelease 1.0\n") + tail);
+    // The lock file, as any run of the updater leaves it.
+    writeFile(installation / "download" / kUpdateLockFile, "");
     const FolderState before = stateOf(scratch.Path());
     const Recovery recovery = finishInterruptedSwap(installation.string() + "/");
     EXPECT_EQ(recovery.outcome, RecoveryOutcome::Failed) << tail;

@@ -412,24 +412,58 @@ TEST_F(UpdateFlow, ADownloadFolderTurnedIntoALinkDuringTheRunIsNotFollowed) {
             std::string::npos);
 }
 
-// Run as root over an installation folder that other users may write, the
-// updater installs nothing and starts no tervane.exe of theirs, and says
-// which folder and how to fix it; the setting that accepts the risk lets
-// the update go on.
+// Run as root over an installation folder that other users may write, or
+// a tervane.exe they may change, the updater installs nothing and starts no
+// tervane.exe of theirs, and says which one and how to fix it; the setting
+// that accepts the risk lets the update go on.
 TEST_F(UpdateFlow, AsRootAnInstallationOthersMayWriteIsNotTrusted) {
   if (::geteuid() != 0) GTEST_SKIP() << "the strict folders are for an updater run as root";
-  publish(releaseArchive());
-  fs::permissions(appFolder, fs::perms::all);
-  const FolderState before = installationState();
-  runUpdate();
-  EXPECT_EQ(updater().outcome(), UpdateOutcome::NotInstalled);
-  EXPECT_EQ(installationState(), before);
-  EXPECT_TRUE(system.started.empty());
-  ASSERT_EQ(window.messages.size(), 1u);
-  EXPECT_NE(window.messages[0].find(appFolder.string() + texts::kWritableByOthers),
-            std::string::npos)
-      << window.messages[0];
-  EXPECT_NE(window.messages[0].find("allow_writable_by_others = yes"), std::string::npos);
+  const struct {
+    const char* name;
+    fs::path (*make)(const fs::path& appFolder);  // answers what is named
+    const char* problem;
+  } cases[] = {
+      {"the installation folder writable by others",
+       [](const fs::path& app) {
+         fs::permissions(app, fs::perms::all);
+         return app;
+       },
+       texts::kWritableByOthers},
+      {"tervane.exe writable by others",
+       [](const fs::path& app) {
+         fs::permissions(app / "tervane.exe", fs::perms::others_write, fs::perm_options::add);
+         return app / "tervane.exe";
+       },
+       texts::kWritableByOthers},
+      {"tervane.exe of another user",
+       [](const fs::path& app) {
+         EXPECT_EQ(::chown((app / "tervane.exe").c_str(), 65534, 65534), 0);
+         return app / "tervane.exe";
+       },
+       texts::kOwnedByOther},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    resetUpdater();
+    window.messages.clear();
+    system.started.clear();
+    publish(releaseArchive());
+    const fs::path named = c.make(appFolder);
+    const FolderState before = installationState();
+    runUpdate();
+    EXPECT_EQ(updater().outcome(), UpdateOutcome::NotInstalled);
+    EXPECT_EQ(installationState(), before);
+    EXPECT_TRUE(system.started.empty());
+    ASSERT_EQ(window.messages.size(), 1u);
+    EXPECT_NE(window.messages[0].find(named.string() + c.problem), std::string::npos)
+        << window.messages[0];
+    EXPECT_NE(window.messages[0].find("allow_writable_by_others = yes"), std::string::npos);
+    fs::permissions(appFolder, fs::perms::owner_all | fs::perms::group_read |
+                                   fs::perms::group_exec | fs::perms::others_read |
+                                   fs::perms::others_exec);
+    fs::permissions(appFolder / "tervane.exe", fs::perms::others_write, fs::perm_options::remove);
+    EXPECT_EQ(::chown((appFolder / "tervane.exe").c_str(), 0, 0), 0);
+  }
 }
 
 TEST_F(UpdateFlow, AsRootTheRiskOfFoldersOthersMayWriteCanBeAccepted) {

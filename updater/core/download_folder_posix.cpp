@@ -15,7 +15,6 @@ namespace {
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
 constexpr mode_t kOwnMode = 0700;
-constexpr int kMostSetAside = 1000;
 
 enum class Found { Missing, Own, OwnToNarrow, Foreign, Unusable };
 
@@ -34,29 +33,47 @@ std::string pathOf(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 std::string failure(const std::string& what) { return what + " (" + std::strerror(errno) + ")"; }
 
-// Makes a new own folder at a free temporary name beside "download", moves
-// what is at "download" into it and puts it in its place.
-int replaceForeign(int installation, std::string& problem) {
+enum class Replaced { Done, Changed, Failed };
+
+// Makes a new own folder at a free temporary name beside "download" and
+// exchanges the two in one step; then moves what was at "download" into
+// the new folder, only when it is what `examined` found there: something
+// else (another updater's own folder, made meanwhile) is put back at once.
+Replaced replaceForeign(int installation, const struct stat& examined, int& fd,
+                        std::string& problem) {
   const std::string fresh =
       std::string(".") + kDownloadFolder + ".nuova-" + std::to_string(::getpid());
   ::unlinkat(installation, fresh.c_str(), AT_REMOVEDIR);
   if (::mkdirat(installation, fresh.c_str(), kOwnMode) != 0) {
     problem = failure(texts::kCannotMakeDownload);
-    return -1;
+    return Replaced::Failed;
   }
-  const int fd = ::openat(installation, fresh.c_str(), kFolderFlags);
-  bool moved = fd >= 0 && ::fchmod(fd, kOwnMode) == 0;
-  for (int n = 1; moved && n <= kMostSetAside; ++n) {
-    const std::string aside = kSetAsideName + std::to_string(n);
-    if (::renameat2(installation, kDownloadFolder, fd, aside.c_str(), RENAME_NOREPLACE) == 0) break;
-    moved = errno == EEXIST && n < kMostSetAside;
+  fd = ::openat(installation, fresh.c_str(), kFolderFlags);
+  if (fd < 0 || ::fchmod(fd, kOwnMode) != 0 ||
+      ::renameat2(installation, fresh.c_str(), installation, kDownloadFolder, RENAME_EXCHANGE) !=
+          0) {
+    const bool gone = errno == ENOENT && fd >= 0;
+    if (!gone) problem = failure(texts::kCannotSetAsideDownload);
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+    ::unlinkat(installation, fresh.c_str(), AT_REMOVEDIR);
+    return gone ? Replaced::Changed : Replaced::Failed;
   }
-  if (moved && ::renameat2(installation, fresh.c_str(), installation, kDownloadFolder,
-                           RENAME_NOREPLACE) == 0)
-    return fd;
-  problem = failure(texts::kCannotSetAsideDownload);
-  if (fd >= 0) ::close(fd);
-  return -1;
+  struct stat moved;
+  if (::fstatat(installation, fresh.c_str(), &moved, AT_SYMLINK_NOFOLLOW) != 0 ||
+      moved.st_dev != examined.st_dev || moved.st_ino != examined.st_ino) {
+    if (::renameat2(installation, fresh.c_str(), installation, kDownloadFolder, RENAME_EXCHANGE) ==
+        0)
+      ::unlinkat(installation, fresh.c_str(), AT_REMOVEDIR);
+    ::close(fd);
+    fd = -1;
+    return Replaced::Changed;
+  }
+  // The new folder is empty: the first set-aside name is free. Should the
+  // move fail, what was replaced keeps the temporary name.
+  ::renameat2(installation, fresh.c_str(), fd, (kSetAsideName + std::string("1")).c_str(),
+              RENAME_NOREPLACE);
+  return Replaced::Done;
 }
 
 }  // namespace
@@ -103,12 +120,28 @@ std::unique_ptr<DownloadFolder> DownloadFolder::prepare(const std::string& insta
         if (::mkdirat(folder, kDownloadFolder, kOwnMode) != 0 && errno != EEXIST)
           problem = failure(texts::kCannotMakeDownload);
         break;
-      case Found::Foreign:
+      case Found::Foreign: {
+        // What was examined is what is set aside, never what took its name
+        // since: another updater's own folder is put back and found again.
+        struct stat examined;
+        const bool known =
+            fd >= 0 ? ::fstat(fd, &examined) == 0
+                    : ::fstatat(folder, kDownloadFolder, &examined, AT_SYMLINK_NOFOLLOW) == 0;
+        const bool gone = !known && errno == ENOENT;
         if (fd >= 0) ::close(fd);
-        fd = replaceForeign(folder, problem);
-        setAside = fd >= 0;
-        attempt = 3;
+        fd = -1;
+        if (!known) {
+          if (!gone) {
+            problem = failure(texts::kCannotSetAsideDownload);
+            attempt = 3;
+          }
+          break;
+        }
+        const Replaced replaced = replaceForeign(folder, examined, fd, problem);
+        setAside = replaced == Replaced::Done;
+        if (replaced == Replaced::Failed) attempt = 3;
         break;
+      }
       case Found::Unusable:
         problem = failure(texts::kCannotMakeDownload);
         ::close(fd);

@@ -121,19 +121,13 @@ void Tflive::FormCreate() {
 
 // A swap that an earlier run left in the middle (killed, power lost) is
 // completed or rolled back before anything else, wherever the installation
-// may be found. Only under the installation's lock: an installation whose
-// lock another updater holds is that updater's, and what lies in its
-// download folder is not left over.
+// may be found; the recovery leaves alone an installation whose lock
+// another updater holds.
 void Tflive::finishInterruptedUpdates() {
   const std::string candidates[] = {folderOf(system_.ownExecutablePath()),
                                     withTrailingSeparator(settings_.fallbackFolder)};
   for (const std::string& installation : candidates) {
-    const std::string downloadFolder = installation + kDownloadFolder;
-    if (!isPlainFolder(downloadFolder)) continue;
-    UpdateLock::Outcome locked;
-    std::string failure;
-    const auto lock = UpdateLock::take(downloadFolder, locked, failure);
-    if (!lock) continue;
+    if (!isPlainFolder(installation + kDownloadFolder)) continue;
     const std::string message = recoveryMessage(finishInterruptedSwap(installation));
     if (message.empty()) continue;
     note(message);
@@ -201,6 +195,9 @@ void Tflive::checkFolderSafety() {
   if (!runsWithMoreRights()) return;
   std::string problem = folderWritableByOthers(state_.cartellainst + kDownloadFolder);
   if (problem.empty()) problem = folderWritableByOthers(state_.cartellainst);
+  // The program started after the run, as the administrator, is no one
+  // else's to change either.
+  if (problem.empty()) problem = fileWritableByOthers(state_.fileprogramma);
   if (!problem.empty() && settings_.allowWritableByOthers) {
     note(texts::kLogUnsafeAccepted + problem);
     problem.clear();

@@ -12,6 +12,7 @@
 #include "updater/core/file_system.h"
 #include "updater/core/paths.h"
 #include "updater/core/texts.h"
+#include "updater/core/update_lock.h"
 
 namespace tervane {
 namespace {
@@ -277,6 +278,13 @@ Recovery finishInterruptedSwap(const std::string& installation) {
     }
     return recovery;
   }
+  // Under the lock of the folder opened here, not of whatever bears its
+  // name: a journal or a staging folder in a download folder whose lock
+  // another updater holds is that updater's work in progress.
+  UpdateLock::Outcome locked;
+  std::string lockFailure;
+  const auto lock = UpdateLock::take(download->path(), locked, lockFailure);
+  if (!lock) return recovery;
   const std::string journal = journalIn(download->path());
   if (!exists(journal)) {
     // An update killed while it was staging leaves its staging folder.

@@ -75,7 +75,8 @@ bool swapPending(const std::string& download);
 
 // Finishes a swap that was interrupted (the updater was killed, the
 // machine lost power): completed when its journal says every file was in
-// place, else rolled back. Removes a staging folder left without a
+// place, else rolled back. Nothing is done while another updater holds the
+// installation's lock (see UpdateLock). Removes a staging folder left without a
 // journal. A journal is followed only when the updater could have written
 // it: in a download folder of the running user's own (see DownloadFolder),
 // owned by that user, a regular file of the updater's own form naming only
