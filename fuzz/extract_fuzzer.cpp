@@ -11,26 +11,12 @@
 #include "archive/format/dir_manager.h"
 #include "archive/os/unicode.h"
 #include "fuzz/fuzz_input_file.h"
-#include "fuzz/seed_passwords.h"
+#include "fuzz/seed_answers.h"
 
 namespace {
 
-// Enough for any real item of a small input; beyond it a write error ends the item.
-constexpr int64_t kOutputLimit = 8 << 20;
-// Every attribute bit, so that the test pass selects every item.
-constexpr int32_t kEveryAttribute = 0xFFFF;
-
-// The password request answers once with a second password, then skips.
-void AnswerOnceThenSkip(za::TZipArchive& archive) {
-  archive.OnPassword = [answered = false](za::TComponent*, const std::u16string&,
-                                          std::string& password, bool& skip) mutable {
-    if (answered) {
-      skip = true;
-      return;
-    }
-    answered = true;
-    password = kSecondSeedPassword;
-  };
+// A failing item is passed over, so that the loop goes on to the next.
+void IgnoreFailures(za::TZipArchive& archive) {
   archive.OnProcessFileFailure = [](za::TComponent*, const std::u16string&, za::TZAProcessOperation,
                                     int32_t, int32_t, const std::u16string&,
                                     za::TZAAction& action) { action = za::fxaIgnore; };
@@ -44,6 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   archive.FileName = za::Utf16FromUtf8(input.Path());
   archive.SetPassword(kSeedPassword);
   AnswerOnceThenSkip(archive);
+  IgnoreFailures(archive);
   try {
     archive.OpenWithMode(za::fmOpenReadDenyNone);
   } catch (const za::Exception&) {

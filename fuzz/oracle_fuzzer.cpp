@@ -16,29 +16,10 @@
 #include "archive/format/dir_manager.h"
 #include "archive/os/unicode.h"
 #include "fuzz/fuzz_input_file.h"
-#include "fuzz/seed_passwords.h"
+#include "fuzz/seed_answers.h"
 #include "tests/support/sound_item_oracle.h"
 
 namespace {
-
-// Enough for any real item of a small input; beyond it a write comes up
-// short, which cancels the item.
-constexpr int64_t kOutputLimit = 8 << 20;
-// Every attribute bit, so that the test pass selects every item.
-constexpr int32_t kEveryAttribute = 0xFFFF;
-
-// The password request answers once with a second password, then skips.
-void AnswerOnceThenSkip(za::TZipArchive& archive) {
-  archive.OnPassword = [answered = false](za::TComponent*, const std::u16string&,
-                                          std::string& password, bool& skip) mutable {
-    if (answered) {
-      skip = true;
-      return;
-    }
-    answered = true;
-    password = kSecondSeedPassword;
-  };
-}
 
 [[noreturn]] void Violation(const za::TDirItem& item, const char* how, const std::string& fault) {
   std::fprintf(stderr, "oracle: item \"%s\" %s: %s\n", za::Utf8FromUtf16(item.Name).c_str(), how,
