@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 #include "archive/format/zip_records.h"
 
@@ -65,24 +64,6 @@ std::string SoundItemFault(const TDirItem& item,
   const uint32_t crc = ZlibCrc32(*output);
   if (crc != item.Crc32) return "output CRC-32 " + Hex(crc) + ", declared " + Hex(item.Crc32);
   return {};
-}
-
-int64_t BoundedMemoryStream::Read(void* buffer, int64_t count) {
-  const int64_t available = std::max<int64_t>(Size() - position_, 0);
-  const int64_t n = std::min(count, available);
-  if (n > 0) std::memcpy(buffer, bytes_.data() + position_, static_cast<size_t>(n));
-  position_ += n;
-  return n;
-}
-
-int64_t BoundedMemoryStream::Write(const void* buffer, int64_t count) {
-  const int64_t n = std::clamp<int64_t>(limit_ - position_, 0, count);
-  if (n == 0) return 0;
-  const auto end = static_cast<size_t>(position_ + n);
-  if (end > bytes_.size()) bytes_.resize(end);
-  std::memcpy(bytes_.data() + position_, buffer, static_cast<size_t>(n));
-  position_ += n;
-  return n;
 }
 
 SoundItemsReported::SoundItemsReported(TZipArchive& archive) : archive_(archive) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,22 +23,16 @@ std::string SoundItemFault(const TDirItem& item, const std::optional<std::vector
 
 // A stream in memory that takes up to limit bytes; past it a write comes up
 // short, as on a full disk.
-class BoundedMemoryStream final : public TStream {
+class BoundedMemoryStream final : public TMemoryStream {
  public:
   explicit BoundedMemoryStream(int64_t limit) : limit_(limit) {}
 
-  int64_t Read(void* buffer, int64_t count) override;
-  int64_t Write(const void* buffer, int64_t count) override;
-  int64_t Size() const override { return static_cast<int64_t>(bytes_.size()); }
-  int64_t Position() const override { return position_; }
-  void Seek(int64_t position) override { position_ = position; }
-
-  const std::vector<uint8_t>& Bytes() const { return bytes_; }
+  int64_t Write(const void* buffer, int64_t count) override {
+    return TMemoryStream::Write(buffer, std::clamp<int64_t>(limit_ - Position(), 0, count));
+  }
 
  private:
   int64_t limit_;
-  int64_t position_ = 0;
-  std::vector<uint8_t> bytes_;
 };
 
 // The items an item loop (test or extract) of archive reports sound: it
