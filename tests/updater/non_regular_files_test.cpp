@@ -28,7 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using za::test::ReadFileText;
 
-class SpecialFiles : public ::testing::Test {
+class NonRegularFiles : public ::testing::Test {
  protected:
   void SetUp() override {
 #ifdef _WIN32
@@ -50,7 +50,7 @@ class SpecialFiles : public ::testing::Test {
   const std::string installation_ = folder_.string() + "/";
 };
 
-TEST_F(SpecialFiles, ReadsAndAppendsAreRefusedWithTheirReason) {
+TEST_F(NonRegularFiles, ReadsAndAppendsAreRefusedWithTheirReason) {
   fifoAt("fifo");
   const std::string fifo = (folder_ / "fifo").string();
   std::string text, problem;
@@ -65,7 +65,7 @@ TEST_F(SpecialFiles, ReadsAndAppendsAreRefusedWithTheirReason) {
 
 // A FIFO at the name or at the temporary name of a file written whole is
 // replaced by the file.
-TEST_F(SpecialFiles, AFileWrittenWholeTakesThePlaceOfAFifo) {
+TEST_F(NonRegularFiles, AFileWrittenWholeTakesThePlaceOfAFifo) {
   for (const std::string name : {"giornale", "altro"}) {
     SCOPED_TRACE(name);
     fifoAt(name == "giornale" ? name : name + ".new");
@@ -76,7 +76,7 @@ TEST_F(SpecialFiles, AFileWrittenWholeTakesThePlaceOfAFifo) {
   }
 }
 
-TEST_F(SpecialFiles, TheLogPassesOverAFifoAtItsNameOrItsTemporaryName) {
+TEST_F(NonRegularFiles, TheLogPassesOverAFifoAtItsNameOrItsTemporaryName) {
   for (const std::string& name : {std::string(kRunLogFile), std::string(kRunLogFile) + ".new"}) {
     SCOPED_TRACE(name);
     fs::remove(folder_ / "download" / name);
@@ -87,21 +87,21 @@ TEST_F(SpecialFiles, TheLogPassesOverAFifoAtItsNameOrItsTemporaryName) {
   }
 }
 
-TEST_F(SpecialFiles, AFifoInPlaceOfTheInstalledReleaseIsNoRecordAndIsSaidSo) {
+TEST_F(NonRegularFiles, AFifoInPlaceOfTheInstalledReleaseIsNoRecordAndIsSaidSo) {
   fifoAt(kInstalledReleaseFile);
   std::string problem;
   EXPECT_EQ(readInstalledRelease(installation_, &problem), "");
   EXPECT_EQ(problem, texts::kNotAFile);
 }
 
-TEST_F(SpecialFiles, AFifoInPlaceOfTheJournalIsReportedAndNothingIsDone) {
+TEST_F(NonRegularFiles, AFifoInPlaceOfTheJournalIsReportedAndNothingIsDone) {
   fifoAt(kSwapJournalFile);
   const Recovery recovery = finishInterruptedSwap(installation_);
   EXPECT_EQ(recovery.outcome, RecoveryOutcome::Failed);
   EXPECT_NE(recovery.detail.find(texts::kNotAFile), std::string::npos) << recovery.detail;
 }
 
-TEST_F(SpecialFiles, AFifoInPlaceOfTheSettingsFileIsRefused) {
+TEST_F(NonRegularFiles, AFifoInPlaceOfTheSettingsFileIsRefused) {
   fifoAt("TervaneUpdater.ini");
 #ifndef _WIN32
   ::unsetenv("TERVANE_UPDATER_INI");
