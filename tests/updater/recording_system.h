@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "updater/os/native_system.h"
+#include "updater/platform/native_system.h"
 
 namespace tervane::test {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "tests/updater/test_server.h"
-#include "updater/core/settings.h"
+#include "updater/app/settings.h"
 #include "updater/db/mariadb_handles.h"
 
 namespace tervane::test {

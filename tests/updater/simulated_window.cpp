@@ -1,6 +1,6 @@
 #include "tests/updater/simulated_window.h"
 
-#include "updater/core/texts.h"
+#include "updater/common/texts.h"
 #include "updater/net/web_copy.h"
 
 namespace tervane::test {

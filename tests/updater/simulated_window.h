@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tests/support/scripted_prompt.h"
-#include "updater/core/window.h"
+#include "updater/flow/window.h"
 
 namespace tervane::test {
 

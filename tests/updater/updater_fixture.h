@@ -10,8 +10,8 @@
 #include "tests/updater/recording_system.h"
 #include "tests/updater/scratch_database.h"
 #include "tests/updater/simulated_window.h"
-#include "updater/core/flive.h"
 #include "updater/db/mariadb_database.h"
+#include "updater/flow/flive.h"
 
 namespace tervane::test {
 

@@ -3,12 +3,12 @@
 #include <errmsg.h>
 #include <mysqld_error.h>
 
-#include "updater/core/database_error.h"
 #include "updater/db/first_row.h"
 #include "updater/db/named_statement.h"
 #include "updater/db/release_columns.h"
 #include "updater/db/release_query.h"
 #include "updater/db/sql_texts.h"
+#include "updater/flow/database_error.h"
 
 namespace tervane {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "updater/core/settings.h"
-#include "updater/core/update_database.h"
+#include "updater/app/settings.h"
 #include "updater/db/mariadb_handles.h"
+#include "updater/flow/update_database.h"
 
 namespace tervane {
 

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "updater/core/database_error.h"
+#include "updater/flow/database_error.h"
 
 namespace tervane {
 namespace {

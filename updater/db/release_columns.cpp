@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "updater/core/database_error.h"
+#include "updater/flow/database_error.h"
 
 namespace tervane {
 namespace {

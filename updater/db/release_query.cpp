@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "updater/core/database_error.h"
 #include "updater/db/named_statement.h"
 #include "updater/db/release_columns.h"
 #include "updater/db/row_key.h"
 #include "updater/db/sql_texts.h"
+#include "updater/flow/database_error.h"
 
 namespace tervane {
 namespace {

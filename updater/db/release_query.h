@@ -2,8 +2,8 @@
 
 #include <mysql.h>
 
-#include "updater/core/update_database.h"
 #include "updater/db/first_row.h"
+#include "updater/flow/update_database.h"
 
 namespace tervane {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "updater/core/download.h"
+#include "updater/download/download.h"
 
 namespace tervane {
 

@@ -8,8 +8,8 @@
 
 #include "tests/updater/e2e/small_disk.h"
 #include "tests/updater/e2e/unattended_fixture.h"
-#include "updater/core/run_log.h"
-#include "updater/core/update_lock.h"
+#include "updater/platform/update_lock.h"
+#include "updater/record/run_log.h"
 
 namespace tervane::test {
 namespace {

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "tests/updater/e2e/unattended_fixture.h"
-#include "updater/core/installed_release.h"
-#include "updater/core/release_swap.h"
-#include "updater/core/run_log.h"
-#include "updater/core/texts.h"
-#include "updater/core/update_lock.h"
+#include "updater/common/texts.h"
+#include "updater/platform/update_lock.h"
+#include "updater/record/installed_release.h"
+#include "updater/record/run_log.h"
+#include "updater/swap/release_swap.h"
 
 namespace tervane::test {
 namespace {

@@ -17,8 +17,8 @@
 
 #include "tests/updater/e2e/generated_release.h"
 #include "tests/updater/e2e/unattended_fixture.h"
-#include "updater/core/installed_release.h"
-#include "updater/core/texts.h"
+#include "updater/common/texts.h"
+#include "updater/record/installed_release.h"
 
 namespace tervane::test {
 namespace {

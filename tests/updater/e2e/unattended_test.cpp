@@ -9,9 +9,9 @@
 
 #include "tests/updater/e2e/silent_listener.h"
 #include "tests/updater/e2e/unattended_fixture.h"
-#include "updater/core/installed_release.h"
-#include "updater/core/run_log.h"
-#include "updater/core/texts.h"
+#include "updater/common/texts.h"
+#include "updater/record/installed_release.h"
+#include "updater/record/run_log.h"
 
 namespace tervane::test {
 namespace {

@@ -1,0 +1,120 @@
+// The updater's Windows operations, and the swap of an installation whose
+// program is running.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "tests/support/temp_dir.h"
+#include "tests/updater/platform/stand_in_win32.h"
+#include "updater/platform/paths.h"
+#include "updater/platform/windows_processes.h"
+#include "updater/platform/windows_system.h"
+#include "updater/swap/release_swap.h"
+
+namespace tervane::test {
+namespace {
+
+namespace fs = std::filesystem;
+using za::test::ReadFileText;
+
+class WindowsSystemTest : public ::testing::Test {
+ protected:
+  za::test::TempDir scratch_;
+  // Not ASCII: every path crosses the boundary as UTF-8 and UTF-16.
+  const fs::path folder_ = scratch_.Path() / pathFromUtf8("cartella \xC3\xA0\xE2\x82\xAC");
+  const std::string folderName_ = utf8Of(folder_);
+  WindowsSystem system_;
+};
+
+TEST_F(WindowsSystemTest, FilesAndFoldersAreToldApart) {
+  fs::create_directories(folder_);
+  std::ofstream(folder_ / "tervane.exe") << "x";
+  const std::string file = folderName_ + "\\tervane.exe";
+  EXPECT_TRUE(system_.fileExists(file));
+  EXPECT_TRUE(system_.fileExists(folderName_ + "/tervane.exe"));
+  EXPECT_FALSE(system_.fileExists(folderName_));
+  EXPECT_TRUE(system_.folderExists(folderName_));
+  EXPECT_FALSE(system_.folderExists(file));
+  EXPECT_FALSE(system_.fileExists(folderName_ + "\\missing"));
+}
+
+TEST_F(WindowsSystemTest, FoldersAreMadeAndEntered) {
+  const std::string deep = folderName_ + "\\a\\b\\download";
+  system_.createFolderPath(deep);
+  system_.createFolderPath(deep);
+  EXPECT_TRUE(fs::is_directory(folder_ / "a" / "b" / "download"));
+
+  const std::string before = system_.workingDirectory();
+  system_.setWorkingDirectory(deep);
+  EXPECT_EQ(fs::canonical(pathFromUtf8(system_.workingDirectory())),
+            fs::canonical(folder_ / "a" / "b" / "download"));
+  system_.setWorkingDirectory(before);
+  EXPECT_THROW(system_.setWorkingDirectory(folderName_ + "\\missing"), std::system_error);
+}
+
+// The test program carries a version resource of its own (2.0.3.8).
+TEST_F(WindowsSystemTest, NamesPathAndVersion) {
+  const std::string own = system_.ownExecutablePath();
+  EXPECT_EQ(fileNameOf(own), "updater_os_tests.exe");
+  EXPECT_TRUE(system_.fileExists(own));
+  EXPECT_EQ(system_.ownFileVersion(), "2.0.3.8");
+  EXPECT_FALSE(system_.localUserName().empty());
+  EXPECT_FALSE(system_.computerName().empty());
+  EXPECT_LE(system_.computerName().size(), 15u);
+}
+
+TEST_F(WindowsSystemTest, LocalTimeIsTheClocks) {
+  const LocalDateTime now = system_.localDateTime();
+  SYSTEMTIME clock;
+  GetLocalTime(&clock);
+  EXPECT_EQ(now.year, clock.wYear);
+  EXPECT_GE(now.month, 1);
+  EXPECT_LE(now.month, 12);
+  EXPECT_GE(now.day, 1);
+  EXPECT_LE(now.day, 31);
+}
+
+TEST_F(WindowsSystemTest, ShellOpenStartsTheProgramAndIgnoresAMissingOne) {
+  fs::create_directories(folder_);
+  fs::copy_file(StandInProgram(), folder_ / "shell_stand_in.exe");
+  system_.shellOpen(folderName_ + "\\missing.exe");
+  system_.shellOpen(folderName_ + "\\shell_stand_in.exe");
+  bool running = false;
+  for (int i = 0; i < 500 && !running; ++i) {
+    for (const WindowsProcess& process : ListWindowsProcesses())
+      running = running || process.imageName == "shell_stand_in.exe";
+    if (!running) Sleep(10);
+  }
+  EXPECT_TRUE(running);
+  EndWindowsProcessesNamed("SHELL_STAND_IN.EXE");
+}
+
+// A running program cannot be written over or removed on Windows, but it
+// can be renamed: the swap puts the new release in place all the same, and
+// its backup, the running image, stays until it can go.
+TEST_F(WindowsSystemTest, TheSwapReplacesARunningProgram) {
+  const std::string installation = folderName_ + "\\";
+  fs::create_directories(folder_ / kStagingFolder);
+  RunningStandIn tervane(folder_, "tervane.exe");
+  ASSERT_TRUE(tervane.started());
+  const std::string image = ReadFileText(folder_ / "tervane.exe");
+  std::ofstream(folder_ / kStagingFolder / "tervane.exe", std::ios::binary) << "new release";
+
+  SwapPlan plan;
+  plan.release = "2.0";
+  plan.staging = kStagingFolder;
+  ASSERT_EQ(planSwap(installation, installation + kDownloadFolder, plan), "");
+  const SwapResult result = swapRelease(installation, installation + kDownloadFolder, plan);
+  ASSERT_EQ(result.outcome, SwapOutcome::Completed) << result.detail;
+  EXPECT_EQ(ReadFileText(folder_ / "tervane.exe"), "new release");
+  EXPECT_EQ(ReadFileText(folder_ / ".tervane.exe.tervane-old"), image);
+  removeSwapLeftovers(installation, installation + kDownloadFolder, plan);
+  EXPECT_FALSE(swapPending(installation + kDownloadFolder));
+  EXPECT_FALSE(tervane.endsWithin(0)) << "the swap ended the running program";
+}
+
+}  // namespace
+}  // namespace tervane::test

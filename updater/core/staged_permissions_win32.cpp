@@ -1,9 +1,0 @@
-#include "updater/core/staged_permissions.h"
-
-namespace tervane {
-
-// The read-only attribute, the only one a Windows file keeps from the item,
-// is given by the extraction itself.
-void carryOverPermissions(const InstallationArchive&, const std::string&, const std::string&) {}
-
-}  // namespace tervane

@@ -1,0 +1,163 @@
+#include "updater/download/release_download.h"
+
+#include <utility>
+
+#include "updater/common/release_order.h"
+#include "updater/common/texts.h"
+#include "updater/platform/durable_files.h"
+#include "updater/platform/file_system.h"
+#include "updater/platform/paths.h"
+#include "updater/record/verified_release.h"
+#include "updater/verify/file_digest.h"
+#include "updater/verify/release_manifest.h"
+#include "updater/verify/release_signature.h"
+
+namespace tervane {
+namespace {
+
+std::string withDetail(std::string reason, const std::string& detail) {
+  return detail.empty() ? reason : reason + " (" + detail + ")";
+}
+
+std::string failedTransfer(const std::string& fileName, const DownloadResult& result) {
+  return fileName + ": " + describeDownloadFailure(result);
+}
+
+}  // namespace
+
+std::string archiveUrl(const std::string& scheme, const std::string& percorsoweb) {
+  return scheme + ":/" + percorsoweb + "/" + kArchiveName;
+}
+
+void removeFetchedFiles(const std::string& folder) {
+  for (const char* name : {kArchiveName, kManifestName, kManifestSignatureName})
+    removeFile(withTrailingSeparator(folder) + name);
+}
+
+std::string describeDownloadFailure(const DownloadResult& result) {
+  switch (result.outcome) {
+    case DownloadOutcome::Completed:
+      return {};
+    case DownloadOutcome::NoResponse:
+      return withDetail(texts::kNoResponse, result.detail);
+    case DownloadOutcome::HttpError:
+      return texts::kHttpStatus + std::to_string(result.httpStatus);
+    case DownloadOutcome::Truncated:
+      return withDetail(texts::kTruncated, result.announced >= 0
+                                               ? std::to_string(result.received) + " di " +
+                                                     std::to_string(result.announced) + " byte"
+                                               : result.detail);
+    case DownloadOutcome::Cancelled:
+      return texts::kCancelled;
+    case DownloadOutcome::CannotWrite:
+      return withDetail(texts::kCannotWrite, result.detail);
+    case DownloadOutcome::TooLarge:
+      return withDetail(texts::kTooLarge, result.detail);
+    case DownloadOutcome::TimedOut:
+      return withDetail(texts::kTimedOut, result.detail);
+    case DownloadOutcome::RedirectRefused:
+      return withDetail(texts::kRedirectRefused, result.detail);
+  }
+  return {};
+}
+
+namespace {
+
+// One transfer of `name` into `folder` within the settings' bounds.
+WebCopyItem itemFor(const Settings& settings, const std::string& url, const std::string& folder,
+                    const std::string& name, int64_t maxBytes) {
+  WebCopyItem item;
+  item.URL = url;
+  item.TargetDir = folder;
+  item.TargetFilename = name;
+  item.MaxBytes = maxBytes;
+  item.TimeoutSeconds = static_cast<long>(settings.downloadTimeoutSeconds);
+  item.RedirectHosts = settings.redirectHosts;
+  item.CaFile = settings.caFile;
+  return item;
+}
+
+FetchResult ended(FetchOutcome outcome, const std::string& reason = {}) {
+  FetchResult result;
+  result.outcome = outcome;
+  result.reason = reason;
+  return result;
+}
+FetchResult refused(const std::string& reason) { return ended(FetchOutcome::Refused, reason); }
+FetchResult failed(const std::string& reason) { return ended(FetchOutcome::Failed, reason); }
+
+// The vendor's manifest of the offered release, or why there is none.
+FetchResult fetchManifest(Window& window, const Settings& settings, const std::string& url,
+                          const std::string& folder, const OfferedRelease& offered,
+                          ReleaseManifest& manifest) {
+  const std::string base = url.substr(0, url.size() - std::string(kArchiveName).size());
+  for (const auto& [name, limit] : {std::pair{kManifestName, kLargestManifest},
+                                    std::pair{kManifestSignatureName, kLargestSignature}}) {
+    const DownloadResult result =
+        window.transfer(itemFor(settings, base + name, folder, name, limit));
+    if (result.outcome != DownloadOutcome::Completed) return failed(failedTransfer(name, result));
+  }
+  const std::string folderPath = withTrailingSeparator(folder);
+  std::string text, signature, reason;
+  if (!readSmallFile(folderPath + kManifestName, kLargestManifest, text) ||
+      !readSmallFile(folderPath + kManifestSignatureName, kLargestSignature, signature))
+    return refused(texts::kManifestUnreadable);
+  if (!VerifySignature(text, signature, settings.releasePublicKey, reason)) return refused(reason);
+  const auto parsed = parseManifest(text, reason);
+  if (!parsed) return refused(texts::kManifestMalformed + reason);
+  manifest = *parsed;
+  if (manifest.versione != offered.versione)
+    return refused(texts::kManifestOtherRelease + manifest.versione + " / " + offered.versione);
+  if (!isNewerRelease(manifest.versione, offered.installed))
+    return refused(texts::kManifestNotNewer + manifest.versione + " / " + offered.installed);
+  // Whatever the installation says, no release older than one this user
+  // has seen verified.
+  const std::string verified = readVerifiedRelease(settings.verifiedReleaseRecord);
+  if (isNewerRelease(verified, manifest.versione))
+    return refused(texts::kManifestOlderThanVerified + manifest.versione + " / " + verified);
+  if (manifest.cliente != offered.cliente || manifest.programma != offered.programma)
+    return refused(texts::kManifestOtherProgram + manifest.cliente + " " + manifest.programma);
+  recordVerifiedRelease(settings.verifiedReleaseRecord, manifest.versione);
+  return ended(FetchOutcome::Fetched);
+}
+
+}  // namespace
+
+FetchResult fetchRelease(Window& window, const Settings& settings, const std::string& url,
+                         const std::string& folder, const OfferedRelease& offered) {
+  const bool signedReleases = !settings.releasePublicKey.empty();
+  ReleaseManifest manifest;
+  if (signedReleases) {
+    FetchResult vouched = fetchManifest(window, settings, url, folder, offered, manifest);
+    if (vouched.outcome != FetchOutcome::Fetched) return vouched;
+  }
+  const int64_t bound =
+      signedReleases ? manifest.size : int64_t{settings.maxDownloadMegabytes} << 20;
+  const DownloadResult archive =
+      window.transfer(itemFor(settings, url, folder, kArchiveName, bound));
+  if (archive.outcome != DownloadOutcome::Completed)
+    return failed(failedTransfer(kArchiveName, archive));
+
+  // What is checked is what the reader reads: the file stays open, and the
+  // reader opens it by the held file's path, which names this very file.
+  const std::string path = withTrailingSeparator(folder) + kArchiveName;
+  std::string failure;
+  std::shared_ptr<FetchedArchive> opened = HeldFile::open(path, failure);
+  if (!opened) return failed(kArchiveName + (": " + failure));
+  int64_t at = 0;
+  const std::string sha256 = Sha256Of([&](unsigned char* buffer, size_t size) {
+    const int64_t read = opened->readAt(at, buffer, size);
+    if (read > 0) at += read;
+    return read;
+  });
+  if (signedReleases && (opened->size() != manifest.size || sha256 != manifest.sha256))
+    return refused(texts::kArchiveNotTheManifests);
+  FetchResult fetched = ended(FetchOutcome::Fetched);
+  fetched.archive = opened;
+  fetched.size = opened->size();
+  fetched.sha256 = sha256;
+  fetched.signatureVerified = signedReleases;
+  return fetched;
+}
+
+}  // namespace tervane

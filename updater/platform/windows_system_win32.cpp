@@ -1,0 +1,126 @@
+#include <windows.h>
+// After windows.h:
+#include <shellapi.h>
+
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "updater/common/texts.h"
+#include "updater/platform/paths.h"
+#include "updater/platform/wide_text.h"
+#include "updater/platform/windows_processes.h"
+#include "updater/platform/windows_system.h"
+
+namespace tervane {
+namespace {
+
+constexpr size_t kLongestPath = 32768;  // UTF-16 units, "\\?\" paths included
+
+DWORD attributesOf(const std::string& path) { return GetFileAttributesW(widePath(path).c_str()); }
+
+}  // namespace
+
+std::string WindowsSystem::ownExecutablePath() const {
+  std::vector<wchar_t> path(MAX_PATH);
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return {};
+    if (length < path.size()) return utf8FromWide(std::wstring(path.data(), length));
+    if (path.size() >= kLongestPath) return {};
+    path.resize(path.size() * 2);
+  }
+}
+
+bool WindowsSystem::fileExists(const std::string& path) const {
+  const DWORD attributes = attributesOf(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool WindowsSystem::folderExists(const std::string& path) const {
+  const DWORD attributes = attributesOf(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+void WindowsSystem::createFolderPath(const std::string& path) {
+  std::filesystem::create_directories(pathFromUtf8(path));
+}
+
+void WindowsSystem::setWorkingDirectory(const std::string& path) {
+  if (!SetCurrentDirectoryW(widePath(path).c_str()))
+    throw std::system_error(static_cast<int>(GetLastError()), std::system_category(),
+                            "Cannot change to folder " + path);
+}
+
+std::string WindowsSystem::workingDirectory() const {
+  const DWORD size = GetCurrentDirectoryW(0, nullptr);
+  std::vector<wchar_t> folder(size + 1);
+  const DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(folder.size()), folder.data());
+  return length == 0 || length >= folder.size() ? std::string()
+                                                : utf8FromWide(std::wstring(folder.data(), length));
+}
+
+// The file version of the executable's version resource, as "a.b.c.d".
+std::string WindowsSystem::ownFileVersion() const {
+  const std::wstring self = wideFromUtf8(ownExecutablePath());
+  DWORD ignored = 0;
+  const DWORD size = GetFileVersionInfoSizeW(self.c_str(), &ignored);
+  std::vector<unsigned char> resource(size);
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT fixedSize = 0;
+  if (size == 0 || !GetFileVersionInfoW(self.c_str(), 0, size, resource.data()) ||
+      !VerQueryValueW(resource.data(), L"\\", reinterpret_cast<void**>(&fixed), &fixedSize) ||
+      fixedSize < sizeof(VS_FIXEDFILEINFO) || fixed->dwSignature != VS_FFI_SIGNATURE)
+    return texts::kNoVersionResource;
+  return std::to_string(HIWORD(fixed->dwFileVersionMS)) + "." +
+         std::to_string(LOWORD(fixed->dwFileVersionMS)) + "." +
+         std::to_string(HIWORD(fixed->dwFileVersionLS)) + "." +
+         std::to_string(LOWORD(fixed->dwFileVersionLS));
+}
+
+std::string WindowsSystem::localUserName() const {
+  std::vector<wchar_t> name(257);  // UNLEN + 1
+  for (;;) {
+    DWORD size = static_cast<DWORD>(name.size());
+    if (GetUserNameW(name.data(), &size)) return utf8FromWide(name.data());
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || size <= name.size()) return {};
+    name.resize(size);
+  }
+}
+
+std::string WindowsSystem::computerName() const {
+  wchar_t name[MAX_COMPUTERNAME_LENGTH + 1];
+  DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
+  return GetComputerNameW(name, &size) ? utf8FromWide(std::wstring(name, size)) : std::string();
+}
+
+LocalDateTime WindowsSystem::localDateTime() const {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  return {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
+}
+
+void WindowsSystem::shellOpen(const std::string& path) {
+  ShellExecuteW(nullptr, L"open", widePath(path).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+std::vector<std::string> WindowsSystem::endProcessesNamed(const std::string& targetName) {
+  std::vector<WindowsProcess> othersLeft;
+  EndWindowsProcessesNamed(targetName, &othersLeft);
+  std::vector<std::string> left;
+  for (const WindowsProcess& process : othersLeft)
+    left.push_back(process.imageName + " (pid " + std::to_string(process.id) + ", " +
+                   (process.user.empty() ? std::string("user unknown") : "user " + process.user) +
+                   ")");
+  return left;
+}
+
+bool WindowsSystem::processRunningNamed(const std::string& targetName) const {
+  return WindowsProcessRunningNamed(targetName);
+}
+
+void WindowsSystem::sleepMilliseconds(int milliseconds) {
+  Sleep(milliseconds < 0 ? 0 : static_cast<DWORD>(milliseconds));
+}
+
+}  // namespace tervane

@@ -1,0 +1,36 @@
+#include "updater/record/verified_release.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <system_error>
+
+#include "updater/common/release_order.h"
+#include "updater/platform/durable_files.h"
+#include "updater/platform/paths.h"
+
+namespace tervane {
+namespace {
+
+// Far more than any `versione`.
+constexpr int64_t kLargestRecord = 256;
+
+}  // namespace
+
+std::string readVerifiedRelease(const std::string& record) {
+  std::string text;
+  if (record.empty() || !readSmallFile(record, kLargestRecord, text) || text.empty() ||
+      text.back() != '\n')
+    return {};
+  text.pop_back();
+  return text;
+}
+
+bool recordVerifiedRelease(const std::string& record, const std::string& release) {
+  if (record.empty()) return false;
+  if (!isNewerRelease(release, readVerifiedRelease(record))) return true;
+  std::error_code error;
+  std::filesystem::create_directories(pathFromUtf8(folderOf(record)), error);
+  return writeFileDurably(record, release + "\n");
+}
+
+}  // namespace tervane

@@ -1,0 +1,94 @@
+#include "updater/stage/installation_archive.h"
+
+#include <algorithm>
+
+#include "archive/format/dir_manager.h"
+#include "archive/os/unicode.h"
+#include "updater/common/texts.h"
+#include "updater/stage/item_failure_question.h"
+
+namespace tervane {
+namespace {
+
+// Item names arrive with "/" or "\" depending on the event; keep one form.
+std::string itemKey(const std::u16string& name) {
+  std::string key = za::Utf8FromUtf16(name);
+  std::replace(key.begin(), key.end(), '\\', '/');
+  return key;
+}
+
+}  // namespace
+
+void InstallationArchive::DoFileProgress(const std::u16string& FileName,
+                                         za::TZAProcessOperation Operation, double Progress,
+                                         za::TZAProgressPhase ProgressPhase, bool& Cancel) {
+  za::TZipArchive::DoFileProgress(FileName, Operation, Progress, ProgressPhase, Cancel);
+  if (ProgressPhase == za::ppStart) {
+    current_ = itemKey(FileName);
+    passedOver_.clear();
+  } else if (ProgressPhase == za::ppEnd) {
+    // An item whose writing was cancelled ends too, but its file was never
+    // put in place.
+    if (passedOver_.empty() && OperationCancelled()) passedOver_ = texts::kItemNotReached;
+    if (passedOver_.empty()) {
+      installed_.insert(current_);
+      reason_.erase(current_);
+      std::string base = za::Utf8FromUtf16(BaseDir);
+      if (!base.empty() && base.back() != '/' && base.back() != '\\') base += '/';
+      FileIdentity identity;
+      if (fileIdentityOf(base + current_, identity)) written_[current_] = identity;
+    } else {
+      reason_[current_] = passedOver_;
+    }
+  }
+}
+
+void InstallationArchive::DoDiskFull(int32_t VolumeNumber, const std::u16string& VolumeFileName,
+                                     bool& Cancel) {
+  za::TZipArchive::DoDiskFull(VolumeNumber, VolumeFileName, Cancel);
+  if (Cancel) passedOver_ = texts::kItemDiskFull;
+}
+
+void InstallationArchive::DoPassword(const std::u16string& FileName, std::string& NewPassword,
+                                     bool& SkipFile) {
+  za::TZipArchive::DoPassword(FileName, NewPassword, SkipFile);
+  if (SkipFile) passedOver_ = texts::kItemSkipped;
+}
+
+void InstallationArchive::DoProcessFileFailure(const std::u16string& FileName,
+                                               za::TZAProcessOperation Operation,
+                                               int32_t NativeError, int32_t ErrorCode,
+                                               const std::u16string& ErrorMessage,
+                                               za::TZAAction& Action) {
+  // The reader asks through this archive's prompts: for this one question
+  // they are the updater's words, which name the item.
+  za::TZAPrompt& asked = Prompt();
+  ItemFailureQuestion question(asked, itemKey(FileName));
+  SetPrompt(&question);
+  try {
+    za::TZipArchive::DoProcessFileFailure(FileName, Operation, NativeError, ErrorCode, ErrorMessage,
+                                          Action);
+  } catch (...) {
+    SetPrompt(&asked);
+    throw;
+  }
+  SetPrompt(&asked);
+  reason_[itemKey(FileName)] = za::Utf8FromUtf16(ErrorMessage);
+}
+
+std::vector<ItemNotInstalled> InstallationArchive::ItemsNotInstalled() const {
+  std::vector<ItemNotInstalled> missing;
+  if (!DirManager) return missing;
+  const za::TZADirArray& items = DirManager->Items();
+  for (int32_t i = 0; i < items.Count(); ++i) {
+    const za::TDirItem& item = items.ItemAt(i);
+    if (!item.Selected) continue;
+    const std::string key = itemKey(item.Name);
+    if (installed_.count(key) > 0) continue;
+    const auto found = reason_.find(key);
+    missing.push_back({key, found == reason_.end() ? texts::kItemNotReached : found->second});
+  }
+  return missing;
+}
+
+}  // namespace tervane

@@ -1,0 +1,25 @@
+#include "updater/ui/qt/message_boxes.h"
+
+#include <QMessageBox>
+
+#include "updater/common/texts.h"
+
+namespace tervane {
+namespace {
+
+void showBox(QMessageBox::Icon icon, const QString& text) {
+  QMessageBox box(icon, QString::fromUtf8(texts::kApplicationTitle), text, QMessageBox::Ok);
+  // Texts carry item names, server messages and rows: never markup.
+  box.setTextFormat(Qt::PlainText);
+  box.setWindowFlag(Qt::WindowStaysOnTopHint);
+  box.setWindowModality(Qt::ApplicationModal);
+  box.exec();
+}
+
+}  // namespace
+
+void showMessageBox(const QString& text) { showBox(QMessageBox::NoIcon, text); }
+
+void showErrorBox(const QString& text) { showBox(QMessageBox::Critical, text); }
+
+}  // namespace tervane

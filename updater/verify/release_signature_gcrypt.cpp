@@ -1,0 +1,43 @@
+#include <gcrypt.h>
+
+#include <array>
+
+#include "updater/verify/ed25519_public_key.h"
+#include "updater/verify/gcrypt_library.h"
+#include "updater/verify/release_signature.h"
+#include "updater/verify/signature_input.h"
+
+namespace tervane {
+namespace {
+
+constexpr int kHalfSignature = 32;  // R, then S
+
+}  // namespace
+
+bool VerifySignature(const std::string& message, const std::string& signature,
+                     const std::string& publicKeyPem, std::string& reason) {
+  std::array<unsigned char, kEd25519KeyLength> raw;
+  if (!Ed25519KeyFromPem(publicKeyPem, raw)) {
+    reason = "the public key is not an Ed25519 key in PEM form";
+    return false;
+  }
+  if (!SignatureInputFits(message, signature, reason)) return false;
+  // Pure Ed25519: the message itself is signed, hashed with SHA-512 inside.
+  gcry_sexp_t key = nullptr, signed_ = nullptr, data = nullptr;
+  const bool verified =
+      GcryptReady() &&
+      gcry_sexp_build(&key, nullptr, "(public-key (ecc (curve Ed25519) (flags eddsa) (q %b)))",
+                      static_cast<int>(raw.size()), raw.data()) == 0 &&
+      gcry_sexp_build(&signed_, nullptr, "(sig-val (eddsa (r %b) (s %b)))", kHalfSignature,
+                      signature.data(), kHalfSignature, signature.data() + kHalfSignature) == 0 &&
+      gcry_sexp_build(&data, nullptr, "(data (flags eddsa) (hash-algo sha512) (value %b))",
+                      static_cast<int>(message.size()), message.data()) == 0 &&
+      gcry_pk_verify(signed_, data, key) == 0;
+  gcry_sexp_release(key);
+  gcry_sexp_release(signed_);
+  gcry_sexp_release(data);
+  if (!verified) reason = "the signature does not match the manifest";
+  return verified;
+}
+
+}  // namespace tervane
