@@ -7,6 +7,7 @@
 #include "updater/common/release_order.h"
 #include "updater/platform/durable_files.h"
 #include "updater/platform/paths.h"
+#include "updater/platform/user_settings_folder.h"
 
 namespace tervane {
 namespace {
@@ -15,6 +16,12 @@ namespace {
 constexpr int64_t kLargestRecord = 256;
 
 }  // namespace
+
+std::string verifiedReleaseRecordPath() {
+  const std::string folder = userSettingsFolder();
+  if (folder.empty()) return {};
+  return folder + kPathSeparator + "TervaneUpdater" + kPathSeparator + "release-verificata";
+}
 
 std::string readVerifiedRelease(const std::string& record) {
   std::string text;
