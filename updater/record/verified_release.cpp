@@ -24,10 +24,10 @@ std::string verifiedReleaseRecordPath() {
 }
 
 std::string readVerifiedRelease(const std::string& record) {
-  std::string text;
-  if (record.empty() || !readSmallFile(record, kLargestRecord, text) || text.empty() ||
-      text.back() != '\n')
-    return {};
+  if (record.empty()) return {};
+  Result<std::string> read = readSmallFile(record, kLargestRecord);
+  std::string text = read ? std::move(read).value() : std::string();
+  if (text.empty() || text.back() != '\n') return {};
   text.pop_back();
   return text;
 }
