@@ -124,6 +124,7 @@ TEST(DownloadFolderRace, ANameTakenBeforehandDoesNotBlockTheSetAside) {
   ASSERT_NE(prepared.value(), nullptr);
   EXPECT_TRUE(setAside);
   EXPECT_TRUE(fs::is_directory(fs::symlink_status(download / "scartata-1")));
+  EXPECT_FALSE(fs::exists(download / "esca")) << "a folder made by another became the download";
   ASSERT_FALSE(taken.empty()) << "the updater made no folder of the temporary names";
   for (const fs::path& decoy : {foreseen, taken}) {
     SCOPED_TRACE(decoy.string());
