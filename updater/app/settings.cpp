@@ -245,10 +245,10 @@ Settings loadSettings(const std::string& besideExecutable) {
   // A settings file that is there is used or refused, never passed over:
   // its public key may be what keeps unsigned releases out. Read without
   // waiting on a FIFO and never through a link.
-  std::string text, problem;
-  if (!readSmallFile(path, kLargestSettingsFile, text, &problem))
-    throw SettingsError("cannot read the settings file " + path + " (" + problem + ")");
-  applySettingsText(settings, text, path);
+  const Result<std::string> text = readSmallFile(path, kLargestSettingsFile);
+  if (!text)
+    throw SettingsError("cannot read the settings file " + path + " (" + text.reason() + ")");
+  applySettingsText(settings, text.value(), path);
   settings.sourceFile = path;
   return settings;
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "updater/platform/native_paths.h"
+
 namespace tervane {
 
 // Account of the update database.
@@ -47,11 +49,8 @@ struct Settings {
   std::string verifiedReleaseRecord;
   // The file these settings were read from; empty: the built-in values.
   std::string sourceFile;
-#ifdef _WIN32
-  std::string fallbackFolder = "c:\\mysql\\tervane";
-#else
-  std::string fallbackFolder = "/opt/tervane";
-#endif
+  // Where Tervane is looked for when it is not beside the updater.
+  std::string fallbackFolder = kDefaultFallbackFolder;
 };
 
 // A settings file that cannot be read or holds a value of the wrong form.

@@ -162,13 +162,16 @@ void Tflive::discoverInstallation() {
 void Tflive::foundInstallation() {
   installationFound_ = true;
   bool setAside = false;
-  download_ = DownloadFolder::prepare(state_.cartellainst, downloadProblem_, setAside);
-  if (download_) {
-    UpdateLock::Outcome locked;
-    lock_ = UpdateLock::take(download_->path(), locked, lockFailure_);
-    if (locked == UpdateLock::Outcome::Busy) return endAlreadyRunning();
+  auto prepared = DownloadFolder::prepare(state_.cartellainst, setAside);
+  if (prepared) {
+    download_ = std::move(prepared).value();
+    auto locked = UpdateLock::take(download_->path());
+    if (locked && !locked.value()) return endAlreadyRunning();
+    if (locked) lock_ = std::move(locked).value();
+    if (!locked) lockFailure_ = locked.reason();
     log_.keepIn(download_->path() + "/" + kRunLogFile);
   } else {
+    downloadProblem_ = prepared.reason();
     lockFailure_ = downloadProblem_;
   }
   note(texts::kLogInstallation + state_.cartellainst);
@@ -193,20 +196,21 @@ void Tflive::endAlreadyRunning() {
 // accepted, since it is where that risk is accepted.
 void Tflive::checkFolderSafety() {
   if (!runsWithMoreRights()) return;
-  std::string problem = folderWritableByOthers(state_.cartellainst + kDownloadFolder);
-  if (problem.empty()) problem = folderWritableByOthers(state_.cartellainst);
+  Status safety = folderWritableByOthers(state_.cartellainst + kDownloadFolder);
+  if (safety) safety = folderWritableByOthers(state_.cartellainst);
   // The program started after the run, as the administrator, is no one
   // else's to change either.
-  if (problem.empty()) problem = fileWritableByOthers(state_.fileprogramma);
+  if (safety) safety = fileWritableByOthers(state_.fileprogramma);
+  std::string problem = safety ? std::string() : safety.reason();
   if (!problem.empty() && settings_.allowWritableByOthers) {
     note(texts::kLogUnsafeAccepted + problem);
     problem.clear();
   }
   if (!problem.empty()) problem += "\n" + std::string(texts::kUnsafeFoldersFix);
-  const std::string settingsProblem =
-      settings_.sourceFile.empty() ? "" : fileWritableByOthers(settings_.sourceFile);
-  if (!settingsProblem.empty())
-    problem = settingsProblem + "\n" + std::string(texts::kUnsafeSettingsFix);
+  const Status settingsSafety =
+      settings_.sourceFile.empty() ? Status() : fileWritableByOthers(settings_.sourceFile);
+  if (!settingsSafety)
+    problem = settingsSafety.reason() + "\n" + std::string(texts::kUnsafeSettingsFix);
   if (problem.empty()) return;
   unsafeFolders_ = texts::kUnsafeFolders + problem;
   note(unsafeFolders_);

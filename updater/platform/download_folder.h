@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "updater/common/result.h"
+
 namespace tervane {
 
 // What the updater sets aside and never removes is named "scartata-N".
@@ -18,20 +20,20 @@ inline constexpr char kSetAsideName[] = "scartata-";
 class DownloadFolder {
  public:
   // Opens `installation` (a native folder ending in a separator) followed
-  // by "download" only when it is the running user's own (see prepare);
-  // null, with why in `problem` (in Italian; empty when there is no such
-  // folder), otherwise. Changes nothing.
-  static std::unique_ptr<DownloadFolder> openOwn(const std::string& installation,
-                                                 std::string& problem);
+  // by "download" only when it is the running user's own (see prepare):
+  // null when there is no such folder, Refused when it is not the user's
+  // own. Changes nothing.
+  static Result<std::unique_ptr<DownloadFolder>> openOwn(const std::string& installation);
 
   // Opens the download folder, making it when missing. One that is not the
   // running user's own (another owner, writable by others, a link, a file)
   // is never followed nor emptied: it is moved, under the name "scartata-N",
   // into a new folder made in its place, and `setAside` becomes true. A
   // folder of the user's own that only the user could write is kept, with
-  // its access narrowed to the user. Null, with why, when it cannot be done.
-  static std::unique_ptr<DownloadFolder> prepare(const std::string& installation,
-                                                 std::string& problem, bool& setAside);
+  // its access narrowed to the user. The folder is never null; Failed, with
+  // why, when it cannot be done.
+  static Result<std::unique_ptr<DownloadFolder>> prepare(const std::string& installation,
+                                                         bool& setAside);
 
   ~DownloadFolder();
   DownloadFolder(const DownloadFolder&) = delete;

@@ -13,24 +13,22 @@ namespace tervane {
 
 DownloadFolder::~DownloadFolder() = default;
 
-std::unique_ptr<DownloadFolder> DownloadFolder::openOwn(const std::string& installation,
-                                                        std::string& problem) {
-  problem.clear();
+Result<std::unique_ptr<DownloadFolder>> DownloadFolder::openOwn(const std::string& installation) {
   const std::string path = installation + kDownloadFolder;
   const EntryKind kind = entryKindAt(path);
   if (kind == EntryKind::Folder)
     return std::unique_ptr<DownloadFolder>(new DownloadFolder(0, path));
-  if (kind != EntryKind::None) problem = texts::kDownloadNotOwn;
-  return nullptr;
+  if (kind != EntryKind::None) return refused(texts::kDownloadNotOwn);
+  return std::unique_ptr<DownloadFolder>();
 }
 
-std::unique_ptr<DownloadFolder> DownloadFolder::prepare(const std::string& installation,
-                                                        std::string& problem, bool& setAside) {
+Result<std::unique_ptr<DownloadFolder>> DownloadFolder::prepare(const std::string& installation,
+                                                                bool& setAside) {
   setAside = false;
   const std::string path = installation + kDownloadFolder;
   if (entryKindAt(path) == EntryKind::None) CreateDirectoryW(widePath(path).c_str(), nullptr);
-  auto folder = openOwn(installation, problem);
-  if (!folder && problem.empty()) problem = texts::kCannotMakeDownload;
+  Result<std::unique_ptr<DownloadFolder>> folder = openOwn(installation);
+  if (folder && !folder.value()) return failed(texts::kCannotMakeDownload);
   return folder;
 }
 

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "updater/common/result.h"
+
 namespace tervane {
 
 // The updater's own small files: written so that they survive a crash or a
@@ -27,12 +29,11 @@ enum class BoundedAppend {
 // logs.
 BoundedAppend appendWithinBound(const std::string& path, const std::string& text, int64_t limit);
 
-// Reads the regular file `path` (not a link) whole into `text`; false when
-// it is missing, no regular file, larger than `limit` bytes or unreadable,
-// with why (in Italian) in `problem` when asked. A FIFO or a device there
-// is refused at once, never waited on.
-bool readSmallFile(const std::string& path, int64_t limit, std::string& text,
-                   std::string* problem = nullptr);
+// Reads the regular file `path` (not a link) whole; Failed, with why (in
+// Italian), when it is missing, no regular file, larger than `limit` bytes
+// or unreadable. A FIFO or a device there is refused at once, never waited
+// on.
+Result<std::string> readSmallFile(const std::string& path, int64_t limit);
 
 // True when `path` is a folder itself, not a link to one.
 bool isPlainFolder(const std::string& path);

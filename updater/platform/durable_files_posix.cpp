@@ -88,13 +88,14 @@ BoundedAppend appendWithinBound(const std::string& path, const std::string& text
   return outcome;
 }
 
-bool readSmallFile(const std::string& path, int64_t limit, std::string& text,
-                   std::string* problem) {
-  const int fd = openRegular(path, O_RDONLY, problem);
-  if (fd < 0) return false;
+Result<std::string> readSmallFile(const std::string& path, int64_t limit) {
+  std::string problem;
+  const int fd = openRegular(path, O_RDONLY, &problem);
+  if (fd < 0) return failed(problem);
   struct stat s;
   bool read = ::fstat(fd, &s) == 0 && s.st_size <= limit;
-  if (!read && problem) *problem = texts::kFileTooLarge;
+  if (!read) problem = texts::kFileTooLarge;
+  std::string text;
   if (read) {
     text.assign(static_cast<size_t>(s.st_size), '\0');
     size_t done = 0;
@@ -102,11 +103,12 @@ bool readSmallFile(const std::string& path, int64_t limit, std::string& text,
       const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
       read = n > 0;
       if (read) done += static_cast<size_t>(n);
-      if (!read && problem) *problem = n == 0 ? texts::kFileShortRead : std::strerror(errno);
+      if (!read) problem = n == 0 ? texts::kFileShortRead : std::strerror(errno);
     }
   }
   ::close(fd);
-  return read;
+  if (!read) return failed(problem);
+  return text;
 }
 
 bool isPlainFolder(const std::string& path) {

@@ -121,26 +121,24 @@ BoundedAppend appendWithinBound(const std::string& path, const std::string& text
   return room && appendAll(file, text) ? BoundedAppend::Appended : BoundedAppend::NoRoom;
 }
 
-bool readSmallFile(const std::string& path, int64_t limit, std::string& text,
-                   std::string* problem) {
+Result<std::string> readSmallFile(const std::string& path, int64_t limit) {
   Handle file(openEntry(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING));
   int64_t size = 0;
-  if (!file.open() || !isRegularFile(file, &size) || size > limit) {
-    if (problem)
-      *problem = !file.open()   ? lastFileError()
-                 : size > limit ? std::string(texts::kFileTooLarge)
-                                : std::string(texts::kNotAFile);
-    return false;
-  }
-  text.assign(static_cast<size_t>(size), '\0');
+  if (!file.open() || !isRegularFile(file, &size) || size > limit)
+    return failed(!file.open()   ? lastFileError()
+                  : size > limit ? std::string(texts::kFileTooLarge)
+                                 : std::string(texts::kNotAFile));
+  std::string text(static_cast<size_t>(size), '\0');
   size_t done = 0;
   while (done < text.size()) {
     const DWORD piece = static_cast<DWORD>(std::min<size_t>(text.size() - done, 1 << 30));
     DWORD read = 0;
-    if (!ReadFile(file.get(), text.data() + done, piece, &read, nullptr) || read == 0) return false;
+    if (!ReadFile(file.get(), text.data() + done, piece, &read, nullptr))
+      return failed(lastFileError());
+    if (read == 0) return failed(texts::kFileShortRead);
     done += read;
   }
-  return true;
+  return text;
 }
 
 bool isPlainFolder(const std::string& path) { return entryKindAt(path) == EntryKind::Folder; }

@@ -41,10 +41,10 @@ std::string entryProblem(const std::string& path, bool above) {
 // Checks `path` and every folder above it, from the root down, as written
 // (links on the way included, which are the owner's to change) and as
 // resolved.
-std::string chainProblem(const std::string& path) {
+Status chainProblem(const std::string& path) {
   char resolved[PATH_MAX];
   if (::realpath(path.c_str(), resolved) == nullptr)
-    return path + texts::kCannotExamine + std::strerror(errno) + ")";
+    return refused(path + texts::kCannotExamine + std::strerror(errno) + ")");
   for (const std::string& whole : {path, std::string(resolved)}) {
     if (whole.empty() || whole[0] != '/') continue;
     std::string chain = whole;
@@ -53,8 +53,8 @@ std::string chainProblem(const std::string& path) {
     for (size_t at = 1; at <= chain.size() && chain != "/"; ++at)
       if (at == chain.size() || chain[at] == '/') prefixes.push_back(chain.substr(0, at));
     for (size_t i = 0; i < prefixes.size(); ++i) {
-      const std::string problem = entryProblem(prefixes[i], i + 1 < prefixes.size());
-      if (!problem.empty()) return problem;
+      std::string problem = entryProblem(prefixes[i], i + 1 < prefixes.size());
+      if (!problem.empty()) return refused(std::move(problem));
     }
   }
   return {};
@@ -73,9 +73,9 @@ bool runsWithMoreRights() {
   return inside == 0 && outside == 0 && count == 4294967295UL;
 }
 
-std::string folderWritableByOthers(const std::string& folder) { return chainProblem(folder); }
+Status folderWritableByOthers(const std::string& folder) { return chainProblem(folder); }
 
-std::string fileWritableByOthers(const std::string& file) {
+Status fileWritableByOthers(const std::string& file) {
   struct stat s;
   if (::lstat(file.c_str(), &s) != 0 && errno == ENOENT) return {};
   return chainProblem(file);

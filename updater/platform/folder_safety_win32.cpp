@@ -68,7 +68,7 @@ bool runsWithMoreRights() {
   return elevated;
 }
 
-std::string folderWritableByOthers(const std::string& folder) {
+Status folderWritableByOthers(const std::string& folder) {
   std::string path = folder;
   while (path.size() > 3 && isSeparator(path.back())) path.pop_back();
   std::string problem = folderProblem(path, false);
@@ -80,12 +80,15 @@ std::string folderWritableByOthers(const std::string& folder) {
     problem = folderProblem(above, true);
     if (at == 2) break;
   }
-  return problem;
+  if (problem.empty()) return {};
+  return refused(std::move(problem));
 }
 
-std::string fileWritableByOthers(const std::string& file) {
+Status fileWritableByOthers(const std::string& file) {
   if (GetFileAttributesW(widePath(file).c_str()) == INVALID_FILE_ATTRIBUTES) return {};
-  return folderProblem(file, false);
+  std::string problem = folderProblem(file, false);
+  if (problem.empty()) return {};
+  return refused(std::move(problem));
 }
 
 }  // namespace tervane

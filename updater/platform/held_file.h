@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "updater/common/result.h"
+
 namespace tervane {
 
 // A file held open for reading. As long as it lives, path() names the very
@@ -12,9 +14,9 @@ namespace tervane {
 // nobody may write, rename or remove while the file is held.
 class HeldFile {
  public:
-  // Opens the regular file at `path`, never through a link; null, with
-  // why in `failure`, when it cannot.
-  static std::unique_ptr<HeldFile> open(const std::string& path, std::string& failure);
+  // Opens the regular file at `path`, never through a link; Failed, with
+  // why, when it cannot.
+  static Result<std::unique_ptr<HeldFile>> open(const std::string& path);
   ~HeldFile();
   HeldFile(const HeldFile&) = delete;
   HeldFile& operator=(const HeldFile&) = delete;

@@ -10,19 +10,16 @@
 
 namespace tervane {
 
-std::unique_ptr<HeldFile> HeldFile::open(const std::string& path, std::string& failure) {
+Result<std::unique_ptr<HeldFile>> HeldFile::open(const std::string& path) {
   // Never waits on a FIFO or a device planted at the name.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    failure = errno == ELOOP ? texts::kIsALink : std::strerror(errno);
-    return nullptr;
-  }
+  if (fd < 0) return failed(errno == ELOOP ? texts::kIsALink : std::strerror(errno));
   struct stat s;
   const bool examined = ::fstat(fd, &s) == 0;
   if (!examined || !S_ISREG(s.st_mode)) {
-    failure = examined ? texts::kNotAFile : std::strerror(errno);
+    const Problem problem = failed(examined ? texts::kNotAFile : std::strerror(errno));
     ::close(fd);
-    return nullptr;
+    return problem;
   }
   return std::unique_ptr<HeldFile>(
       new HeldFile(fd, "/proc/self/fd/" + std::to_string(fd), static_cast<int64_t>(s.st_size)));

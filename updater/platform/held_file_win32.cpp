@@ -7,21 +7,17 @@
 
 namespace tervane {
 
-std::unique_ptr<HeldFile> HeldFile::open(const std::string& path, std::string& failure) {
+Result<std::unique_ptr<HeldFile>> HeldFile::open(const std::string& path) {
   // Shared for reading only: nobody may write, rename or remove it meanwhile.
   const HANDLE handle = CreateFileW(widePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    failure = lastFileError();
-    return nullptr;
-  }
+  if (handle == INVALID_HANDLE_VALUE) return failed(lastFileError());
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(handle, &info) ||
       (info.dwFileAttributes &
        (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE))) {
-    failure = texts::kNotAFile;
     CloseHandle(handle);
-    return nullptr;
+    return failed(texts::kNotAFile);
   }
   const int64_t size = (int64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
   return std::unique_ptr<HeldFile>(new HeldFile(reinterpret_cast<intptr_t>(handle), path, size));

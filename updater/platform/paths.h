@@ -3,13 +3,9 @@
 #include <filesystem>
 #include <string>
 
-namespace tervane {
+#include "updater/platform/native_paths.h"
 
-#ifdef _WIN32
-inline constexpr char kPathSeparator = '\\';
-#else
-inline constexpr char kPathSeparator = '/';
-#endif
+namespace tervane {
 
 // The folder part of `path`, up to and including its last separator.
 std::string folderOf(const std::string& path);

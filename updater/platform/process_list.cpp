@@ -1,70 +1,22 @@
+// Finding and ending processes by name, the same on every system.
 #include "updater/platform/process_list.h"
-
-#include <dirent.h>
-#include <signal.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <fstream>
-#include <memory>
 
 #include "updater/platform/paths.h"
 
 namespace tervane {
 namespace {
 
-struct DirCloser {
-  void operator()(DIR* dir) const { closedir(dir); }
-};
-
-// The first NUL-terminated field of /proc/<pid>/cmdline.
-std::string ProgramOf(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
-  std::string argv0;
-  std::getline(in, argv0, '\0');
-  const size_t slash = argv0.find_last_of("/\\");
-  return slash == std::string::npos ? argv0 : argv0.substr(slash + 1);
-}
-
-// The real user id from /proc/<pid>/status; false when it cannot be read.
-bool RealUidOf(pid_t pid, uid_t& uid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("Uid:", 0) != 0) continue;
-    char* end = nullptr;
-    const unsigned long value = std::strtoul(line.c_str() + 4, &end, 10);
-    if (end == line.c_str() + 4) return false;
-    uid = static_cast<uid_t>(value);
-    return true;
-  }
-  return false;
+bool nameMatches(const ProcessEntry& process, const std::string& upperTarget) {
+  return upperCaseAscii(process.imageName).find(upperTarget) != std::string::npos;
 }
 
 }  // namespace
-
-std::vector<ProcessEntry> ListProcesses() {
-  std::vector<ProcessEntry> processes;
-  std::unique_ptr<DIR, DirCloser> proc(opendir("/proc"));
-  if (!proc) return processes;
-  while (const dirent* entry = readdir(proc.get())) {
-    char* end = nullptr;
-    const long pid = std::strtol(entry->d_name, &end, 10);
-    if (end == entry->d_name || *end != '\0' || pid <= 0) continue;
-    std::string image = ProgramOf(static_cast<pid_t>(pid));
-    uid_t uid = 0;
-    if (!image.empty() && RealUidOf(static_cast<pid_t>(pid), uid))
-      processes.push_back({static_cast<pid_t>(pid), std::move(image), uid});
-  }
-  return processes;
-}
 
 bool ProcessRunningNamed(const std::string& targetName) {
   if (targetName.empty()) return false;
   const std::string target = upperCaseAscii(targetName);
   for (const ProcessEntry& process : ListProcesses())
-    if (process.pid != ::getpid() && process.realUid == ::getuid() &&
-        upperCaseAscii(process.imageName).find(target) != std::string::npos)
-      return true;
+    if (process.sameUser && nameMatches(process, target)) return true;
   return false;
 }
 
@@ -73,16 +25,19 @@ int EndProcessesNamed(const std::string& targetName, std::vector<ProcessEntry>* 
   const std::string target = upperCaseAscii(targetName);
   int ended = 0;
   for (const ProcessEntry& process : ListProcesses()) {
-    if (process.pid == ::getpid()) continue;
-    if (upperCaseAscii(process.imageName).find(target) == std::string::npos) continue;
-    if (process.realUid != ::getuid()) {
+    if (!nameMatches(process, target)) continue;
+    if (!process.sameUser) {
       if (othersLeft) othersLeft->push_back(process);
       continue;
     }
-    ::kill(process.pid, SIGKILL);
+    EndListedProcess(process, target);
     ++ended;
   }
   return ended;
+}
+
+std::string DescribeProcess(const ProcessEntry& process) {
+  return process.imageName + " (pid " + std::to_string(process.id) + ", " + process.owner + ")";
 }
 
 }  // namespace tervane

@@ -1,3 +1,4 @@
+// The running processes of Windows, from the process snapshot, and their ending.
 #include <windows.h>
 // After windows.h:
 #include <tlhelp32.h>
@@ -6,8 +7,8 @@
 #include <vector>
 
 #include "updater/platform/paths.h"
+#include "updater/platform/process_list.h"
 #include "updater/platform/wide_text.h"
-#include "updater/platform/windows_processes.h"
 
 namespace tervane {
 namespace {
@@ -70,8 +71,8 @@ std::string imageNameOf(HANDLE process) {
 
 }  // namespace
 
-std::vector<WindowsProcess> ListWindowsProcesses() {
-  std::vector<WindowsProcess> processes;
+std::vector<ProcessEntry> ListProcesses() {
+  std::vector<ProcessEntry> processes;
   const Handle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
   if (snapshot.get() == INVALID_HANDLE_VALUE) return processes;
   PROCESSENTRY32W entry;
@@ -80,49 +81,26 @@ std::vector<WindowsProcess> ListWindowsProcesses() {
   for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
        more = Process32NextW(snapshot.get(), &entry)) {
     if (entry.th32ProcessID == self || entry.th32ProcessID == 0) continue;
-    WindowsProcess process;
+    ProcessEntry process;
     process.id = entry.th32ProcessID;
     process.imageName = utf8FromWide(entry.szExeFile);
     const Handle opened(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process.id));
     std::vector<unsigned char> sid =
         opened ? userSidOf(opened.get()) : std::vector<unsigned char>{};
     process.sameUser = isOwnUser(sid);
-    process.user = accountOf(sid);
+    const std::string user = accountOf(sid);
+    process.owner = user.empty() ? std::string("user unknown") : "user " + user;
     processes.push_back(std::move(process));
   }
   return processes;
 }
 
-bool WindowsProcessRunningNamed(const std::string& targetName) {
-  if (targetName.empty()) return false;
-  const std::string target = upperCaseAscii(targetName);
-  for (const WindowsProcess& process : ListWindowsProcesses())
-    if (process.sameUser && upperCaseAscii(process.imageName).find(target) != std::string::npos)
-      return true;
-  return false;
-}
-
-int EndWindowsProcessesNamed(const std::string& targetName,
-                             std::vector<WindowsProcess>* othersLeft) {
-  if (targetName.empty()) return 0;
-  const std::string target = upperCaseAscii(targetName);
-  int ended = 0;
-  for (const WindowsProcess& process : ListWindowsProcesses()) {
-    if (upperCaseAscii(process.imageName).find(target) == std::string::npos) continue;
-    if (!process.sameUser) {
-      if (othersLeft) othersLeft->push_back(process);
-      continue;
-    }
-    // The id may have passed to another process since the snapshot: the
-    // process opened is checked again before it is ended.
-    const Handle opened(
-        OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process.id));
-    if (opened && isOwnUser(userSidOf(opened.get())) &&
-        upperCaseAscii(imageNameOf(opened.get())).find(target) != std::string::npos)
-      TerminateProcess(opened.get(), 1);
-    ++ended;
-  }
-  return ended;
+void EndListedProcess(const ProcessEntry& process, const std::string& upperTarget) {
+  const Handle opened(
+      OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process.id));
+  if (opened && isOwnUser(userSidOf(opened.get())) &&
+      upperCaseAscii(imageNameOf(opened.get())).find(upperTarget) != std::string::npos)
+    TerminateProcess(opened.get(), 1);
 }
 
 }  // namespace tervane

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "updater/common/result.h"
+
 namespace tervane {
 
 inline constexpr char kUpdateLockFile[] = "TervaneUpdater.lock";  // in the download folder
@@ -14,17 +16,11 @@ inline constexpr char kUpdateLockFile[] = "TervaneUpdater.lock";  // in the down
 // of a run that was killed never blocks the next one.
 class UpdateLock {
  public:
-  enum class Outcome {
-    Held,    // the lock is this run's
-    Busy,    // another process holds it: an update is running
-    Failed,  // the lock file cannot be opened as a regular file
-  };
-
   // Takes the lock of the installation whose download folder is
-  // `downloadFolder`, without waiting: the lock when Held, else null, with
-  // why in `failure` when Failed.
-  static std::unique_ptr<UpdateLock> take(const std::string& downloadFolder, Outcome& outcome,
-                                          std::string& failure);
+  // `downloadFolder`, without waiting: the lock, or null when another
+  // process holds it (an update is running); Failed when the lock file
+  // cannot be opened as a regular file or locked.
+  static Result<std::unique_ptr<UpdateLock>> take(const std::string& downloadFolder);
   ~UpdateLock();
   UpdateLock(const UpdateLock&) = delete;
   UpdateLock& operator=(const UpdateLock&) = delete;

@@ -32,27 +32,21 @@ int openLockFile(const std::string& downloadFolder, bool& notAFile) {
 
 }  // namespace
 
-std::unique_ptr<UpdateLock> UpdateLock::take(const std::string& downloadFolder, Outcome& outcome,
-                                             std::string& failure) {
+Result<std::unique_ptr<UpdateLock>> UpdateLock::take(const std::string& downloadFolder) {
   bool notAFile = false;
   const int fd = openLockFile(downloadFolder, notAFile);
-  if (fd < 0) {
-    outcome = Outcome::Failed;
-    failure =
-        std::string(kUpdateLockFile) + ": " + (notAFile ? texts::kNotAFile : std::strerror(errno));
-    return nullptr;
-  }
+  if (fd < 0)
+    return failed(std::string(kUpdateLockFile) + ": " +
+                  (notAFile ? texts::kNotAFile : std::strerror(errno)));
   int locked;
   do locked = ::flock(fd, LOCK_EX | LOCK_NB);
   while (locked != 0 && errno == EINTR);
   if (locked != 0) {
     const int error = errno;
     ::close(fd);
-    outcome = error == EWOULDBLOCK ? Outcome::Busy : Outcome::Failed;
-    failure = std::string(kUpdateLockFile) + ": " + std::strerror(error);
-    return nullptr;
+    if (error == EWOULDBLOCK) return std::unique_ptr<UpdateLock>();
+    return failed(std::string(kUpdateLockFile) + ": " + std::strerror(error));
   }
-  outcome = Outcome::Held;
   return std::unique_ptr<UpdateLock>(new UpdateLock(fd));
 }
 

@@ -34,24 +34,18 @@ HANDLE openLockFile(const std::string& downloadFolder, std::string& failure) {
 
 }  // namespace
 
-std::unique_ptr<UpdateLock> UpdateLock::take(const std::string& downloadFolder, Outcome& outcome,
-                                             std::string& failure) {
+Result<std::unique_ptr<UpdateLock>> UpdateLock::take(const std::string& downloadFolder) {
   std::string why;
   const HANDLE handle = openLockFile(downloadFolder, why);
-  if (handle == INVALID_HANDLE_VALUE) {
-    outcome = Outcome::Failed;
-    failure = std::string(kUpdateLockFile) + ": " + why;
-    return nullptr;
-  }
+  if (handle == INVALID_HANDLE_VALUE) return failed(std::string(kUpdateLockFile) + ": " + why);
   OVERLAPPED at{};
   if (!LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
     const DWORD error = GetLastError();
-    failure = std::string(kUpdateLockFile) + ": " + lastFileError();
+    const std::string failure = std::string(kUpdateLockFile) + ": " + lastFileError();
     CloseHandle(handle);
-    outcome = error == ERROR_LOCK_VIOLATION ? Outcome::Busy : Outcome::Failed;
-    return nullptr;
+    if (error == ERROR_LOCK_VIOLATION) return std::unique_ptr<UpdateLock>();
+    return failed(failure);
   }
-  outcome = Outcome::Held;
   return std::unique_ptr<UpdateLock>(new UpdateLock(reinterpret_cast<intptr_t>(handle)));
 }
 

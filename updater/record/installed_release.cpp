@@ -19,8 +19,12 @@ std::string installedReleaseText(const std::string& release) { return release + 
 std::string readInstalledRelease(const std::string& installation, std::string* problem) {
   const std::string path = installation + kInstalledReleaseFile;
   if (entryKindAt(path) == EntryKind::None) return {};
-  std::string text;
-  if (!readSmallFile(path, kLargestRecord, text, problem)) return {};
+  Result<std::string> read = readSmallFile(path, kLargestRecord);
+  if (!read) {
+    if (problem) *problem = read.reason();
+    return {};
+  }
+  std::string text = std::move(read).value();
   if (text.empty() || text.back() != '\n') {
     if (problem) *problem = texts::kRecordMalformed;
     return {};

@@ -47,8 +47,8 @@ void RunLog::append(const std::string& lines) {
   if (lines.empty()) return;
   if (appendWithinBound(path_, lines, largestFile_) != BoundedAppend::NoRoom) return;
   // Full: the older half goes, whole lines at a time.
-  std::string kept;
-  if (!readSmallFile(path_, largestFile_, kept)) kept.clear();
+  const Result<std::string> read = readSmallFile(path_, largestFile_);
+  const std::string kept = read ? read.value() : std::string();
   writeFileDurably(path_, newestLines(kept + lines, static_cast<size_t>(largestFile_ / 2)));
 }
 

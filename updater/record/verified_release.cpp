@@ -7,6 +7,7 @@
 #include "updater/common/release_order.h"
 #include "updater/platform/durable_files.h"
 #include "updater/platform/paths.h"
+#include "updater/platform/user_settings_folder.h"
 
 namespace tervane {
 namespace {
@@ -16,11 +17,17 @@ constexpr int64_t kLargestRecord = 256;
 
 }  // namespace
 
+std::string verifiedReleaseRecordPath() {
+  const std::string folder = userSettingsFolder();
+  if (folder.empty()) return {};
+  return folder + kPathSeparator + "TervaneUpdater" + kPathSeparator + "release-verificata";
+}
+
 std::string readVerifiedRelease(const std::string& record) {
-  std::string text;
-  if (record.empty() || !readSmallFile(record, kLargestRecord, text) || text.empty() ||
-      text.back() != '\n')
-    return {};
+  if (record.empty()) return {};
+  Result<std::string> read = readSmallFile(record, kLargestRecord);
+  std::string text = read ? std::move(read).value() : std::string();
+  if (text.empty() || text.back() != '\n') return {};
   text.pop_back();
   return text;
 }

@@ -13,9 +13,8 @@ namespace tervane {
 // record, and takes any signed release newer than the installed one.
 
 // Where the record is kept: the file "release-verificata" in the folder
-// "TervaneUpdater" of the user's settings folder (XDG_CONFIG_HOME or
-// ~/.config on POSIX systems, %APPDATA% on Windows); empty when there is
-// no such folder.
+// "TervaneUpdater" of the user's settings folder (see
+// userSettingsFolder); empty when there is no such folder.
 std::string verifiedReleaseRecordPath();
 
 // The release recorded at `record`, or empty when there is none.

@@ -268,23 +268,21 @@ Recovery finishInterruptedSwap(const std::string& installation) {
   Recovery recovery;
   // Only the updater's own download folder holds a journal it follows; any
   // other is reported and left alone (the update sets such a folder aside).
-  std::string problem;
-  const auto download = DownloadFolder::openOwn(installation, problem);
-  if (!download) {
-    if (!problem.empty() && exists(installation + kSwapJournalFile)) {
+  const auto opened = DownloadFolder::openOwn(installation);
+  if (!opened || !opened.value()) {
+    if (!opened && exists(installation + kSwapJournalFile)) {
       recovery.outcome = RecoveryOutcome::Failed;
-      recovery.detail =
-          texts::kJournalNotTrusted + installation + kSwapJournalFile + " (" + problem + ")";
+      recovery.detail = texts::kJournalNotTrusted + installation + kSwapJournalFile + " (" +
+                        opened.reason() + ")";
     }
     return recovery;
   }
+  const auto& download = opened.value();
   // Under the lock of the folder opened here, not of whatever bears its
   // name: a journal or a staging folder in a download folder whose lock
   // another updater holds is that updater's work in progress.
-  UpdateLock::Outcome locked;
-  std::string lockFailure;
-  const auto lock = UpdateLock::take(download->path(), locked, lockFailure);
-  if (!lock) return recovery;
+  const auto lock = UpdateLock::take(download->path());
+  if (!lock || !lock.value()) return recovery;
   const std::string journal = journalIn(download->path());
   if (!exists(journal)) {
     // An update killed while it was staging leaves its staging folder.
@@ -302,12 +300,10 @@ Recovery finishInterruptedSwap(const std::string& installation) {
   }
   SwapPlan plan;
   bool committed = false;
-  std::string text;
-  if (!readSmallFile(journal, kLargestJournal, text, &problem) ||
-      !parseJournal(text, plan, committed) || !isOwnPlan(plan)) {
+  const Result<std::string> text = readSmallFile(journal, kLargestJournal);
+  if (!text || !parseJournal(text.value(), plan, committed) || !isOwnPlan(plan)) {
     recovery.outcome = RecoveryOutcome::Failed;
-    recovery.detail =
-        texts::kJournalUnreadable + shown + (problem.empty() ? "" : " (" + problem + ")");
+    recovery.detail = texts::kJournalUnreadable + shown + (text ? "" : " (" + text.reason() + ")");
     return recovery;
   }
   recovery.release = plan.release;

@@ -53,14 +53,14 @@ class NonRegularFiles : public ::testing::Test {
 TEST_F(NonRegularFiles, ReadsAndAppendsAreRefusedWithTheirReason) {
   fifoAt("fifo");
   const std::string fifo = (folder_ / "fifo").string();
-  std::string text, problem;
-  EXPECT_FALSE(readSmallFile(fifo, 1024, text, &problem));
-  EXPECT_EQ(problem, texts::kNotAFile);
+  const Result<std::string> read = readSmallFile(fifo, 1024);
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.reason(), texts::kNotAFile);
   EXPECT_FALSE(appendDurably(fifo, "riga\n"));
   EXPECT_EQ(appendWithinBound(fifo, "riga\n", 1024), BoundedAppend::NotAFile);
-  std::string failure;
-  EXPECT_EQ(HeldFile::open(fifo, failure), nullptr);
-  EXPECT_EQ(failure, texts::kNotAFile);
+  const auto held = HeldFile::open(fifo);
+  ASSERT_FALSE(held);
+  EXPECT_EQ(held.reason(), texts::kNotAFile);
 }
 
 // A FIFO at the name or at the temporary name of a file written whole is

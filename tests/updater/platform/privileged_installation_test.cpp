@@ -112,10 +112,10 @@ TEST_F(PrivilegedInstallation, ADownloadFolderNotOfTheUpdatersOwnIsSetAside) {
     fs::remove_all(download);
     c.make(download, outside_);
     const FolderState before = stateOutsideDownload();
-    std::string problem;
     bool setAside = false;
-    const auto opened = DownloadFolder::prepare(folder_, problem, setAside);
-    ASSERT_NE(opened, nullptr) << problem;
+    const auto prepared = DownloadFolder::prepare(folder_, setAside);
+    ASSERT_TRUE(prepared) << prepared.reason();
+    const auto& opened = prepared.value();
     EXPECT_EQ(setAside, c.setAside);
     EXPECT_TRUE(fs::is_directory(fs::symlink_status(download)));
     EXPECT_EQ(modeOf(download), 0700u);
@@ -135,10 +135,10 @@ TEST_F(PrivilegedInstallation, AnotherUserCanNeitherWriteNorReadTheDownloadFolde
   if (!asNobody()) GTEST_SKIP() << "needs root and the user nobody";
   ::chmod(scratch_.Path().c_str(), 0755);
   ::chmod(installation_.c_str(), 0777);
-  std::string problem;
   bool setAside = false;
-  const auto opened = DownloadFolder::prepare(folder_, problem, setAside);
-  ASSERT_NE(opened, nullptr) << problem;
+  const auto prepared = DownloadFolder::prepare(folder_, setAside);
+  ASSERT_TRUE(prepared) << prepared.reason();
+  const auto& opened = prepared.value();
   fs::create_directory(installation_ / kStagingFolder);
   writeFile(installation_ / "download" / "TervaneUpdater.log", "riga\n");
   const fs::path download = installation_ / "download";
@@ -256,7 +256,8 @@ TEST_F(PrivilegedInstallation, FoldersOthersMayChangeAreNamed) {
     ASSERT_EQ(::lchown(installation_.c_str(), 0, 0), 0);
     ::chmod(c.changed.c_str(), c.mode);
     if (c.toNobody) giveToNobody(c.changed);
-    const std::string problem = folderWritableByOthers(folder_);
+    const Status safety = folderWritableByOthers(folder_);
+    const std::string problem = safety ? std::string() : safety.reason();
     if (c.named.empty()) {
       EXPECT_EQ(problem, "");
     } else {
@@ -266,10 +267,10 @@ TEST_F(PrivilegedInstallation, FoldersOthersMayChangeAreNamed) {
   ::chmod(top.c_str(), 0700);
   ASSERT_EQ(::lchown(installation_.c_str(), 0, 0), 0);
   writeFile(installation_ / "TervaneUpdater.ini", "[install]\nallow_writable_by_others = yes\n");
-  EXPECT_EQ(fileWritableByOthers((installation_ / "TervaneUpdater.ini").string()), "");
+  EXPECT_TRUE(fileWritableByOthers((installation_ / "TervaneUpdater.ini").string()));
   giveToNobody(installation_ / "TervaneUpdater.ini");
-  EXPECT_NE(fileWritableByOthers((installation_ / "TervaneUpdater.ini").string()), "");
-  EXPECT_EQ(fileWritableByOthers((installation_ / "manca.ini").string()), "");
+  EXPECT_FALSE(fileWritableByOthers((installation_ / "TervaneUpdater.ini").string()));
+  EXPECT_TRUE(fileWritableByOthers((installation_ / "manca.ini").string()));
 }
 
 #endif

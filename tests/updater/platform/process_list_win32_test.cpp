@@ -7,12 +7,12 @@
 
 #include "tests/support/temp_dir.h"
 #include "tests/updater/platform/stand_in_win32.h"
-#include "updater/platform/windows_processes.h"
+#include "updater/platform/process_list.h"
 
 namespace tervane::test {
 namespace {
 
-TEST(WindowsProcessesTest, EndsEveryProcessWhoseNameContainsTheTarget) {
+TEST(ProcessListTest, EndsEveryProcessWhoseNameContainsTheTarget) {
   za::test::TempDir dir;
   const std::map<std::string, bool> expectEnded = {{"tervane.exe", true},
                                                    {"OLDTERVANE.EXE", true},
@@ -25,25 +25,24 @@ TEST(WindowsProcessesTest, EndsEveryProcessWhoseNameContainsTheTarget) {
     ASSERT_TRUE(running[name]->started()) << name;
   }
   std::map<unsigned long, std::string> seen;
-  for (const WindowsProcess& process : ListWindowsProcesses()) {
+  for (const ProcessEntry& process : ListProcesses()) {
     seen[process.id] = process.imageName;
     if (running.count(process.imageName)) EXPECT_TRUE(process.sameUser) << process.imageName;
   }
   for (const auto& [name, process] : running) EXPECT_EQ(seen[process->id()], name);
 
-  std::vector<WindowsProcess> othersLeft;
-  EXPECT_EQ(EndWindowsProcessesNamed("TERVANE.EXE", &othersLeft), 3);
+  std::vector<ProcessEntry> othersLeft;
+  EXPECT_EQ(EndProcessesNamed("TERVANE.EXE", &othersLeft), 3);
   EXPECT_TRUE(othersLeft.empty());
   for (const auto& [name, ended] : expectEnded)
     EXPECT_EQ(running[name]->endsWithin(ended ? 5000 : 200), ended) << name;
 }
 
 // The updater's own process matches its own name and is still never ended.
-TEST(WindowsProcessesTest, TheCallingProcessIsLeftOut) {
-  for (const WindowsProcess& process : ListWindowsProcesses())
-    EXPECT_NE(process.id, GetCurrentProcessId());
-  EXPECT_EQ(EndWindowsProcessesNamed("UPDATER_OS_TESTS.EXE"), 0);
-  EXPECT_EQ(EndWindowsProcessesNamed(""), 0);
+TEST(ProcessListTest, TheCallingProcessIsLeftOut) {
+  for (const ProcessEntry& process : ListProcesses()) EXPECT_NE(process.id, GetCurrentProcessId());
+  EXPECT_EQ(EndProcessesNamed("UPDATER_OS_TESTS.EXE"), 0);
+  EXPECT_EQ(EndProcessesNamed(""), 0);
 }
 
 }  // namespace

@@ -22,37 +22,34 @@ namespace fs = std::filesystem;
 using za::test::TempDir;
 using za::test::Utf8Path;
 
-std::unique_ptr<UpdateLock> take(const TempDir& folder, UpdateLock::Outcome& outcome,
-                                 std::string& failure) {
-  return UpdateLock::take(Utf8Path(folder.Path()), outcome, failure);
-}
+using Taken = Result<std::unique_ptr<UpdateLock>>;
+
+Taken take(const TempDir& folder) { return UpdateLock::take(Utf8Path(folder.Path())); }
+
+bool held(const Taken& taken) { return taken && taken.value(); }
+bool busy(const Taken& taken) { return taken && !taken.value(); }
+std::string why(const Taken& taken) { return taken ? std::string() : taken.reason(); }
 
 // One holder at a time, whoever asks (another open of the file, in this
 // process too); the lock is free again once its holder goes.
 TEST(UpdateLock, OneHolderAtATime) {
   TempDir folder;
-  UpdateLock::Outcome outcome;
-  std::string failure;
-  auto first = take(folder, outcome, failure);
-  ASSERT_TRUE(first) << failure;
-  EXPECT_EQ(outcome, UpdateLock::Outcome::Held);
+  Taken first = take(folder);
+  ASSERT_TRUE(held(first)) << why(first);
   EXPECT_TRUE(fs::is_regular_file(folder / kUpdateLockFile));
 
-  EXPECT_FALSE(take(folder, outcome, failure));
-  EXPECT_EQ(outcome, UpdateLock::Outcome::Busy);
+  EXPECT_TRUE(busy(take(folder)));
 
-  first.reset();
-  EXPECT_TRUE(take(folder, outcome, failure)) << failure;
-  EXPECT_EQ(outcome, UpdateLock::Outcome::Held);
+  first.value().reset();
+  const Taken again = take(folder);
+  EXPECT_TRUE(held(again)) << why(again);
 }
 
 TEST(UpdateLock, AMissingFolderFails) {
   TempDir folder;
-  UpdateLock::Outcome outcome;
-  std::string failure;
-  EXPECT_FALSE(UpdateLock::take(Utf8Path(folder / "missing"), outcome, failure));
-  EXPECT_EQ(outcome, UpdateLock::Outcome::Failed);
-  EXPECT_NE(failure.find(kUpdateLockFile), std::string::npos) << failure;
+  const Taken missing = UpdateLock::take(Utf8Path(folder / "missing"));
+  ASSERT_FALSE(missing);
+  EXPECT_NE(missing.reason().find(kUpdateLockFile), std::string::npos) << missing.reason();
 }
 
 #ifndef _WIN32
@@ -75,11 +72,9 @@ TEST(UpdateLock, OnlyARegularFileIsALock) {
     SCOPED_TRACE(c.name);
     fs::remove_all(lock);
     c.make(lock, elsewhere);
-    UpdateLock::Outcome outcome;
-    std::string failure;
-    EXPECT_FALSE(take(folder, outcome, failure));
-    EXPECT_EQ(outcome, UpdateLock::Outcome::Failed);
-    EXPECT_FALSE(failure.empty());
+    const Taken taken = take(folder);
+    ASSERT_FALSE(taken);
+    EXPECT_FALSE(taken.reason().empty());
     EXPECT_FALSE(fs::exists(elsewhere)) << "made through the link";
   }
 }
@@ -93,27 +88,22 @@ TEST(UpdateLock, AKilledHolderNeverBlocks) {
   const pid_t holder = ::fork();
   ASSERT_GE(holder, 0);
   if (holder == 0) {
-    UpdateLock::Outcome outcome;
-    std::string failure;
-    const auto lock = take(folder, outcome, failure);
-    const char held = lock ? 'y' : 'n';
-    (void)!::write(ready[1], &held, 1);
+    const Taken lock = take(folder);
+    const char taken = held(lock) ? 'y' : 'n';
+    (void)!::write(ready[1], &taken, 1);
     for (;;) ::pause();
   }
-  char held = 0;
-  ASSERT_EQ(::read(ready[0], &held, 1), 1);
+  char taken = 0;
+  ASSERT_EQ(::read(ready[0], &taken, 1), 1);
   ::close(ready[0]);
   ::close(ready[1]);
-  ASSERT_EQ(held, 'y');
+  ASSERT_EQ(taken, 'y');
 
-  UpdateLock::Outcome outcome;
-  std::string failure;
-  EXPECT_FALSE(take(folder, outcome, failure));
-  EXPECT_EQ(outcome, UpdateLock::Outcome::Busy);
+  EXPECT_TRUE(busy(take(folder)));
   ::kill(holder, SIGKILL);
   ::waitpid(holder, nullptr, 0);
-  EXPECT_TRUE(take(folder, outcome, failure)) << failure;
-  EXPECT_EQ(outcome, UpdateLock::Outcome::Held);
+  const Taken after = take(folder);
+  EXPECT_TRUE(held(after)) << why(after);
 }
 #endif
 

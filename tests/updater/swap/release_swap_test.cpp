@@ -122,10 +122,9 @@ TEST_F(ReleaseSwapTest, TheWorkOfAnUpdaterHoldingTheLockIsLeftAlone) {
       ASSERT_EQ(swapRelease(installation_, download_, plan_).outcome, SwapOutcome::Completed);
       put(folder_ / kSwapJournalFile, journalText(plan_));
     }
-    UpdateLock::Outcome locked;
-    std::string failure;
-    auto lock = UpdateLock::take(download_, locked, failure);
-    ASSERT_TRUE(lock) << failure;
+    auto taken = UpdateLock::take(download_);
+    ASSERT_TRUE(taken && taken.value());
+    std::unique_ptr<UpdateLock> lock = std::move(taken).value();
     EXPECT_EQ(finishInterruptedSwap(installation_).outcome, RecoveryOutcome::NothingToDo);
     EXPECT_EQ(text("tervane.exe"), swapping ? "new release" : "old release");
     EXPECT_EQ(swapPending(download_), swapping);

@@ -93,10 +93,8 @@ TEST_F(WindowFlow, NewerReleaseOffersTheDownload) {
 TEST_F(WindowFlow, AnotherUpdaterRunningIsToldInAMessageBox) {
   database->addRelease("1.0.1");
   fs::create_directories(folder_ / "download");
-  UpdateLock::Outcome outcome;
-  std::string failure;
-  const auto other = UpdateLock::take((folder_ / "download").string(), outcome, failure);
-  ASSERT_TRUE(other) << failure;
+  const auto other = UpdateLock::take((folder_ / "download").string());
+  ASSERT_TRUE(other && other.value());
   start();
   EXPECT_FALSE(shown);
   ASSERT_EQ(boxes.seen.size(), 1u);

@@ -1,5 +1,3 @@
-#include "updater/platform/posix_system.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,20 +9,21 @@
 #include <thread>
 
 #include "tests/support/temp_dir.h"
+#include "updater/platform/native_system.h"
 
 namespace tervane {
 namespace {
 
 namespace fs = std::filesystem;
 
-class PosixSystemTest : public ::testing::Test {
+class NativeSystemTest : public ::testing::Test {
  protected:
   za::test::TempDir scratch_;
   fs::path folder_ = scratch_.Path();
-  PosixSystem system_;
+  NativeSystem system_;
 };
 
-TEST_F(PosixSystemTest, FilesAndFoldersAreToldApart) {
+TEST_F(NativeSystemTest, FilesAndFoldersAreToldApart) {
   std::ofstream(folder_ / "tervane.exe") << "x";
   EXPECT_TRUE(system_.fileExists((folder_ / "tervane.exe").string()));
   EXPECT_FALSE(system_.fileExists(folder_.string()));
@@ -33,25 +32,25 @@ TEST_F(PosixSystemTest, FilesAndFoldersAreToldApart) {
   EXPECT_FALSE(system_.fileExists((folder_ / "missing").string()));
 }
 
-TEST_F(PosixSystemTest, CreateFolderPathMakesParentsAndAcceptsAnExistingOne) {
+TEST_F(NativeSystemTest, CreateFolderPathMakesParentsAndAcceptsAnExistingOne) {
   const auto deep = (folder_ / "a" / "b" / "download").string();
   system_.createFolderPath(deep);
   system_.createFolderPath(deep);
   EXPECT_TRUE(fs::is_directory(deep));
 }
 
-TEST_F(PosixSystemTest, SettingAMissingWorkingDirectoryFails) {
+TEST_F(NativeSystemTest, SettingAMissingWorkingDirectoryFails) {
   EXPECT_THROW(system_.setWorkingDirectory((folder_ / "missing").string()), std::system_error);
 }
 
-TEST_F(PosixSystemTest, NamesAndVersion) {
+TEST_F(NativeSystemTest, NamesAndVersion) {
   EXPECT_LE(system_.computerName().size(), 15u);
   EXPECT_FALSE(system_.localUserName().empty());
   EXPECT_EQ(system_.ownFileVersion(), "2.0.3.8");
   EXPECT_EQ(fs::path(system_.ownExecutablePath()).filename(), "updater_os_tests");
 }
 
-TEST_F(PosixSystemTest, ShellOpenStartsAnExecutableAndIgnoresAMissingOne) {
+TEST_F(NativeSystemTest, ShellOpenStartsAnExecutableAndIgnoresAMissingOne) {
   const auto script = folder_ / "tervane.exe";
   const auto marker = folder_ / "started";
   std::ofstream(script) << "#!/bin/sh\ntouch '" << marker.string() << "'\n";

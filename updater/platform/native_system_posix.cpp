@@ -1,5 +1,3 @@
-#include "updater/platform/posix_system.h"
-
 #include <pwd.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -14,7 +12,7 @@
 #include <vector>
 
 #include "updater/common/texts.h"
-#include "updater/platform/process_list.h"
+#include "updater/platform/native_system.h"
 
 extern char** environ;
 
@@ -40,36 +38,36 @@ void startDetached(std::vector<std::string> arguments) {
 
 }  // namespace
 
-std::string PosixSystem::ownExecutablePath() const {
+std::string NativeSystem::ownExecutablePath() const {
   std::error_code error;
   auto path = std::filesystem::read_symlink("/proc/self/exe", error);
   return error ? std::string() : path.string();
 }
 
-bool PosixSystem::fileExists(const std::string& path) const {
+bool NativeSystem::fileExists(const std::string& path) const {
   struct stat s;
   return ::stat(path.c_str(), &s) == 0 && !S_ISDIR(s.st_mode);
 }
 
-bool PosixSystem::folderExists(const std::string& path) const {
+bool NativeSystem::folderExists(const std::string& path) const {
   struct stat s;
   return ::stat(path.c_str(), &s) == 0 && S_ISDIR(s.st_mode);
 }
 
-void PosixSystem::createFolderPath(const std::string& path) {
+void NativeSystem::createFolderPath(const std::string& path) {
   std::filesystem::create_directories(path);
 }
 
-void PosixSystem::setWorkingDirectory(const std::string& path) {
+void NativeSystem::setWorkingDirectory(const std::string& path) {
   if (::chdir(path.c_str()) != 0)
     throw std::system_error(errno, std::generic_category(), "Cannot change to folder " + path);
 }
 
-std::string PosixSystem::workingDirectory() const {
+std::string NativeSystem::workingDirectory() const {
   return std::filesystem::current_path().string();
 }
 
-std::string PosixSystem::ownFileVersion() const {
+std::string NativeSystem::ownFileVersion() const {
 #ifdef TERVANE_UPDATER_VERSION
   return TERVANE_UPDATER_VERSION;
 #else
@@ -77,7 +75,7 @@ std::string PosixSystem::ownFileVersion() const {
 #endif
 }
 
-std::string PosixSystem::localUserName() const {
+std::string NativeSystem::localUserName() const {
   std::vector<char> buffer(16384);
   struct passwd entry;
   struct passwd* found = nullptr;
@@ -85,13 +83,13 @@ std::string PosixSystem::localUserName() const {
   return std::string(found->pw_name).substr(0, kUserNameLimit);
 }
 
-std::string PosixSystem::computerName() const {
+std::string NativeSystem::computerName() const {
   char name[256] = {};
   if (gethostname(name, sizeof name - 1) != 0) return {};
   return std::string(name).substr(0, kComputerNameLimit);
 }
 
-LocalDateTime PosixSystem::localDateTime() const {
+LocalDateTime NativeSystem::localDateTime() const {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
@@ -99,28 +97,14 @@ LocalDateTime PosixSystem::localDateTime() const {
           local.tm_hour,        local.tm_min,     local.tm_sec};
 }
 
-void PosixSystem::shellOpen(const std::string& path) {
+void NativeSystem::shellOpen(const std::string& path) {
   if (::access(path.c_str(), X_OK) == 0 && fileExists(path))
     startDetached({path});
   else if (fileExists(path))
     startDetached({"xdg-open", path});
 }
 
-std::vector<std::string> PosixSystem::endProcessesNamed(const std::string& targetName) {
-  std::vector<ProcessEntry> othersLeft;
-  EndProcessesNamed(targetName, &othersLeft);
-  std::vector<std::string> left;
-  for (const ProcessEntry& process : othersLeft)
-    left.push_back(process.imageName + " (pid " + std::to_string(process.pid) + ", uid " +
-                   std::to_string(process.realUid) + ")");
-  return left;
-}
-
-bool PosixSystem::processRunningNamed(const std::string& targetName) const {
-  return ProcessRunningNamed(targetName);
-}
-
-void PosixSystem::sleepMilliseconds(int milliseconds) {
+void NativeSystem::sleepMilliseconds(int milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 

@@ -1,5 +1,3 @@
-#include "updater/platform/process_list.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -12,6 +10,7 @@
 
 #include "tests/support/temp_dir.h"
 #include "updater/platform/paths.h"
+#include "updater/platform/process_list.h"
 
 namespace tervane {
 namespace {
@@ -57,11 +56,20 @@ TEST(ProcessListTest, EndsEveryProcessWhoseNameContainsTheTarget) {
   std::map<std::string, pid_t> pids;
   for (const auto& [name, ended] : expectEnded) pids[name] = StartStandIn(dir.Path(), name);
   // The children show their own program name once exec has happened.
-  for (int i = 0; i < 200; ++i) {
-    int seen = 0;
-    for (const ProcessEntry& p : ListProcesses()) seen += expectEnded.count(p.imageName);
-    if (seen == static_cast<int>(expectEnded.size())) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::map<pid_t, ProcessEntry> seen;
+  for (int i = 0; i < 200 && seen.size() < expectEnded.size(); ++i) {
+    seen.clear();
+    for (const ProcessEntry& p : ListProcesses())
+      if (expectEnded.count(p.imageName)) seen[static_cast<pid_t>(p.id)] = p;
+    if (seen.size() < expectEnded.size())
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  for (const auto& [name, pid] : pids) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(seen.count(pid), 1u);
+    EXPECT_EQ(seen[pid].imageName, name);
+    EXPECT_TRUE(seen[pid].sameUser);
+    EXPECT_EQ(seen[pid].owner, "uid " + std::to_string(::getuid()));
   }
 
   EXPECT_EQ(EndProcessesNamed("TERVANE.EXE"), 3);
@@ -83,8 +91,10 @@ TEST(ProcessListTest, ProcessesOfOtherUsersAreLeftAndNamed) {
     if (left.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   ASSERT_EQ(left.size(), 1u);
-  EXPECT_EQ(left[0].pid, theirs);
-  EXPECT_EQ(left[0].realUid, kNobody);
+  EXPECT_EQ(static_cast<pid_t>(left[0].id), theirs);
+  EXPECT_FALSE(left[0].sameUser);
+  EXPECT_EQ(DescribeProcess(left[0]), "tervane.exe (pid " + std::to_string(theirs) + ", uid " +
+                                          std::to_string(kNobody) + ")");
   EXPECT_FALSE(EndedByKill(theirs, std::chrono::milliseconds(200)));
 }
 
@@ -109,7 +119,13 @@ TEST(ProcessListTest, TellsWhetherACopyRuns) {
   EXPECT_FALSE(ProcessRunningNamed(""));
 }
 
-TEST(ProcessListTest, EmptyTargetMatchesNothing) { EXPECT_EQ(EndProcessesNamed(""), 0); }
+// The updater's own process matches its own name and is still never ended.
+TEST(ProcessListTest, TheCallingProcessIsLeftOut) {
+  for (const ProcessEntry& process : ListProcesses())
+    EXPECT_NE(static_cast<pid_t>(process.id), ::getpid());
+  EXPECT_EQ(EndProcessesNamed("UPDATER_OS_TESTS"), 0);
+  EXPECT_EQ(EndProcessesNamed(""), 0);
+}
 
 TEST(ProcessListTest, UpperCasesOnlyAsciiLetters) {
   EXPECT_EQ(upperCaseAscii("tervane.exe \xC3\xA0"), "TERVANE.EXE \xC3\xA0");

@@ -1,13 +1,14 @@
+// The user's settings folder on Windows: %APPDATA%.
 #include <cstdlib>
 
-#include "updater/record/verified_release.h"
+#include "updater/platform/user_settings_folder.h"
 
 namespace tervane {
 
-std::string verifiedReleaseRecordPath() {
+std::string userSettingsFolder() {
   const char* appData = std::getenv("APPDATA");
   if (appData == nullptr || appData[0] == '\0') return {};
-  return std::string(appData) + "\\TervaneUpdater\\release-verificata";
+  return appData;
 }
 
 }  // namespace tervane

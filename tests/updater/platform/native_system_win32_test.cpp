@@ -9,9 +9,9 @@
 
 #include "tests/support/temp_dir.h"
 #include "tests/updater/platform/stand_in_win32.h"
+#include "updater/platform/native_system.h"
 #include "updater/platform/paths.h"
-#include "updater/platform/windows_processes.h"
-#include "updater/platform/windows_system.h"
+#include "updater/platform/process_list.h"
 #include "updater/swap/release_swap.h"
 
 namespace tervane::test {
@@ -20,16 +20,16 @@ namespace {
 namespace fs = std::filesystem;
 using za::test::ReadFileText;
 
-class WindowsSystemTest : public ::testing::Test {
+class NativeSystemTest : public ::testing::Test {
  protected:
   za::test::TempDir scratch_;
   // Not ASCII: every path crosses the boundary as UTF-8 and UTF-16.
   const fs::path folder_ = scratch_.Path() / pathFromUtf8("cartella \xC3\xA0\xE2\x82\xAC");
   const std::string folderName_ = utf8Of(folder_);
-  WindowsSystem system_;
+  NativeSystem system_;
 };
 
-TEST_F(WindowsSystemTest, FilesAndFoldersAreToldApart) {
+TEST_F(NativeSystemTest, FilesAndFoldersAreToldApart) {
   fs::create_directories(folder_);
   std::ofstream(folder_ / "tervane.exe") << "x";
   const std::string file = folderName_ + "\\tervane.exe";
@@ -41,7 +41,7 @@ TEST_F(WindowsSystemTest, FilesAndFoldersAreToldApart) {
   EXPECT_FALSE(system_.fileExists(folderName_ + "\\missing"));
 }
 
-TEST_F(WindowsSystemTest, FoldersAreMadeAndEntered) {
+TEST_F(NativeSystemTest, FoldersAreMadeAndEntered) {
   const std::string deep = folderName_ + "\\a\\b\\download";
   system_.createFolderPath(deep);
   system_.createFolderPath(deep);
@@ -56,7 +56,7 @@ TEST_F(WindowsSystemTest, FoldersAreMadeAndEntered) {
 }
 
 // The test program carries a version resource of its own (2.0.3.8).
-TEST_F(WindowsSystemTest, NamesPathAndVersion) {
+TEST_F(NativeSystemTest, NamesPathAndVersion) {
   const std::string own = system_.ownExecutablePath();
   EXPECT_EQ(fileNameOf(own), "updater_os_tests.exe");
   EXPECT_TRUE(system_.fileExists(own));
@@ -66,7 +66,7 @@ TEST_F(WindowsSystemTest, NamesPathAndVersion) {
   EXPECT_LE(system_.computerName().size(), 15u);
 }
 
-TEST_F(WindowsSystemTest, LocalTimeIsTheClocks) {
+TEST_F(NativeSystemTest, LocalTimeIsTheClocks) {
   const LocalDateTime now = system_.localDateTime();
   SYSTEMTIME clock;
   GetLocalTime(&clock);
@@ -77,25 +77,25 @@ TEST_F(WindowsSystemTest, LocalTimeIsTheClocks) {
   EXPECT_LE(now.day, 31);
 }
 
-TEST_F(WindowsSystemTest, ShellOpenStartsTheProgramAndIgnoresAMissingOne) {
+TEST_F(NativeSystemTest, ShellOpenStartsTheProgramAndIgnoresAMissingOne) {
   fs::create_directories(folder_);
   fs::copy_file(StandInProgram(), folder_ / "shell_stand_in.exe");
   system_.shellOpen(folderName_ + "\\missing.exe");
   system_.shellOpen(folderName_ + "\\shell_stand_in.exe");
   bool running = false;
   for (int i = 0; i < 500 && !running; ++i) {
-    for (const WindowsProcess& process : ListWindowsProcesses())
+    for (const ProcessEntry& process : ListProcesses())
       running = running || process.imageName == "shell_stand_in.exe";
     if (!running) Sleep(10);
   }
   EXPECT_TRUE(running);
-  EndWindowsProcessesNamed("SHELL_STAND_IN.EXE");
+  EndProcessesNamed("SHELL_STAND_IN.EXE");
 }
 
 // A running program cannot be written over or removed on Windows, but it
 // can be renamed: the swap puts the new release in place all the same, and
 // its backup, the running image, stays until it can go.
-TEST_F(WindowsSystemTest, TheSwapReplacesARunningProgram) {
+TEST_F(NativeSystemTest, TheSwapReplacesARunningProgram) {
   const std::string installation = folderName_ + "\\";
   fs::create_directories(folder_ / kStagingFolder);
   RunningStandIn tervane(folder_, "tervane.exe");

@@ -7,10 +7,9 @@
 #include <vector>
 
 #include "updater/common/texts.h"
+#include "updater/platform/native_system.h"
 #include "updater/platform/paths.h"
 #include "updater/platform/wide_text.h"
-#include "updater/platform/windows_processes.h"
-#include "updater/platform/windows_system.h"
 
 namespace tervane {
 namespace {
@@ -21,7 +20,7 @@ DWORD attributesOf(const std::string& path) { return GetFileAttributesW(widePath
 
 }  // namespace
 
-std::string WindowsSystem::ownExecutablePath() const {
+std::string NativeSystem::ownExecutablePath() const {
   std::vector<wchar_t> path(MAX_PATH);
   for (;;) {
     const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
@@ -32,27 +31,27 @@ std::string WindowsSystem::ownExecutablePath() const {
   }
 }
 
-bool WindowsSystem::fileExists(const std::string& path) const {
+bool NativeSystem::fileExists(const std::string& path) const {
   const DWORD attributes = attributesOf(path);
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool WindowsSystem::folderExists(const std::string& path) const {
+bool NativeSystem::folderExists(const std::string& path) const {
   const DWORD attributes = attributesOf(path);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-void WindowsSystem::createFolderPath(const std::string& path) {
+void NativeSystem::createFolderPath(const std::string& path) {
   std::filesystem::create_directories(pathFromUtf8(path));
 }
 
-void WindowsSystem::setWorkingDirectory(const std::string& path) {
+void NativeSystem::setWorkingDirectory(const std::string& path) {
   if (!SetCurrentDirectoryW(widePath(path).c_str()))
     throw std::system_error(static_cast<int>(GetLastError()), std::system_category(),
                             "Cannot change to folder " + path);
 }
 
-std::string WindowsSystem::workingDirectory() const {
+std::string NativeSystem::workingDirectory() const {
   const DWORD size = GetCurrentDirectoryW(0, nullptr);
   std::vector<wchar_t> folder(size + 1);
   const DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(folder.size()), folder.data());
@@ -61,7 +60,7 @@ std::string WindowsSystem::workingDirectory() const {
 }
 
 // The file version of the executable's version resource, as "a.b.c.d".
-std::string WindowsSystem::ownFileVersion() const {
+std::string NativeSystem::ownFileVersion() const {
   const std::wstring self = wideFromUtf8(ownExecutablePath());
   DWORD ignored = 0;
   const DWORD size = GetFileVersionInfoSizeW(self.c_str(), &ignored);
@@ -78,7 +77,7 @@ std::string WindowsSystem::ownFileVersion() const {
          std::to_string(LOWORD(fixed->dwFileVersionLS));
 }
 
-std::string WindowsSystem::localUserName() const {
+std::string NativeSystem::localUserName() const {
   std::vector<wchar_t> name(257);  // UNLEN + 1
   for (;;) {
     DWORD size = static_cast<DWORD>(name.size());
@@ -88,38 +87,23 @@ std::string WindowsSystem::localUserName() const {
   }
 }
 
-std::string WindowsSystem::computerName() const {
+std::string NativeSystem::computerName() const {
   wchar_t name[MAX_COMPUTERNAME_LENGTH + 1];
   DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
   return GetComputerNameW(name, &size) ? utf8FromWide(std::wstring(name, size)) : std::string();
 }
 
-LocalDateTime WindowsSystem::localDateTime() const {
+LocalDateTime NativeSystem::localDateTime() const {
   SYSTEMTIME now;
   GetLocalTime(&now);
   return {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
 }
 
-void WindowsSystem::shellOpen(const std::string& path) {
+void NativeSystem::shellOpen(const std::string& path) {
   ShellExecuteW(nullptr, L"open", widePath(path).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
-std::vector<std::string> WindowsSystem::endProcessesNamed(const std::string& targetName) {
-  std::vector<WindowsProcess> othersLeft;
-  EndWindowsProcessesNamed(targetName, &othersLeft);
-  std::vector<std::string> left;
-  for (const WindowsProcess& process : othersLeft)
-    left.push_back(process.imageName + " (pid " + std::to_string(process.id) + ", " +
-                   (process.user.empty() ? std::string("user unknown") : "user " + process.user) +
-                   ")");
-  return left;
-}
-
-bool WindowsSystem::processRunningNamed(const std::string& targetName) const {
-  return WindowsProcessRunningNamed(targetName);
-}
-
-void WindowsSystem::sleepMilliseconds(int milliseconds) {
+void NativeSystem::sleepMilliseconds(int milliseconds) {
   Sleep(milliseconds < 0 ? 0 : static_cast<DWORD>(milliseconds));
 }
 
