@@ -123,9 +123,11 @@ Result<StagedFiles> stageRelease(const std::string& archivePath, const std::stri
   std::error_code error;
   if (!removeStagingFolder(download) || !fs::create_directory(pathFromUtf8(stagingFolder), error))
     return refused(notStagedReason(texts::kCannotStage + installation + kStagingFolder, {}));
-  // Open would create an empty archive in place of a missing one.
+  // Open would create an empty archive in place of a missing one. The
+  // archive may be named through a handle held open, a link to follow.
+  const fs::file_status archive = fs::status(pathFromUtf8(archivePath), error);
   Result<StagedFiles> staged =
-      entryKindAt(archivePath) != EntryKind::File
+      !fs::exists(archive) || fs::is_directory(archive)
           ? refused(notStagedReason(texts::kArchiveMissing + archivePath, {}))
           : stageArchive(archivePath, installation, stagingFolder + "/", release, prompts);
   if (!staged) removeStagingFolder(download);
