@@ -84,7 +84,6 @@ void TZABaseArchiver::OpenWithMode(uint16_t mode) {
     throw EZAException::CreateByCodeFmt(neArchiveNotFound, this, {Utf8FromUtf16(FileName)});
   if (mode != fmCreate && InMemory) throw EZAException::CreateByCode(neInMemoryOpen, this);
   Close();
-  ExternalStream = false;
   FileMode = mode;
   RunOpeningSequence();
 }
@@ -106,10 +105,8 @@ void TZABaseArchiver::RunOpeningSequence() {
       ArchiveStream = std::make_unique<TFileStream>(NativePath(FileName), fmCreate);
     CurrentVolumeFileName = FileName;
     DirManager = std::make_unique<TZADirManager>(*ArchiveStream, DirectoryOptions());
-    VolumeNumberInfo.FirstVolume = true;
   } else {
     spanningMode_ = smNone;
-    VolumeNumberInfo.Reset();
     // The probe for the end record only decides the multi-volume mode, which
     // this reader leaves at smNone: a record of another disk, or none on a
     // removable drive, would call for volumes it does not read.
@@ -144,7 +141,6 @@ void TZABaseArchiver::Close() {
   DirManager.reset();
   operation_.ForgetLastFolder();
   operation_.DecodeBuffers.Release();
-  if (ExternalStream) (void)ArchiveStream.release();
   ArchiveStream.reset();
 }
 

@@ -47,7 +47,7 @@ class TZABaseArchiver : public TComponent {
   // ---- Extraction ----
 
   // Extracts the items matching fileMask and searchAttr, and not exclusionMask,
-  // below BaseDir. Raises neNotOpen, neUpdatePending; item failures go to
+  // below BaseDir. Raises neNotOpen; item failures go to
   // DoProcessFileFailure.
   void ExtractByMask(const std::u16string& fileMask, int32_t searchAttr,
                      const std::u16string& exclusionMask);
@@ -118,7 +118,9 @@ class TZABaseArchiver : public TComponent {
   TZASpanningOptions SpanningOptions;
   std::u16string SFXStub;  // writing only
   TZAOptions Options;
-  bool InMemory = false;  // stored, not acted on
+  // The archive lives in memory: Open makes a new, empty one there, and
+  // OpenWithMode with any mode but fmCreate raises neInMemoryOpen.
+  bool InMemory = false;
 
   TZAFileProgressEvent OnFileProgress;
   TZAProgressEvent OnOverallProgress;
@@ -182,12 +184,9 @@ class TZABaseArchiver : public TComponent {
   bool RecoverDamagedArchives = true;
   uint16_t FileMode = 0;
   std::unique_ptr<TStream> ArchiveStream;
-  bool ExternalStream = false;  // never set: the component always owns its stream
   std::unique_ptr<TZADirManager> DirManager;
   std::u16string CurrentVolumeFileName;
-  int32_t UpdateCount = 0;      // open update transactions; nothing opens one
   uint16_t NewEntryMethod = 0;  // method code for new entries; writing only
-  TZAVolumeNumberInfo VolumeNumberInfo;
 
  protected:
   // The Zip64 setting is TZipArchive's, but its base value is set here.

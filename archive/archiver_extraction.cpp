@@ -4,6 +4,7 @@
 
 #include "archive/archiver.h"
 #include "archive/component_decode_target.h"
+#include "archive/component_hosts.h"
 #include "archive/crypto/item_decryption.h"
 #include "archive/errors.h"
 #include "archive/extraction/extract.h"
@@ -23,7 +24,6 @@ constexpr double kFullProgress = 100.0;
 void TZABaseArchiver::ExtractByMask(const std::u16string& fileMask, int32_t searchAttr,
                                     const std::u16string& exclusionMask) {
   if (!OpenFlag) throw EZAException::CreateByCode(neNotOpen, this);
-  if (UpdateCount > 0) throw EZAException::CreateByCode(neUpdatePending, this);
   SelectByMask(fileMask, searchAttr, exclusionMask);
   ProcessSelectedItems(poExtract);
 }
@@ -85,7 +85,8 @@ bool TZABaseArchiver::ProcessItemOnce(int32_t index, const std::u16string& fileN
     TDiscardingStream discarded;
     ExtractItemToStream(index, discarded);
   } else {
-    ExtractItemToFile(*this, operation_, index, fileName, targetFolder);
+    TComponentExtractionHost host(*this);
+    ExtractItemToFile(host, operation_, index, fileName, targetFolder);
   }
   if (!ReportItemProgress(name, operation, kFullProgress, ppEnd, cancel)) return false;
   ++operation_.ProcessedCount;
@@ -111,7 +112,8 @@ void TZABaseArchiver::ExtractItemToStream(int32_t index, TStream& out) {
   if (item.IsFolderWithData() && !ExtractCorruptedFiles)
     throw EZAException::CreateByCode(neEntryDataInvalid, this);
   ArchiveStream->Seek(static_cast<int64_t>(item.HeaderOffset()));
-  TItemDecryption decryption(*this, item);
+  TComponentPasswordSource passwords(*this);
+  TItemDecryption decryption(passwords, item);
   TComponentDecodeTarget target(*this, operation_, out, item);
   const TItemDecodeRules rules{DirManager->CentralDirStart, ExtractCorruptedFiles};
   const bool passed =

@@ -70,7 +70,6 @@ bool TZABaseArchiver::FindFirstItem(const std::u16string& mask, TZAArchiveItem& 
   TInternalSearchRec& state = item.SearchState;
   state = TInternalSearchRec{};
   state.ExcludeMask = exclusionMask;
-  state.UseMaskLists = false;
   state.SearchAttributes = static_cast<uint32_t>(searchAttr);
   state.HasWildcards = normalised.find_first_of(u"*?") != std::u16string::npos;
   state.ItemIndex = 0;

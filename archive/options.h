@@ -40,13 +40,4 @@ class TZASpanningOptions {
   int64_t customVolumeSize_ = 0;
 };
 
-// Which volume of a multi-volume set is open: bookkeeping only.
-struct TZAVolumeNumberInfo {
-  int32_t VolumeNumber = 0;
-  bool FirstVolume = false;
-  bool LastVolume = false;
-
-  void Reset() { *this = TZAVolumeNumberInfo{}; }
-};
-
 }  // namespace za

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "archive/archiver.h"
 #include "archive/crypto/crypto_backend.h"
 #include "archive/crypto/encryption_recognition.h"
 #include "archive/format/zip_records.h"
@@ -48,15 +47,15 @@ struct RefusedPasswords {
 
 }  // namespace
 
-TItemDecryption::TItemDecryption(TZABaseArchiver& archiver, const TDirItem& item)
-    : archiver_(archiver),
+TItemDecryption::TItemDecryption(TPasswordSource& passwords, const TDirItem& item)
+    : passwords_(passwords),
       item_(item),
       encrypted_(item.IsEncrypted()),
       crcStored_(AesFieldStoresCrc(item)) {
   if (UsesAes(item)) {
     aes_ = std::make_unique<TAESCryptoTransform>(AesKeyBits(item.EncryptionAlgorithm));
     aes_->SetMode(TZACryptoTransform::tmDecipher);
-    aes_->AssignPassword(archiver_.Password());
+    aes_->AssignPassword(passwords_.Password());
   }
 }
 
@@ -67,7 +66,7 @@ bool TItemDecryption::CheckPassword(TStream& archive, const TLocalCheckFields& l
   packedSize -=
       aes_ ? aes_->HeaderLength() + aes_->CodeLength() : TTraditionalCipher::kHeaderLength;
   const int64_t headerStart = archive.Position();
-  std::string& password = archiver_.PasswordStorage();
+  std::string& password = passwords_.Password();
   // An answer that was refused before for this item would be refused again,
   // and asking once more could go on without end: it ends the request, and
   // the item fails as one with a wrong password.
@@ -86,17 +85,17 @@ bool TItemDecryption::CheckPassword(TStream& archive, const TLocalCheckFields& l
     }
     if (fits) return true;
     refused.texts.push_back(password);
-    archiver_.DoPassword(item_.Name, password, skipped_);
+    passwords_.RequestPassword(item_.Name, password, skipped_);
     if (skipped_ || refused.Holds(password)) return false;
     if (aes_ && password != aes_->GetPassword()) aes_->AssignPassword(password);
   }
 }
 
 bool TItemDecryption::AskForAnotherPassword() {
-  std::string& password = archiver_.PasswordStorage();
+  std::string& password = passwords_.Password();
   std::string failed = password;
   bool cancelled = false;
-  archiver_.DoPassword(item_.Name, password, cancelled);
+  passwords_.RequestPassword(item_.Name, password, cancelled);
   const bool another = !cancelled && password != failed;
   SecureWipe(failed.data(), failed.size());
   // The AES keys come from the transform's own password, which the header

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "archive/crypto/aes_crypto_transform.h"
+#include "archive/crypto/password_source.h"
 #include "archive/crypto/traditional_cipher.h"
 #include "archive/decoding/decode_stages.h"
 #include "archive/format/dir_item.h"
@@ -12,16 +13,14 @@
 
 namespace za {
 
-class TZABaseArchiver;
-
 // The deciphering of one item's data, from the set-up before its local
 // header is read to the authentication after its last chunk. The keys and
 // the password copies it holds are wiped when it goes, however decoding ends.
 class TItemDecryption final : public TItemDecipher {
  public:
   // Set-up: for an AES item, makes the transform and derives keys from the
-  // component's Password.
-  TItemDecryption(TZABaseArchiver& archiver, const TDirItem& item);
+  // password in use.
+  TItemDecryption(TPasswordSource& passwords, const TDirItem& item);
   ~TItemDecryption() override;
   TItemDecryption(const TItemDecryption&) = delete;
   TItemDecryption& operator=(const TItemDecryption&) = delete;
@@ -36,8 +35,8 @@ class TItemDecryption final : public TItemDecipher {
   bool Skipped() const { return skipped_; }
 
   // From the stream's position (the start of the encryption header): reduces
-  // packedSize by the encryption's overhead and checks the component's
-  // Password, asking again through DoPassword until one fits, the item is
+  // packedSize by the encryption's overhead and checks the password in
+  // use, asking again through the password request until one fits, the item is
   // skipped, or the answer is a password this item refused already. Answers
   // false when skipped or refused (Skipped() tells which). Afterwards the stream stands at the
   // enciphered data. A short traditional header raises EReadError.
@@ -59,7 +58,7 @@ class TItemDecryption final : public TItemDecipher {
   bool Authenticate(TStream& archive) override;
 
  private:
-  TZABaseArchiver& archiver_;
+  TPasswordSource& passwords_;
   const TDirItem& item_;
   bool encrypted_;
   bool crcStored_;

@@ -6,17 +6,15 @@
 #include <cstring>
 #include <memory>
 
-#include "archive/archiver.h"
 #include "archive/errors.h"
 #include "archive/extraction/overwrite_rules.h"
-#include "archive/format/dir_manager.h"
 #include "archive/os/file_attributes.h"
 #include "archive/os/file_times.h"
 #include "archive/os/files.h"
 #include "archive/os/folders.h"
 #include "archive/os/path_confinement.h"
-#include "archive/os/replacement_file.h"
 #include "archive/os/unicode.h"
+#include "archive/replacement_file.h"
 #include "archive/selection/item_filter.h"
 
 namespace za {
@@ -52,9 +50,9 @@ std::string ShownPath(const std::u16string& path) {
 // the item. The folder opened last stays open in the operation's state.
 class ItemFilePlace {
  public:
-  ItemFilePlace(TZABaseArchiver& archiver, TOperationState& operation,
+  ItemFilePlace(TExtractionHost& host, TOperationState& operation,
                 const std::u16string& targetFolder)
-      : archiver_(archiver), operation_(operation), targetFolder_(targetFolder) {}
+      : host_(host), operation_(operation), targetFolder_(targetFolder) {}
 
   // The folder of name below the target: the previous file's when it is the
   // same, else opened (and made) now.
@@ -90,11 +88,11 @@ class ItemFilePlace {
     // Most targets do not exist yet; one lookup tells so. The handler asked
     // about an existing file may change the target, so it is looked at again.
     nativeTarget_ = folderPath_ + NativePath(FileNamePartOf(name_));
-    existing_ = EntryKindAt(nativeTarget_);
+    existing_ = EntryKindFollowingFolderLinks(nativeTarget_);
     bool renamed = false;
     if (existing_ == TEntryKind::FileEntry) {
       const std::u16string asked = target_;
-      if (!MayReplaceExistingFile(archiver_, item, name_, target_)) return false;
+      if (!MayReplaceExistingFile(host_, item, name_, target_)) return false;
       if (!LiesInside(target_, targetFolder_)) RefuseTarget();
       renamed = target_ != asked;
       if (renamed) {
@@ -144,17 +142,18 @@ class ItemFilePlace {
     operation_.LastFolder =
         TFolderBelow::Open(NativePath(targetFolder_), NativePath(folderPart), refusal);
     if (!operation_.LastFolder.IsOpen())
-      throw EZAException::CreateByCodeFmt(neCreateOutputDirectory, &archiver_,
+      throw EZAException::CreateByCodeFmt(neCreateOutputDirectory, host_.ErrorSource(),
                                           {nativeFolder_ + " (" + refusal + ")"});
     operation_.LastFolderMade = nativeFolder_;
     folderPath_ = operation_.LastFolder.Path();
   }
 
   [[noreturn]] void RefuseTarget() const {
-    throw EZAException::CreateByCodeFmt(neCreateOutputFile, &archiver_, {ShownPath(target_)});
+    throw EZAException::CreateByCodeFmt(neCreateOutputFile, host_.ErrorSource(),
+                                        {ShownPath(target_)});
   }
 
-  TZABaseArchiver& archiver_;
+  TExtractionHost& host_;
   TOperationState& operation_;
   const std::u16string& targetFolder_;  // ends with a separator
   std::u16string name_;                 // below the target folder
@@ -169,27 +168,29 @@ class ItemFilePlace {
 // Decodes the item into its replacement file and puts that in the target's
 // place. False when the operation was cancelled or the item skipped: the
 // replacement is then dropped and an existing file stays as it was.
-bool WriteItemFile(TZABaseArchiver& archiver, TOperationState& operation, int32_t index,
+bool WriteItemFile(TExtractionHost& host, TOperationState& operation, int32_t index,
                    uint32_t attributes, TReplacementFile& replacement, const ItemFilePlace& place) {
-  const TDirItem& item = archiver.DirManager->Items().ItemAt(index);
+  const TDirItem& item = host.ItemAt(index);
   const TNativeFile file = replacement.Stream().Handle();
   const int unixPermissions = UnixPermissionsOf(item.VersionMadeBy, attributes);
   // The item's own permission bits, when it has them, take the place of the
   // replaced file's.
-  const bool ownPermissions = archiver.Options.SetAttributes && unixPermissions != -1;
+  const bool ownPermissions = host.ExtractionOptions().SetAttributes && unixPermissions != -1;
   if (place.Replacing() && !ownPermissions) CarryOverPermissions(file, place.NativeTarget());
-  archiver.ExtractItemToStream(index, replacement.Stream());
+  host.DecodeItem(index, replacement.Stream());
 
   // The DOS stamp, and nothing more exact, sets the time: it is what the
   // if-newer and if-older rules compare, so extracting the same archive again
   // finds the file as old as its item. A refusal leaves the time as it is.
   SetModificationTime(file, item.ModDate, item.ModTime);
-  if (archiver.Options.FlushBuffers && replacement.OnRemovableDrive()) replacement.Flush();
+  if (host.ExtractionOptions().FlushBuffers && replacement.OnRemovableDrive()) replacement.Flush();
   if (operation.Cancelled || operation.ItemSkipped) return false;
-  if (archiver.Options.SetAttributes) replacement.ApplyAttributes(attributes, unixPermissions);
+  if (host.ExtractionOptions().SetAttributes)
+    replacement.ApplyAttributes(attributes, unixPermissions);
   if (!replacement.Commit()) {
     operation.OutputFileRefusal = errno;
-    throw EZAException::CreateByCodeFmt(neCreateOutputFile, &archiver, {ShownPath(place.Target())});
+    throw EZAException::CreateByCodeFmt(neCreateOutputFile, host.ErrorSource(),
+                                        {ShownPath(place.Target())});
   }
   return true;
 }
@@ -204,21 +205,21 @@ std::u16string ExtractionTargetFolder(const std::u16string& baseDir,
   return targetFolder;
 }
 
-void ExtractItemToFile(TZABaseArchiver& archiver, TOperationState& operation, int32_t index,
+void ExtractItemToFile(TExtractionHost& host, TOperationState& operation, int32_t index,
                        const std::u16string& fileName, const std::u16string& targetFolder) {
-  const TDirItem& item = archiver.DirManager->Items().ItemAt(index);
+  const TDirItem& item = host.ItemAt(index);
   operation.OutputFileRefusal = 0;
   std::u16string name = fileName;
   uint32_t attributes = item.ExternalAttributes;
-  archiver.DoExtractFile(name, attributes, item.Comment);
+  host.ConfirmExtract(name, attributes, item.Comment);
 
   // Nothing is written outside the target folder, whatever the name says or
   // the handler made of it.
   if (!IsConfinedPath(name))
-    throw EZAException::CreateByCodeFmt(neCreateOutputFile, &archiver,
+    throw EZAException::CreateByCodeFmt(neCreateOutputFile, host.ErrorSource(),
                                         {ShownPath(targetFolder + name)});
-  ItemFilePlace place(archiver, operation, targetFolder);
-  if (archiver.Options.CreateDirs)
+  ItemFilePlace place(host, operation, targetFolder);
+  if (host.ExtractionOptions().CreateDirs)
     place.TakeFolderOf(name);
   else
     place.TakeTargetFolderFor(FileNamePartOf(name));
@@ -226,13 +227,14 @@ void ExtractItemToFile(TZABaseArchiver& archiver, TOperationState& operation, in
     // A folder never takes the place of data: one whose sizes say it holds
     // data fails, and packed bytes (some writers deflate an empty folder into
     // two) must decode to nothing and pass their checks.
-    if (item.IsFolderWithData()) throw EZAException::CreateByCode(neEntryDataInvalid, &archiver);
+    if (item.IsFolderWithData())
+      throw EZAException::CreateByCode(neEntryDataInvalid, host.ErrorSource());
     if (item.PackedSize() != 0) {
       TDiscardingStream nothing;
-      archiver.ExtractItemToStream(index, nothing);
+      host.DecodeItem(index, nothing);
       if (operation.Cancelled || operation.ItemSkipped) return;
     }
-    if (archiver.Options.CreateDirs) place.MakeFolderItem();
+    if (host.ExtractionOptions().CreateDirs) place.MakeFolderItem();
     ++operation.WrittenCount;
     return;
   }
@@ -243,9 +245,10 @@ void ExtractItemToFile(TZABaseArchiver& archiver, TOperationState& operation, in
   // the system's reason is kept beside them.
   if (!replacement) {
     operation.OutputFileRefusal = errno;
-    throw EZAException::CreateByCodeFmt(neCreateOutputFile, &archiver, {ShownPath(place.Target())});
+    throw EZAException::CreateByCodeFmt(neCreateOutputFile, host.ErrorSource(),
+                                        {ShownPath(place.Target())});
   }
-  if (WriteItemFile(archiver, operation, index, attributes, *replacement, place))
+  if (WriteItemFile(host, operation, index, attributes, *replacement, place))
     ++operation.WrittenCount;
 }
 

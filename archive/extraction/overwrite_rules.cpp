@@ -1,20 +1,20 @@
 #include "archive/extraction/overwrite_rules.h"
 
-#include "archive/archiver.h"
 #include "archive/os/file_attributes.h"
 #include "archive/os/file_times.h"
 #include "archive/os/files.h"
 
 namespace za {
 
-bool MayReplaceExistingFile(TZABaseArchiver& archiver, const TDirItem& item,
-                            const std::u16string& name, std::u16string& target) {
-  if (!archiver.Options.ReplaceReadOnly && IsReadOnlyFile(NativePath(target))) return false;
+bool MayReplaceExistingFile(TExtractionHost& host, const TDirItem& item, const std::u16string& name,
+                            std::u16string& target) {
+  const TZAOptions& options = host.ExtractionOptions();
+  if (!options.ReplaceReadOnly && IsReadOnlyFile(NativePath(target))) return false;
   const int32_t itemStamp = DosStamp(item.ModDate, item.ModTime);
-  switch (archiver.Options.OverwriteMode) {
+  switch (options.OverwriteMode) {
     case omPrompt: {
       bool confirm = true;
-      archiver.DoConfirmOverwrite(name, target, confirm);
+      host.ConfirmOverwrite(name, target, confirm);
       return confirm;
     }
     case omAlways:

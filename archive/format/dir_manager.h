@@ -144,7 +144,6 @@ class TZADirManager {
   TStream& stream_;
   const TDirectoryOptions options_;
   TZADirArray items_;
-  TZADirArray updateItems_;  // used only while an update is written; stays empty
   TEndRecord endRecord_;
   TZip64Locator zip64Locator_;
   TZip64EndRecord zip64EndRecord_;

@@ -22,7 +22,9 @@ bool FileEntryExists(const std::string& path);
 enum class TEntryKind { None, Folder, FileEntry };
 
 // What FolderExists and FileEntryExists would say together, mostly from one
-// lstat: a link is followed only to tell whether it leads to a folder.
-TEntryKind EntryKindAt(const std::string& path);
+// lstat: a link is followed to tell whether it leads to a folder, and one
+// that does counts as the folder. Extraction's probe, which may write into
+// a linked folder; a caller that must never follow links needs another.
+TEntryKind EntryKindFollowingFolderLinks(const std::string& path);
 
 }  // namespace za

@@ -31,7 +31,7 @@ bool FileEntryExists(const std::string& path) {
   return !S_ISDIR(st.st_mode) && !(S_ISLNK(st.st_mode) && FolderExists(path));
 }
 
-TEntryKind EntryKindAt(const std::string& path) {
+TEntryKind EntryKindFollowingFolderLinks(const std::string& path) {
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0) return TEntryKind::None;
   if (S_ISDIR(st.st_mode)) return TEntryKind::Folder;

@@ -50,11 +50,13 @@ bool FolderExists(const std::string& path) {
   return attributes & FILE_ATTRIBUTE_DIRECTORY;
 }
 
-bool FileEntryExists(const std::string& path) { return EntryKindAt(path) == TEntryKind::FileEntry; }
+bool FileEntryExists(const std::string& path) {
+  return EntryKindFollowingFolderLinks(path) == TEntryKind::FileEntry;
+}
 
 // A link to a folder carries the folder attribute itself, so the entry's own
 // attributes mostly tell; a file link is followed to see where it leads.
-TEntryKind EntryKindAt(const std::string& path) {
+TEntryKind EntryKindFollowingFolderLinks(const std::string& path) {
   const DWORD attributes = AttributesAt(path);
   if (attributes == INVALID_FILE_ATTRIBUTES) return TEntryKind::None;
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) return TEntryKind::Folder;

@@ -1,4 +1,4 @@
-#include "archive/os/replacement_file.h"
+#include "archive/replacement_file.h"
 
 #include <atomic>
 #include <cstdio>

@@ -7,8 +7,8 @@
 
 #include "archive/errors.h"
 #include "archive/os/files.h"
-#include "archive/os/replacement_file.h"
 #include "archive/os/unicode.h"
+#include "archive/replacement_file.h"
 
 namespace za {
 namespace {

@@ -6,9 +6,9 @@
 #include <mutex>
 
 #include "archive/os/files.h"
-#include "archive/os/replacement_file.h"
 #include "archive/os/unicode.h"
 #include "archive/os/win32_boundary.h"
+#include "archive/replacement_file.h"
 
 namespace za {
 namespace {

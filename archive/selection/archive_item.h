@@ -15,7 +15,6 @@ struct TInternalSearchRec {
   bool HasWildcards = false;
   uint32_t SearchAttributes = 0;
   std::u16string ExcludeMask;
-  bool UseMaskLists = false;  // never set: names are always tested against Mask
 };
 
 // One item found by FindFirstItem/FindNextItem, and the search state.

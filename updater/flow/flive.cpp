@@ -321,16 +321,14 @@ void Tflive::update() {
   // run, which only the user running the updater may use.
   if (!download_)
     return endUnchanged(UpdateOutcome::NotInstalled,
-                        refusedReleaseMessage({texts::kDownloadNotAFolder + state_.cartellainst +
-                                                   kDownloadFolder + " (" + downloadProblem_ + ")",
-                                               {}}));
+                        refusedReleaseMessage(texts::kDownloadNotAFolder + state_.cartellainst +
+                                              kDownloadFolder + " (" + downloadProblem_ + ")"));
   if (!lock_)
     return endUnchanged(UpdateOutcome::NotInstalled,
-                        refusedReleaseMessage({texts::kNoUpdateLock + lockFailure_, {}}));
+                        refusedReleaseMessage(texts::kNoUpdateLock + lockFailure_));
   const std::string downloadFolder = download_->path();
   if (swapPending(downloadFolder))
-    return endUnchanged(UpdateOutcome::NotInstalled,
-                        refusedReleaseMessage({texts::kSwapPending, {}}));
+    return endUnchanged(UpdateOutcome::NotInstalled, refusedReleaseMessage(texts::kSwapPending));
 
   showDownloading();
   const std::string release = window_.text(Element::lbnewrel);
@@ -351,19 +349,19 @@ void Tflive::update() {
                         fetchFailureMessage(fetched));
 
   showInstalling();
-  const StagingReport staged = stageRelease(fetched.archive->path(), state_.cartellainst,
-                                            downloadFolder, release, window_.archivePrompts());
-  if (!staged.staged())
-    return endUnchanged(UpdateOutcome::NotInstalled, refusedReleaseMessage(staged));
+  const Result<StagedFiles> staged =
+      stageRelease(fetched.archive->path(), state_.cartellainst, downloadFolder, release,
+                   window_.archivePrompts());
+  if (!staged) return endUnchanged(UpdateOutcome::NotInstalled, notStagedMessage(staged.reason()));
   note(texts::kLogStaged);
 
   SwapPlan plan;
   plan.release = release;
   plan.staging = kStagingFolder;
-  const std::string problem = planSwap(state_.cartellainst, downloadFolder, plan, &staged.written);
+  const std::string problem = planSwap(state_.cartellainst, downloadFolder, plan, &staged.value());
   if (!problem.empty()) {
     removeStagingFolder(downloadFolder);
-    return endUnchanged(UpdateOutcome::NotInstalled, refusedReleaseMessage({problem, {}}));
+    return endUnchanged(UpdateOutcome::NotInstalled, refusedReleaseMessage(problem));
   }
 
   Termina_Applicazione(programTargetName());

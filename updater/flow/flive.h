@@ -18,7 +18,6 @@
 namespace tervane {
 
 struct FetchResult;
-struct StagingReport;
 struct SwapResult;
 
 // Where a run stands; the unattended mode turns it into its exit status.

@@ -1,26 +1,8 @@
 #include "updater/flow/update_messages.h"
 
-#include <algorithm>
-
 #include "updater/common/texts.h"
 
 namespace tervane {
-namespace {
-
-// A message box has room for this many item lines.
-constexpr size_t kItemsNamed = 15;
-
-std::string itemLines(const std::vector<ItemNotInstalled>& items) {
-  std::string lines;
-  const size_t named = std::min(items.size(), kItemsNamed);
-  for (size_t i = 0; i < named; ++i) lines += "\n" + items[i].name + ": " + items[i].reason;
-  if (items.size() > named)
-    lines += "\n" + std::string(texts::kMoreItems) + std::to_string(items.size() - named);
-  return lines;
-}
-
-}  // namespace
-
 std::string fetchFailureMessage(const FetchResult& fetched) {
   const std::string first = fetched.outcome == FetchOutcome::Refused
                                 ? texts::kSignatureRefused + fetched.reason
@@ -28,15 +10,12 @@ std::string fetchFailureMessage(const FetchResult& fetched) {
   return first + ".\n" + texts::kTervaneUnchanged;
 }
 
-std::string refusedReleaseMessage(const StagingReport& report) {
-  std::string message = texts::kReleaseRefused;
-  if (!report.refused.empty()) {
-    message += report.refused + ".";
-    if (!report.notInstalled.empty()) message += itemLines(report.notInstalled);
-  } else {
-    message += texts::kItemsFailed + itemLines(report.notInstalled);
-  }
-  return message + "\n" + texts::kTervaneUnchanged;
+std::string refusedReleaseMessage(const std::string& refusal) {
+  return notStagedMessage(refusal + ".");
+}
+
+std::string notStagedMessage(const std::string& reason) {
+  return texts::kReleaseRefused + reason + "\n" + texts::kTervaneUnchanged;
 }
 
 std::string failedSwapMessage(const SwapResult& result) {

@@ -11,9 +11,14 @@ namespace tervane {
 // The message that tells the user why nothing was installed.
 std::string fetchFailureMessage(const FetchResult& fetched);
 
-// Why the downloaded release was not installed: the check it failed, or the
-// items that failed (the first few of them by name); nothing was changed.
-std::string refusedReleaseMessage(const StagingReport& report);
+// Why the downloaded release was not installed: `refusal`, one sentence
+// without its full stop; nothing was changed.
+std::string refusedReleaseMessage(const std::string& refusal);
+
+// The same for a release that was not staged, `reason` being why, as
+// stageRelease tells it: the check it failed, or the items that failed (the
+// first few of them by name).
+std::string notStagedMessage(const std::string& reason);
 
 // What a failed swap left: the old release again, or a mixed installation.
 std::string failedSwapMessage(const SwapResult& result);

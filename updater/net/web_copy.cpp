@@ -11,7 +11,7 @@
 #include <memory>
 #include <mutex>
 
-#include "archive/os/replacement_file.h"
+#include "archive/replacement_file.h"
 
 namespace tervane {
 namespace {

@@ -11,9 +11,9 @@ namespace tervane {
 
 enum class EntryKind { None, Folder, File, Link, Other };
 
-// What is at `path`; a link is not followed (on Windows every reparse
+// What is at `path`; a link is never followed (on Windows every reparse
 // point, junctions among them, counts as a link). Other when it cannot be
-// looked at.
+// looked at. The updater looks at the installation only through this.
 EntryKind entryKindAt(const std::string& path);
 
 // Renames `from` to `to` only when nothing is at `to`.

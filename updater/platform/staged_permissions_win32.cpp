@@ -4,6 +4,6 @@ namespace tervane {
 
 // The read-only attribute, the only one a Windows file keeps from the item,
 // is given by the extraction itself.
-void carryOverPermissions(const InstallationArchive&, const std::string&, const std::string&) {}
+void carryOverPermissions(const za::TZABaseArchiver&, const std::string&, const std::string&) {}
 
 }  // namespace tervane

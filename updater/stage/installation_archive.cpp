@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "archive/format/dir_manager.h"
-#include "archive/os/unicode.h"
+#include "archive/item_view.h"
+#include "archive/text_encoding.h"
 #include "updater/common/texts.h"
 #include "updater/stage/item_failure_question.h"
 
@@ -78,10 +78,8 @@ void InstallationArchive::DoProcessFileFailure(const std::u16string& FileName,
 
 std::vector<ItemNotInstalled> InstallationArchive::ItemsNotInstalled() const {
   std::vector<ItemNotInstalled> missing;
-  if (!DirManager) return missing;
-  const za::TZADirArray& items = DirManager->Items();
-  for (int32_t i = 0; i < items.Count(); ++i) {
-    const za::TDirItem& item = items.ItemAt(i);
+  for (int32_t i = 0; i < za::ItemCount(*this); ++i) {
+    const za::TZAItemView item = za::ItemViewAt(*this, i);
     if (!item.Selected) continue;
     const std::string key = itemKey(item.Name);
     if (installed_.count(key) > 0) continue;

@@ -1,15 +1,12 @@
 #include "updater/stage/release_staging.h"
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <system_error>
 
-#include "archive/extraction/overwrite_rules.h"
-#include "archive/format/dir_manager.h"
-#include "archive/os/files.h"
-#include "archive/os/folders.h"
-#include "archive/os/unicode.h"
-#include "archive/selection/item_filter.h"
+#include "archive/item_view.h"
+#include "archive/text_encoding.h"
 #include "archive/types.h"
 #include "updater/common/texts.h"
 #include "updater/platform/durable_files.h"
@@ -17,6 +14,7 @@
 #include "updater/platform/staged_permissions.h"
 #include "updater/record/installed_release.h"
 #include "updater/stage/installation_archive.h"
+#include "updater/stage/item_not_installed.h"
 #include "updater/swap/release_swap.h"
 #include "updater/verify/release_acceptance.h"
 
@@ -27,83 +25,113 @@ namespace fs = std::filesystem;
 
 constexpr char16_t kEveryFile[] = u"*.*";
 
-std::string installedPathOf(const std::string& installation, const za::TDirItem& item) {
-  return installation + za::NativePath(za::WithBackslashes(item.Name));
+// A message box has room for this many item lines.
+constexpr size_t kItemsNamed = 15;
+
+// Why a release was not staged: `refused`, the check it failed (may be
+// empty), then a line for each of the first items in `notInstalled`.
+std::string notStagedReason(const std::string& refused,
+                            const std::vector<ItemNotInstalled>& notInstalled) {
+  std::string reason = refused.empty() ? std::string(texts::kItemsFailed) : refused + ".";
+  const size_t named = std::min(notInstalled.size(), kItemsNamed);
+  for (size_t i = 0; i < named; ++i)
+    reason += "\n" + notInstalled[i].name + ": " + notInstalled[i].reason;
+  if (notInstalled.size() > named)
+    reason += "\n" + std::string(texts::kMoreItems) + std::to_string(notInstalled.size() - named);
+  return reason;
 }
 
 // Selects every item; the overwrite rules are decided against the installed
 // file, and an item whose installed file they keep is not staged and is
-// reported as not installed: the release would not go in whole. Answers the
-// problem of an item the selection leaves out.
-std::string selectItems(InstallationArchive& za, const std::string& installation,
-                        std::vector<ItemNotInstalled>& kept) {
+// reported as not installed: the release would not go in whole. Refused
+// when the selection leaves an item out.
+Status selectItems(InstallationArchive& za, const std::string& installation,
+                   std::vector<ItemNotInstalled>& kept) {
   za.SelectByMask(kEveryFile, za::kDefaultSearchAttr, u"");
-  za::TZADirArray& items = za.DirManager->Items();
-  for (int32_t i = 0; i < items.Count(); ++i) {
-    za::TDirItem& item = items.ItemAt(i);
-    if (!item.Selected) return texts::kItemNotSelected + za::Utf8FromUtf16(item.Name);
-    if (item.IsFolder()) continue;
-    std::u16string target = za::Utf16FromUtf8(installedPathOf(installation, item));
-    if (za::EntryKindAt(za::NativePath(target)) != za::TEntryKind::FileEntry) continue;
-    if (!za::MayReplaceExistingFile(za, item, za::WithBackslashes(item.Name), target))
+  for (int32_t i = 0; i < za::ItemCount(za); ++i) {
+    const za::TZAItemView item = za::ItemViewAt(za, i);
+    if (!item.Selected) return refused(texts::kItemNotSelected + za::Utf8FromUtf16(item.Name));
+    if (item.IsFolder) continue;
+    const std::string installed = installation + item.Path;
+    if (entryKindAt(installed) != EntryKind::File) continue;
+    std::u16string target = za::Utf16FromUtf8(installed);
+    if (!za::MayReplaceExistingFile(za, i, target))
       kept.push_back({za::Utf8FromUtf16(item.Name), texts::kItemNotOverwritten});
   }
   return {};
 }
 
-void extractInto(InstallationArchive& za, const std::string& installation,
-                 const std::string& staging, const std::string& release, StagingReport& report) {
-  const std::string shown = installation + kStagingFolder;
-  report.refused = releaseArchiveProblem(za, installation);
-  if (!report.refused.empty()) return;
-  report.refused = selectItems(za, installation, report.notInstalled);
-  if (!report.staged()) return;
-  za.BaseDir = za::Utf16FromUtf8(staging);
-  za.ProcessSelectedItems(za::poExtract);
-  report.notInstalled = za.ItemsNotInstalled();
-  if (!report.notInstalled.empty()) return;
-  carryOverPermissions(za, installation, staging);
-  report.written = za.WrittenFiles();
+// Stages the record of `release` beside the staged files.
+Status stageRecord(const std::string& installation, const std::string& staging,
+                   const std::string& release, StagedFiles& written) {
   FileIdentity record;
   if (!writeFileDurably(staging + kInstalledReleaseFile, installedReleaseText(release)) ||
       !fileIdentityOf(staging + kInstalledReleaseFile, record) || !syncFileSystemOf(staging))
-    report.refused = texts::kCannotStage + shown;
-  report.written[kInstalledReleaseFile] = record;
+    return refused(texts::kCannotStage + installation + kStagingFolder);
+  written[kInstalledReleaseFile] = record;
+  return {};
+}
+
+Result<StagedFiles> extractInto(InstallationArchive& za, const std::string& installation,
+                                const std::string& staging, const std::string& release) {
+  if (Status accepted = acceptReleaseArchive(za, installation); !accepted)
+    return refused(notStagedReason(accepted.reason(), {}));
+  std::vector<ItemNotInstalled> notInstalled;
+  if (Status selected = selectItems(za, installation, notInstalled); !selected)
+    return refused(notStagedReason(selected.reason(), notInstalled));
+  if (!notInstalled.empty()) return refused(notStagedReason({}, notInstalled));
+  za.BaseDir = za::Utf16FromUtf8(staging);
+  za.ProcessSelectedItems(za::poExtract);
+  notInstalled = za.ItemsNotInstalled();
+  if (!notInstalled.empty()) return refused(notStagedReason({}, notInstalled));
+  carryOverPermissions(za, installation, staging);
+  StagedFiles written = za.WrittenFiles();
+  if (Status recorded = stageRecord(installation, staging, release, written); !recorded)
+    return refused(notStagedReason(recorded.reason(), {}));
+  return written;
+}
+
+// Opens and stages the archive, which exists; a reader's error refuses the
+// release, naming the items it had not written.
+Result<StagedFiles> stageArchive(const std::string& archivePath, const std::string& installation,
+                                 const std::string& staging, const std::string& release,
+                                 za::TZAPrompt& prompts) {
+  InstallationArchive za;
+  za.SetPrompt(&prompts);
+  try {
+    za.FileName = za::Utf16FromUtf8(archivePath);
+    za.Open();
+    Result<StagedFiles> staged = extractInto(za, installation, staging, release);
+    za.Close();
+    return staged;
+  } catch (const std::exception& error) {
+    const std::vector<ItemNotInstalled> notInstalled = za.ItemsNotInstalled();
+    za.Close();
+    return refused(
+        notStagedReason(texts::kArchiveUnreadable + std::string(error.what()), notInstalled));
+  }
 }
 
 }  // namespace
 
-StagingReport stageRelease(const std::string& archivePath, const std::string& installation,
-                           const std::string& download, const std::string& release,
-                           za::TZAPrompt& prompts) {
-  StagingReport report;
+Result<StagedFiles> stageRelease(const std::string& archivePath, const std::string& installation,
+                                 const std::string& download, const std::string& release,
+                                 za::TZAPrompt& prompts) {
   // Made and filled through the download folder opened for the run, which
   // nobody else may write: what is staged is what the reader wrote.
   const std::string stagingFolder = download + "/" + kStagingName;
-  const std::string staging = stagingFolder + "/";
   std::error_code error;
-  if (!removeStagingFolder(download) || !fs::create_directory(pathFromUtf8(stagingFolder), error)) {
-    report.refused = texts::kCannotStage + installation + kStagingFolder;
-    return report;
-  }
-  // Open would create an empty archive in place of a missing one.
-  if (!za::FileExists(za::Utf16FromUtf8(archivePath))) {
-    report.refused = texts::kArchiveMissing + archivePath;
-  } else {
-    InstallationArchive za;
-    za.SetPrompt(&prompts);
-    try {
-      za.FileName = za::Utf16FromUtf8(archivePath);
-      za.Open();
-      extractInto(za, installation, staging, release, report);
-    } catch (const std::exception& error) {
-      report.refused = texts::kArchiveUnreadable + std::string(error.what());
-      report.notInstalled = za.ItemsNotInstalled();
-    }
-    za.Close();
-  }
-  if (!report.staged()) removeStagingFolder(download);
-  return report;
+  if (!removeStagingFolder(download) || !fs::create_directory(pathFromUtf8(stagingFolder), error))
+    return refused(notStagedReason(texts::kCannotStage + installation + kStagingFolder, {}));
+  // Open would create an empty archive in place of a missing one. The
+  // archive may be named through a handle held open, a link to follow.
+  const fs::file_status archive = fs::status(pathFromUtf8(archivePath), error);
+  Result<StagedFiles> staged =
+      !fs::exists(archive) || fs::is_directory(archive)
+          ? refused(notStagedReason(texts::kArchiveMissing + archivePath, {}))
+          : stageArchive(archivePath, installation, stagingFolder + "/", release, prompts);
+  if (!staged) removeStagingFolder(download);
+  return staged;
 }
 
 }  // namespace tervane

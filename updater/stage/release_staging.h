@@ -2,34 +2,29 @@
 
 #include <map>
 #include <string>
-#include <vector>
 
 #include "archive/prompt.h"
+#include "updater/common/result.h"
 #include "updater/platform/file_system.h"
-#include "updater/stage/item_not_installed.h"
 
 namespace tervane {
 
-// What the staging of a release achieved.
-struct StagingReport {
-  std::string refused;  // why the release is not installed, in Italian; empty when staged
-  std::vector<ItemNotInstalled> notInstalled;  // the items that failed or were passed over
-  // Each staged file's identity as it was written ("/" separated names):
-  // the swap takes only these very files.
-  std::map<std::string, FileIdentity> written = {};
-  bool staged() const { return refused.empty() && notInstalled.empty(); }
-};
+// Each staged file's identity as it was written, by "/" separated name:
+// the swap takes only these very files.
+using StagedFiles = std::map<std::string, FileIdentity>;
 
 // Opens the downloaded archive `archivePath`, checks it as a release for
 // `installation` (a native folder ending in a separator), and decodes every
 // item, each checked, into the staging folder of `download` (the download
-// folder as opened for the run), with `prompts`
-// answering the reader's questions and the overwrite rules decided against
-// the installed files. The record of `release` is staged beside them. When
-// anything fails the staging folder is removed: the installation is never
-// touched here.
-StagingReport stageRelease(const std::string& archivePath, const std::string& installation,
-                           const std::string& download, const std::string& release,
-                           za::TZAPrompt& prompts);
+// folder as opened for the run), with `prompts` answering the reader's
+// questions and the overwrite rules decided against the installed files.
+// The record of `release` is staged beside them. Refused when the release
+// is not staged whole; the reason, in Italian, is the check it failed (a
+// sentence with its full stop), then a line for each of the first items
+// that failed or were passed over. When anything fails the staging folder is removed:
+// the installation is never touched here.
+Result<StagedFiles> stageRelease(const std::string& archivePath, const std::string& installation,
+                                 const std::string& download, const std::string& release,
+                                 za::TZAPrompt& prompts);
 
 }  // namespace tervane

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <sstream>
 
-#include "archive/os/path_confinement.h"
-#include "archive/os/unicode.h"
+#include "archive/confined_path.h"
+#include "archive/text_encoding.h"
 
 namespace tervane {
 namespace {

@@ -6,12 +6,9 @@
 #include <set>
 #include <system_error>
 
-#include "archive/format/dir_manager.h"
-#include "archive/format/item_overlap.h"
-#include "archive/os/path_confinement.h"
-#include "archive/os/unicode.h"
-#include "archive/selection/item_filter.h"
-#include "archive/types.h"
+#include "archive/confined_path.h"
+#include "archive/item_view.h"
+#include "archive/text_encoding.h"
 #include "updater/common/texts.h"
 #include "updater/platform/paths.h"
 #include "updater/record/installed_release.h"
@@ -22,7 +19,9 @@ namespace {
 
 constexpr uint64_t kMegabyte = 1 << 20;
 
-std::string nameOf(const za::TDirItem& item) { return za::Utf8FromUtf16(item.Name); }
+std::string nameOf(const za::TZABaseArchiver& archive, int32_t index) {
+  return za::Utf8FromUtf16(za::ItemViewAt(archive, index).Name);
+}
 
 // A name as the file system will take it: components split on either
 // separator, "." and empty ones dropped, joined with "/".
@@ -62,36 +61,34 @@ std::string megabytes(uint64_t bytes) {
 
 }  // namespace
 
-std::string releaseArchiveProblem(const za::TZABaseArchiver& archive,
-                                  const std::string& installation) {
-  const za::TZADirManager& directory = *archive.DirManager;
-  if (directory.DirectoryRebuilt) return texts::kArchiveDamaged;
-  const za::TZADirArray& items = directory.Items();
-  if (items.Count() == 0) return texts::kArchiveEmpty;
-  if (const auto overlap = za::FindOverlappingItems(items, *archive.ArchiveStream))
-    return texts::kOverlappingItems + nameOf(items.ItemAt(overlap->first)) + ", " +
-           nameOf(items.ItemAt(overlap->second));
+Status acceptReleaseArchive(const za::TZABaseArchiver& archive, const std::string& installation) {
+  if (za::DirectoryRebuilt(archive)) return refused(texts::kArchiveDamaged);
+  const int32_t count = za::ItemCount(archive);
+  if (count == 0) return refused(texts::kArchiveEmpty);
+  if (const auto overlap = za::OverlappingItems(archive))
+    return refused(texts::kOverlappingItems + nameOf(archive, overlap->first) + ", " +
+                   nameOf(archive, overlap->second));
 
   uint64_t unpacked = 0;
   std::set<std::string> places;
-  for (int32_t i = 0; i < items.Count(); ++i) {
-    const za::TDirItem& item = items.ItemAt(i);
-    const std::string name = nameOf(item);
+  for (int32_t i = 0; i < count; ++i) {
+    const za::TZAItemView item = za::ItemViewAt(archive, i);
+    const std::string name = za::Utf8FromUtf16(item.Name);
     const std::string place = placeOf(name);
-    if (place.empty() || !za::IsConfinedPath(za::WithBackslashes(item.Name)) ||
-        hasControlCharacters(name) || isUpdatersOwn(place))
-      return texts::kNameRefused + name;
+    if (place.empty() || !za::IsConfinedPath(item.Name) || hasControlCharacters(name) ||
+        isUpdatersOwn(place))
+      return refused(texts::kNameRefused + name);
     // Two items for one place: which one would win is no release's intent.
-    if (!places.insert(place).second) return texts::kDuplicateName + name;
-    if (!item.IsFolder()) unpacked = saturatingSum(unpacked, item.UnpackedSize());
+    if (!places.insert(place).second) return refused(texts::kDuplicateName + name);
+    if (!item.IsFolder) unpacked = saturatingSum(unpacked, item.UnpackedSize);
   }
   // The staged copy lies beside the installed files until the swap.
   const uint64_t needed = saturatingSum(saturatingSum(unpacked, unpacked / 20), kMegabyte);
   std::error_code error;
   const auto space = std::filesystem::space(pathFromUtf8(installation), error);
   if (!error && space.available < needed)
-    return texts::kNoRoom + megabytes(needed) + " MB, " + texts::kRoomAvailable +
-           megabytes(space.available) + " MB";
+    return refused(texts::kNoRoom + megabytes(needed) + " MB, " + texts::kRoomAvailable +
+                   megabytes(space.available) + " MB");
   return {};
 }
 

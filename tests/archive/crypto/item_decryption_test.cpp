@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "archive/archiver.h"
+#include "archive/component_hosts.h"
 #include "archive/crypto/encryption_recognition.h"
 #include "archive/errors.h"
 #include "archive/format/zip_records.h"
@@ -65,7 +66,8 @@ std::optional<std::vector<uint8_t>> Decrypt(TZipArchive& archive, const TDirItem
                                             const TLocalCheckFields& local = {},
                                             bool* skipped = nullptr) {
   TMemoryStream stream(packed);
-  TItemDecryption decryption(archive, item);
+  TComponentPasswordSource passwords(archive);
+  TItemDecryption decryption(passwords, item);
   int64_t packedSize = static_cast<int64_t>(packed.size());
   const bool fits = decryption.CheckPassword(stream, local, packedSize);
   if (skipped) *skipped = decryption.Skipped();
@@ -175,7 +177,8 @@ TEST(ItemDecryptionTest, AesFieldOnAnUnencryptedItemFailsAuthentication) {
   std::vector<uint8_t> packed = kPlain;
   packed.insert(packed.end(), 10, 0);  // ten bytes read as the code
   TMemoryStream stream(packed);
-  TItemDecryption decryption(archive, item);
+  TComponentPasswordSource passwords(archive);
+  TItemDecryption decryption(passwords, item);
   EXPECT_FALSE(decryption.Encrypted());
   stream.Seek(static_cast<int64_t>(kPlain.size()));
   EXPECT_FALSE(decryption.Authenticate(stream));

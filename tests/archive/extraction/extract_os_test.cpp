@@ -18,7 +18,7 @@
 #include "archive/os/files.h"
 #include "archive/os/folders.h"
 #include "archive/os/path_confinement.h"
-#include "archive/os/replacement_file.h"
+#include "archive/replacement_file.h"
 #include "archive/stream.h"
 #include "archive/types.h"
 #include "tests/support/temp_dir.h"

@@ -47,9 +47,8 @@ void startDownload(FliveWindow& window) {
 }
 
 std::string refusal() {
-  StagingReport report;
-  report.refused = std::string(texts::kOverlappingItems) + "dati/listino.dat, dati/clienti.dat";
-  return refusedReleaseMessage(report);
+  return refusedReleaseMessage(std::string(texts::kOverlappingItems) +
+                               "dati/listino.dat, dati/clienti.dat");
 }
 
 }  // namespace

@@ -1,0 +1,154 @@
+#include "updater/stage/release_staging.h"
+
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "archive/types.h"
+#include "tests/support/scripted_prompt.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/zip_writer.h"
+#include "updater/common/texts.h"
+#include "updater/swap/release_swap.h"
+
+namespace tervane {
+namespace {
+
+namespace fs = std::filesystem;
+using za::test::ZipEntry;
+using za::test::ZipWriter;
+
+// An installation folder with its download folder, and the archive staged
+// into it.
+class ReleaseStaging : public ::testing::Test {
+ protected:
+  void SetUp() override { fs::create_directories(scratch_ / "app" / "download"); }
+
+  Result<StagedFiles> stage(const ZipWriter& archive) {
+    za::test::WriteFileBytes(archivePath_, archive.Build().bytes);
+    return stageRelease(za::test::Utf8Path(archivePath_), installation(), download(), "1.0.1",
+                        prompt_);
+  }
+  std::string installation() const { return za::test::Utf8Path(scratch_ / "app") + "/"; }
+  std::string download() const { return za::test::Utf8Path(scratch_ / "app" / "download"); }
+  fs::path staged(const std::string& name) const {
+    return scratch_ / "app" / "download" / kStagingName / name;
+  }
+
+  za::test::TempDir scratch_;
+  const fs::path archivePath_ = scratch_ / "release.zip";
+  za::test::ScriptedPrompt prompt_;
+};
+
+TEST_F(ReleaseStaging, RefusalsNameTheirCheckAndLeaveNoStagingFolder) {
+  const struct {
+    const char* name;
+    ZipWriter archive;
+    std::string reason;
+  } cases[] = {
+      {"outside", ZipWriter().Add(za::test::StoredEntry("../fuori.txt", "x")),
+       std::string(texts::kNameRefused) + "../fuori.txt."},
+      {"the updater's own", ZipWriter().Add(za::test::StoredEntry("Download/x.txt", "x")),
+       std::string(texts::kNameRefused) + "Download/x.txt."},
+      {"empty", ZipWriter(), std::string(texts::kArchiveEmpty) + "."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Result<StagedFiles> result = stage(c.archive);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.kind(), ProblemKind::Refused);
+    EXPECT_EQ(result.reason(), c.reason);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(staged(""))));
+  }
+}
+
+TEST_F(ReleaseStaging, AMissingArchiveIsNotCreated) {
+  const Result<StagedFiles> result =
+      stageRelease(za::test::Utf8Path(archivePath_), installation(), download(), "1.0.1", prompt_);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.reason(), texts::kArchiveMissing + za::test::Utf8Path(archivePath_) + ".");
+  EXPECT_FALSE(fs::exists(archivePath_));
+}
+
+// Every item that failed is named up to the message's room, then counted.
+TEST_F(ReleaseStaging, FailedItemsAreNamedThenCounted) {
+  constexpr int kItems = 17;
+  ZipWriter archive;
+  for (int i = 0; i < kItems; ++i) {
+    ZipEntry entry = za::test::StoredEntry("f" + std::to_string(i) + ".txt", "dati");
+    entry.crc32 = 0;  // fails its check
+    archive.Add(entry);
+    prompt_.answers.push_back(za::TModalResult::Ignore);
+  }
+  const Result<StagedFiles> result = stage(archive);
+  ASSERT_FALSE(result);
+  const std::string& reason = result.reason();
+  EXPECT_EQ(reason.rfind(texts::kItemsFailed, 0), 0u) << reason;
+  EXPECT_NE(reason.find("\nf0.txt: "), std::string::npos) << reason;
+  EXPECT_NE(reason.find("\nf14.txt: "), std::string::npos) << reason;
+  EXPECT_EQ(reason.find("\nf15.txt: "), std::string::npos) << reason;
+  EXPECT_NE(reason.find(std::string("\n") + texts::kMoreItems + "2"), std::string::npos) << reason;
+  EXPECT_FALSE(fs::exists(fs::symlink_status(staged(""))));
+}
+
+#ifndef _WIN32
+mode_t modeOf(const fs::path& path) {
+  struct stat status;
+  return ::lstat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
+
+// A staged file without permission bits of its own takes those of the
+// installed regular file it replaces, never those of what an installed link
+// leads to.
+TEST_F(ReleaseStaging, PermissionsComeFromTheInstalledFileItself) {
+  const fs::path fresh = scratch_ / "fresh";
+  std::ofstream(fresh).put('x');
+  const mode_t freshMode = modeOf(fresh);
+  const fs::path outside = scratch_ / "outside";
+  std::ofstream(outside).put('x');
+  ::chmod(outside.c_str(), 0750);
+
+  const struct {
+    const char* name;
+    mode_t installed;  // 0: a link to the outside file
+    uint32_t dosAttributes;
+    mode_t expected;
+  } cases[] = {
+      {"executable", 0750, 0, 0750},
+      {"not writable", 0550, 0, 0750},
+      {"read-only item", 0755, za::faReadOnly, 0555},
+      {"link", 0, 0, freshMode},
+  };
+  ZipWriter archive;
+  for (const auto& c : cases) {
+    const fs::path installed = scratch_ / "app" / c.name;
+    if (c.installed == 0) {
+      fs::create_symlink(outside, installed);
+    } else {
+      std::ofstream(installed).put('x');
+      ::chmod(installed.c_str(), c.installed);
+    }
+    ZipEntry entry = za::test::StoredEntry(c.name, "nuovo");
+    entry.externalAttributes = za::faArchive | c.dosAttributes;
+    archive.Add(entry);
+  }
+  const Result<StagedFiles> result = stage(archive);
+  ASSERT_TRUE(result) << result.reason();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(modeOf(staged(c.name)), c.expected);
+    EXPECT_EQ(result->count(c.name), 1u);
+  }
+  EXPECT_EQ(modeOf(outside), 0750u);
+}
+#endif
+
+}  // namespace
+}  // namespace tervane
