@@ -83,8 +83,8 @@ FetchResult ended(FetchOutcome outcome, const std::string& reason = {}) {
   result.reason = reason;
   return result;
 }
-FetchResult refused(const std::string& reason) { return ended(FetchOutcome::Refused, reason); }
-FetchResult failed(const std::string& reason) { return ended(FetchOutcome::Failed, reason); }
+FetchResult fetchRefused(const std::string& reason) { return ended(FetchOutcome::Refused, reason); }
+FetchResult fetchFailed(const std::string& reason) { return ended(FetchOutcome::Failed, reason); }
 
 // The vendor's manifest of the offered release, or why there is none.
 FetchResult fetchManifest(Window& window, const Settings& settings, const std::string& url,
@@ -95,29 +95,34 @@ FetchResult fetchManifest(Window& window, const Settings& settings, const std::s
                                     std::pair{kManifestSignatureName, kLargestSignature}}) {
     const DownloadResult result =
         window.transfer(itemFor(settings, base + name, folder, name, limit));
-    if (result.outcome != DownloadOutcome::Completed) return failed(failedTransfer(name, result));
+    if (result.outcome != DownloadOutcome::Completed)
+      return fetchFailed(failedTransfer(name, result));
   }
   const std::string folderPath = withTrailingSeparator(folder);
   std::string text, signature, reason;
   if (!readSmallFile(folderPath + kManifestName, kLargestManifest, text) ||
       !readSmallFile(folderPath + kManifestSignatureName, kLargestSignature, signature))
-    return refused(texts::kManifestUnreadable);
-  if (!VerifySignature(text, signature, settings.releasePublicKey, reason)) return refused(reason);
+    return fetchRefused(texts::kManifestUnreadable);
+  if (!VerifySignature(text, signature, settings.releasePublicKey, reason))
+    return fetchRefused(reason);
   const auto parsed = parseManifest(text, reason);
-  if (!parsed) return refused(texts::kManifestMalformed + reason);
+  if (!parsed) return fetchRefused(texts::kManifestMalformed + reason);
   manifest = *parsed;
   if (manifest.versione != offered.versione)
-    return refused(texts::kManifestOtherRelease + manifest.versione + " / " + offered.versione);
+    return fetchRefused(texts::kManifestOtherRelease + manifest.versione + " / " +
+                        offered.versione);
   if (!isNewerRelease(manifest.versione, offered.installed))
-    return refused(texts::kManifestNotNewer + manifest.versione + " / " + offered.installed);
+    return fetchRefused(texts::kManifestNotNewer + manifest.versione + " / " + offered.installed);
   // Whatever the installation says, no release older than one this user
   // has seen verified.
   const std::string verified = readVerifiedRelease(settings.verifiedReleaseRecord);
   if (isNewerRelease(verified, manifest.versione))
-    return refused(texts::kManifestOlderThanVerified + manifest.versione + " / " + verified);
+    return fetchRefused(texts::kManifestOlderThanVerified + manifest.versione + " / " + verified);
   if (manifest.cliente != offered.cliente || manifest.programma != offered.programma)
-    return refused(texts::kManifestOtherProgram + manifest.cliente + " " + manifest.programma);
-  recordVerifiedRelease(settings.verifiedReleaseRecord, manifest.versione);
+    return fetchRefused(texts::kManifestOtherProgram + manifest.cliente + " " + manifest.programma);
+  // The record only hardens the checks of later runs: one that cannot be
+  // written does not stop this update.
+  static_cast<void>(recordVerifiedRelease(settings.verifiedReleaseRecord, manifest.versione));
   return ended(FetchOutcome::Fetched);
 }
 
@@ -136,14 +141,14 @@ FetchResult fetchRelease(Window& window, const Settings& settings, const std::st
   const DownloadResult archive =
       window.transfer(itemFor(settings, url, folder, kArchiveName, bound));
   if (archive.outcome != DownloadOutcome::Completed)
-    return failed(failedTransfer(kArchiveName, archive));
+    return fetchFailed(failedTransfer(kArchiveName, archive));
 
   // What is checked is what the reader reads: the file stays open, and the
   // reader opens it by the held file's path, which names this very file.
   const std::string path = withTrailingSeparator(folder) + kArchiveName;
   std::string failure;
   std::shared_ptr<FetchedArchive> opened = HeldFile::open(path, failure);
-  if (!opened) return failed(kArchiveName + (": " + failure));
+  if (!opened) return fetchFailed(kArchiveName + (": " + failure));
   int64_t at = 0;
   const std::string sha256 = Sha256Of([&](unsigned char* buffer, size_t size) {
     const int64_t read = opened->readAt(at, buffer, size);
@@ -151,7 +156,7 @@ FetchResult fetchRelease(Window& window, const Settings& settings, const std::st
     return read;
   });
   if (signedReleases && (opened->size() != manifest.size || sha256 != manifest.sha256))
-    return refused(texts::kArchiveNotTheManifests);
+    return fetchRefused(texts::kArchiveNotTheManifests);
   FetchResult fetched = ended(FetchOutcome::Fetched);
   fetched.archive = opened;
   fetched.size = opened->size();

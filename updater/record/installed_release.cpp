@@ -16,15 +16,12 @@ constexpr int64_t kLargestRecord = 256;
 
 std::string installedReleaseText(const std::string& release) { return release + "\n"; }
 
-std::string readInstalledRelease(const std::string& installation, std::string* problem) {
+Result<std::string> readInstalledRelease(const std::string& installation) {
   const std::string path = installation + kInstalledReleaseFile;
-  if (entryKindAt(path) == EntryKind::None) return {};
-  std::string text;
-  if (!readSmallFile(path, kLargestRecord, text, problem)) return {};
-  if (text.empty() || text.back() != '\n') {
-    if (problem) *problem = texts::kRecordMalformed;
-    return {};
-  }
+  if (entryKindAt(path) == EntryKind::None) return std::string();
+  std::string text, problem;
+  if (!readSmallFile(path, kLargestRecord, text, &problem)) return failed(problem);
+  if (text.empty() || text.back() != '\n') return failed(texts::kRecordMalformed);
   text.pop_back();
   return text;
 }
