@@ -1,3 +1,4 @@
+// The record of the installed release in the installation folder.
 #include "updater/record/installed_release.h"
 
 #include <cstdint>

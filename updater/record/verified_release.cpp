@@ -1,3 +1,4 @@
+// The record of the newest verified release, read and kept.
 #include "updater/record/verified_release.h"
 
 #include <cstdint>

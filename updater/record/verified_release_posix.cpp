@@ -1,3 +1,4 @@
+// Where the record of the verified release is kept on POSIX systems.
 #include <pwd.h>
 #include <unistd.h>
 

@@ -1,3 +1,4 @@
+// Where the record of the verified release is kept on Windows.
 #include <cstdlib>
 
 #include "updater/record/verified_release.h"

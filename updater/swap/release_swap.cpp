@@ -1,3 +1,4 @@
+// The swap of the staged release in by renames, and its rollback.
 #include "updater/swap/release_swap.h"
 
 #include "updater/common/texts.h"
