@@ -118,6 +118,22 @@ inline constexpr char kAlreadyRunning[] =
 inline constexpr char kNoInstallation[] =
     "Installazione di Tervane non trovata: l'aggiornamento non viene installato.";
 
+// Why the staged release cannot be swapped in, or what stopped its swap;
+// the path concerned goes before or between them.
+inline constexpr char kStagingOtherDiskBefore[] = "la cartella di preparazione ";
+inline constexpr char kStagingOtherDiskAfter[] = " non è sullo stesso disco dell'installazione";
+inline constexpr char kInstalledNotAFolder[] = ": nell'installazione non è una cartella";
+inline constexpr char kInstalledNotAFile[] = ": nell'installazione non è un file";
+inline constexpr char kUnexpectedStagedEntry[] =
+    ": elemento inatteso nella cartella di preparazione";
+inline constexpr char kCannotReadStaging[] = "impossibile leggere la cartella di preparazione (";
+inline constexpr char kNoFreeBackupName[] = ": nessun nome libero per la copia di riserva";
+inline constexpr char kCannotWriteJournal[] = "impossibile scrivere il giornale ";
+inline constexpr char kCannotCompleteJournal[] = "impossibile completare il giornale ";
+inline constexpr char kCannotMakeFolder[] = "impossibile creare la cartella ";
+inline constexpr char kCannotRename[] = "impossibile rinominare ";
+inline constexpr char kRenamedTo[] = " in ";
+
 // When the swap of the staged release fails.
 inline constexpr char kRolledBack[] =
     "L'aggiornamento non è stato installato: la sostituzione dei file non è riuscita ed è "
@@ -201,6 +217,10 @@ inline constexpr char kLogInstallation[] = "Installazione di Tervane: ";
 inline constexpr char kLogRecordUnusable[] =
     "Il registro della release installata (TervaneUpdater.release) non è usabile: ";
 inline constexpr char kRecordMalformed[] = "il contenuto non è una release";
+inline constexpr char kNoVerifiedRecordFolder[] =
+    "nessuna cartella delle impostazioni dell'utente per la release verificata";
+inline constexpr char kCannotWriteVerifiedRecord[] =
+    "impossibile scrivere la release verificata in ";
 inline constexpr char kLogNoInstallation[] = "Installazione di Tervane non trovata";
 inline constexpr char kLogFailed[] = "Errore: ";
 inline constexpr char kLogReleaseRow[] = "Release disponibile: ";

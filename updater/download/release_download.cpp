@@ -123,7 +123,9 @@ FetchResult fetchManifest(Window& window, const Settings& settings, const std::s
     return fetchRefused(texts::kManifestOlderThanVerified + manifest.versione + " / " + verified);
   if (manifest.cliente != offered.cliente || manifest.programma != offered.programma)
     return fetchRefused(texts::kManifestOtherProgram + manifest.cliente + " " + manifest.programma);
-  recordVerifiedRelease(settings.verifiedReleaseRecord, manifest.versione);
+  // The record only hardens the checks of later runs: one that cannot be
+  // written does not stop this update.
+  static_cast<void>(recordVerifiedRelease(settings.verifiedReleaseRecord, manifest.versione));
   return ended(FetchOutcome::Fetched);
 }
 

@@ -18,7 +18,9 @@
 #include "updater/platform/paths.h"
 #include "updater/record/installed_release.h"
 #include "updater/stage/release_staging.h"
+#include "updater/swap/interrupted_swap.h"
 #include "updater/swap/release_swap.h"
+#include "updater/swap/swap_leftovers.h"
 
 namespace tervane {
 namespace {
@@ -41,8 +43,13 @@ class RunningCheck {
 
 }  // namespace
 
-Tflive::Tflive(Window& window, UpdateDatabase& database, OperatingSystem& system, Settings settings)
-    : window_(window), database_(database), system_(system), settings_(std::move(settings)) {}
+Tflive::Tflive(Window& window, UpdateDatabase& database, OperatingSystem& system, Settings settings,
+               SwapSteps* swapSteps)
+    : window_(window),
+      database_(database),
+      system_(system),
+      settings_(std::move(settings)),
+      swapSteps_(swapSteps) {}
 
 void Tflive::note(const std::string& line) {
   log_.record(formatDateTime(system_.localDateTime()), line);
@@ -111,9 +118,11 @@ void Tflive::FormCreate() {
   state_.codprogramma = "tervane";
   // The release this updater installed last; before its first update the
   // installation counts as the first release.
-  std::string recordProblem;
-  state_.relattuale = readInstalledRelease(state_.cartellainst, &recordProblem);
-  if (!recordProblem.empty()) note(texts::kLogRecordUnusable + recordProblem);
+  const Result<std::string> recorded = readInstalledRelease(state_.cartellainst);
+  if (recorded)
+    state_.relattuale = recorded.value();
+  else
+    note(texts::kLogRecordUnusable + recorded.reason());
   if (state_.relattuale.empty()) state_.relattuale = kFirstRelease;
   state_.percorsoweb = "/" + settings_.webHost + "/zel";
   if (connectionFailure) noteFailureOf([&] { std::rethrow_exception(connectionFailure); });
@@ -355,22 +364,21 @@ void Tflive::update() {
   if (!staged) return endUnchanged(UpdateOutcome::NotInstalled, notStagedMessage(staged.reason()));
   note(texts::kLogStaged);
 
-  SwapPlan plan;
-  plan.release = release;
-  plan.staging = kStagingFolder;
-  const std::string problem = planSwap(state_.cartellainst, downloadFolder, plan, &staged.value());
-  if (!problem.empty()) {
+  const Result<SwapPlan> planned =
+      planSwap(state_.cartellainst, downloadFolder, release, &staged.value());
+  if (!planned) {
     removeStagingFolder(downloadFolder);
-    return endUnchanged(UpdateOutcome::NotInstalled, refusedReleaseMessage(problem));
+    return endUnchanged(UpdateOutcome::NotInstalled, refusedReleaseMessage(planned.reason()));
   }
+  const SwapPlan& plan = planned.value();
 
   Termina_Applicazione(programTargetName());
   note(texts::kLogTervaneEnded);
-  const SwapResult swapped = swapRelease(state_.cartellainst, downloadFolder, plan);
-  if (swapped.outcome != SwapOutcome::Completed) return endSwapFailed(swapped);
+  const Status swapped = swapRelease(state_.cartellainst, downloadFolder, plan, swapSteps_);
+  if (!swapped) return endSwapFailed(swapped.problem());
   note(texts::kLogSwapped + std::to_string(plan.files.size()));
   endUpdated(release);
-  removeSwapLeftovers(state_.cartellainst, downloadFolder, plan);
+  removeSwapLeftovers(state_.cartellainst, downloadFolder, plan, swapSteps_);
 }
 
 void Tflive::Termina_Applicazione(const std::string& targetName) {
@@ -408,8 +416,8 @@ void Tflive::endUnchanged(UpdateOutcome outcome, const std::string& reason) {
 // Tervane was ended for the swap: it is started again whatever the swap
 // left. After a failed rollback the window stays open, enabled, so that
 // the user reads what happened and closes it.
-void Tflive::endSwapFailed(const SwapResult& swapped) {
-  if (swapped.outcome == SwapOutcome::RolledBack)
+void Tflive::endSwapFailed(const Problem& swapped) {
+  if (swapped.kind == ProblemKind::RolledBack)
     return endUnchanged(UpdateOutcome::RolledBack, failedSwapMessage(swapped));
   outcome_ = UpdateOutcome::Incomplete;
   failureReason_ = failedSwapMessage(swapped);

@@ -14,11 +14,12 @@
 #include "updater/platform/operating_system.h"
 #include "updater/platform/update_lock.h"
 #include "updater/record/run_log.h"
+#include "updater/swap/swap_steps.h"
 
 namespace tervane {
 
 struct FetchResult;
-struct SwapResult;
+struct Problem;
 
 // Where a run stands; the unattended mode turns it into its exit status.
 enum class UpdateOutcome {
@@ -40,10 +41,12 @@ enum class UpdateOutcome {
 // The main window's logic: start-up, the update check and its outcomes.
 // It drives a Window and never handles errors itself: an exception leaves the
 // running handler and goes to the application-wide error report.
-// The window, the database and the system must outlive it.
+// The window, the database and the system must outlive it, and so must
+// `swapSteps`, the observer of the swap's steps, when given.
 class Tflive {
  public:
-  Tflive(Window& window, UpdateDatabase& database, OperatingSystem& system, Settings settings);
+  Tflive(Window& window, UpdateDatabase& database, OperatingSystem& system, Settings settings,
+         SwapSteps* swapSteps = nullptr);
 
   const UpdaterState& state() const { return state_; }
   // Whether window creation found an installation of Tervane.
@@ -87,13 +90,14 @@ class Tflive {
   void showDownloading();
   void showInstalling();
   void endUnchanged(UpdateOutcome outcome, const std::string& reason);
-  void endSwapFailed(const SwapResult& swapped);
+  void endSwapFailed(const Problem& swapped);
   void endUpdated(const std::string& release);
 
   Window& window_;
   UpdateDatabase& database_;
   OperatingSystem& system_;
   Settings settings_;
+  SwapSteps* swapSteps_;
   UpdaterState state_;
   bool checkRunning_ = false;
   bool installationFound_ = false;

@@ -18,22 +18,20 @@ std::string notStagedMessage(const std::string& reason) {
   return texts::kReleaseRefused + reason + "\n" + texts::kTervaneUnchanged;
 }
 
-std::string failedSwapMessage(const SwapResult& result) {
-  const char* first =
-      result.outcome == SwapOutcome::Broken ? texts::kSwapBroken : texts::kRolledBack;
-  return first + std::string("\n") + texts::kDetail + result.detail;
+std::string failedSwapMessage(const Problem& swapped) {
+  const char* first = swapped.kind == ProblemKind::Broken ? texts::kSwapBroken : texts::kRolledBack;
+  return first + std::string("\n") + texts::kDetail + swapped.reason;
 }
 
-std::string recoveryMessage(const Recovery& recovery) {
-  switch (recovery.outcome) {
-    case RecoveryOutcome::NothingToDo:
+std::string recoveryMessage(const Result<Recovery>& recovery) {
+  if (!recovery) return texts::kRecoveryFailed + recovery.reason();
+  switch (recovery->outcome) {
+    case Recovery::Outcome::NothingToDo:
       return {};
-    case RecoveryOutcome::Completed:
-      return texts::kRecoveredCompleted + recovery.release + ".";
-    case RecoveryOutcome::RolledBack:
+    case Recovery::Outcome::Completed:
+      return texts::kRecoveredCompleted + recovery->release + ".";
+    case Recovery::Outcome::RolledBack:
       return texts::kRecoveredRolledBack;
-    case RecoveryOutcome::Failed:
-      return texts::kRecoveryFailed + recovery.detail;
   }
   return {};
 }

@@ -2,9 +2,10 @@
 
 #include <string>
 
+#include "updater/common/result.h"
 #include "updater/download/release_download.h"
 #include "updater/stage/release_staging.h"
-#include "updater/swap/release_swap.h"
+#include "updater/swap/interrupted_swap.h"
 
 namespace tervane {
 
@@ -21,10 +22,10 @@ std::string refusedReleaseMessage(const std::string& refusal);
 std::string notStagedMessage(const std::string& reason);
 
 // What a failed swap left: the old release again, or a mixed installation.
-std::string failedSwapMessage(const SwapResult& result);
+std::string failedSwapMessage(const Problem& swapped);
 
 // What the start-up did with a swap that an earlier run left unfinished;
 // empty when there was none.
-std::string recoveryMessage(const Recovery& recovery);
+std::string recoveryMessage(const Result<Recovery>& recovery);
 
 }  // namespace tervane

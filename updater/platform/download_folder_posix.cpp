@@ -10,7 +10,7 @@
 
 #include "updater/common/texts.h"
 #include "updater/platform/download_folder.h"
-#include "updater/swap/release_swap.h"
+#include "updater/swap/swap_layout.h"
 
 namespace tervane {
 namespace {

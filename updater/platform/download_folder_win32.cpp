@@ -4,7 +4,7 @@
 #include "updater/platform/download_folder.h"
 #include "updater/platform/file_system.h"
 #include "updater/platform/wide_text.h"
-#include "updater/swap/release_swap.h"
+#include "updater/swap/swap_layout.h"
 
 // On Windows the folder is made and used by its path: a folder that is a
 // link (a reparse point) is refused, never followed. Its access list is

@@ -1,3 +1,4 @@
+// The record of the installed release in the installation folder.
 #include "updater/record/installed_release.h"
 
 #include <cstdint>
@@ -16,19 +17,14 @@ constexpr int64_t kLargestRecord = 256;
 
 std::string installedReleaseText(const std::string& release) { return release + "\n"; }
 
-std::string readInstalledRelease(const std::string& installation, std::string* problem) {
+Result<std::string> readInstalledRelease(const std::string& installation) {
   const std::string path = installation + kInstalledReleaseFile;
-  if (entryKindAt(path) == EntryKind::None) return {};
+  if (entryKindAt(path) == EntryKind::None) return std::string();
   Result<std::string> read = readSmallFile(path, kLargestRecord);
-  if (!read) {
-    if (problem) *problem = read.reason();
-    return {};
-  }
+  if (!read) return failed(read.reason());
   std::string text = std::move(read).value();
-  if (text.empty() || text.back() != '\n') {
-    if (problem) *problem = texts::kRecordMalformed;
-    return {};
-  }
+  if (text.empty() || text.back() != '
+') return failed(texts::kRecordMalformed);
   text.pop_back();
   return text;
 }

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "updater/common/result.h"
+
 namespace tervane {
 
 // The record of the release the updater installed, in the installation
@@ -12,8 +14,8 @@ inline constexpr char kInstalledReleaseFile[] = "TervaneUpdater.release";
 std::string installedReleaseText(const std::string& release);
 
 // The release recorded in `installation` (a folder ending in a separator),
-// or empty when there is no readable record; when something other than a
-// readable record is there, `problem` (when asked) says what, in Italian.
-std::string readInstalledRelease(const std::string& installation, std::string* problem = nullptr);
+// or empty when there is no record; the problem says what, when something
+// other than a readable record is there.
+Result<std::string> readInstalledRelease(const std::string& installation);
 
 }  // namespace tervane

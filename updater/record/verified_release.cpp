@@ -1,3 +1,4 @@
+// The record of the newest verified release, read and kept.
 #include "updater/record/verified_release.h"
 
 #include <cstdint>
@@ -5,6 +6,7 @@
 #include <system_error>
 
 #include "updater/common/release_order.h"
+#include "updater/common/texts.h"
 #include "updater/platform/durable_files.h"
 #include "updater/platform/paths.h"
 #include "updater/platform/user_settings_folder.h"
@@ -32,12 +34,14 @@ std::string readVerifiedRelease(const std::string& record) {
   return text;
 }
 
-bool recordVerifiedRelease(const std::string& record, const std::string& release) {
-  if (record.empty()) return false;
-  if (!isNewerRelease(release, readVerifiedRelease(record))) return true;
+Status recordVerifiedRelease(const std::string& record, const std::string& release) {
+  if (record.empty()) return failed(texts::kNoVerifiedRecordFolder);
+  if (!isNewerRelease(release, readVerifiedRelease(record))) return {};
   std::error_code error;
   std::filesystem::create_directories(pathFromUtf8(folderOf(record)), error);
-  return writeFileDurably(record, release + "\n");
+  if (!writeFileDurably(record, release + "\n"))
+    return failed(texts::kCannotWriteVerifiedRecord + record);
+  return {};
 }
 
 }  // namespace tervane

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "updater/common/result.h"
+
 namespace tervane {
 
 // The newest release whose signed manifest this user's updater has
@@ -21,7 +23,7 @@ std::string verifiedReleaseRecordPath();
 std::string readVerifiedRelease(const std::string& record);
 
 // Records `release` at `record` (making its folder) unless a newer one is
-// recorded; false when it cannot be written.
-bool recordVerifiedRelease(const std::string& record, const std::string& release);
+// recorded; failed when it cannot be written.
+Status recordVerifiedRelease(const std::string& record, const std::string& release);
 
 }  // namespace tervane

@@ -15,7 +15,8 @@
 #include "updater/record/installed_release.h"
 #include "updater/stage/installation_archive.h"
 #include "updater/stage/item_not_installed.h"
-#include "updater/swap/release_swap.h"
+#include "updater/swap/swap_layout.h"
+#include "updater/swap/swap_leftovers.h"
 #include "updater/verify/release_acceptance.h"
 
 namespace tervane {

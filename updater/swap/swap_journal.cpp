@@ -1,3 +1,5 @@
+// The journal of a swap as text: written before its first rename, read
+// back by the recovery.
 #include "updater/swap/swap_journal.h"
 
 #include <algorithm>

@@ -12,7 +12,7 @@
 #include "updater/common/texts.h"
 #include "updater/platform/paths.h"
 #include "updater/record/installed_release.h"
-#include "updater/swap/release_swap.h"
+#include "updater/swap/swap_layout.h"
 
 namespace tervane {
 namespace {

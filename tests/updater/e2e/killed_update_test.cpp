@@ -17,7 +17,7 @@
 #include "updater/platform/update_lock.h"
 #include "updater/record/installed_release.h"
 #include "updater/record/run_log.h"
-#include "updater/swap/release_swap.h"
+#include "updater/swap/swap_layout.h"
 
 namespace tervane::test {
 namespace {
@@ -113,9 +113,11 @@ TEST_F(KilledSwap, AtEveryStepEndsAllOldOrAllNew) {
     SCOPED_TRACE("killed after step " + std::to_string(step));
     runIn(folder, "rm -rf tervane && cp -a pristine tervane");
     if (fs::exists(published)) fs::rename(published, archive());
+    program = TERVANE_UPDATER_KILLABLE_PATH;
     auto updater =
         start("", {"env", "TERVANE_UPDATER_KILL_AFTER_SWAP_STEP=" + std::to_string(step)});
     const int status = finish(*updater);
+    program = TERVANE_UPDATER_PATH;
     if (status == 0) break;  // every step was taken
     ASSERT_EQ(status, 128 + SIGKILL) << out << err;
 

@@ -50,7 +50,7 @@ std::unique_ptr<ChildProcess> Unattended::start(const std::string& extraSettings
                 "\npassword = " + db.password + "\n[web]\nhost = " + webHost +
                 "\n[install]\nfallback_folder = " + installation.string() + "\n" + extraSettings);
   std::vector<std::string> command = wrapper;
-  command.push_back(TERVANE_UPDATER_PATH);
+  command.push_back(program);
   command.push_back("--unattended");
   // The record of verified releases is the test's own.
   const std::vector<std::string> environment = {

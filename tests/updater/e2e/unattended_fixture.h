@@ -34,8 +34,8 @@ class Unattended : public ::testing::Test {
   std::filesystem::path archive() const { return folder / "web" / "zel" / "aggiorna.zip"; }
 
   // Writes the updater's settings file (the test's servers and
-  // installation, then `extraSettings`) and starts `TervaneUpdater
-  // --unattended`, behind `wrapper` (a command and its arguments that run
+  // installation, then `extraSettings`) and starts `program --unattended`,
+  // behind `wrapper` (a command and its arguments that run
   // the program given after them) when given. Its output goes to out.txt and
   // err.txt in the scratch folder.
   std::unique_ptr<ChildProcess> start(const std::string& extraSettings = "",
@@ -54,6 +54,8 @@ class Unattended : public ::testing::Test {
   std::filesystem::path folder;
   std::filesystem::path installation;
   std::string webHost;
+  // The updater that start() runs.
+  std::string program = TERVANE_UPDATER_PATH;
   std::string out;
   std::string err;
 };

@@ -22,7 +22,7 @@
 #include "updater/record/installed_release.h"
 #include "updater/record/run_log.h"
 #include "updater/stage/item_failure_question.h"
-#include "updater/swap/release_swap.h"
+#include "updater/swap/swap_layout.h"
 #include "updater/verify/file_digest.h"
 
 namespace tervane::test {
@@ -170,7 +170,7 @@ TEST_F(UpdateFlow, InstallsTheReleaseAndStartsTervane) {
   // The release installed is recorded; of the swap only the archive stays,
   // in the installation's own "download" folder (beside the log and the
   // lock), whatever the working directory.
-  EXPECT_EQ(readInstalledRelease(appFolder.string() + "/"), "1.0.1");
+  EXPECT_EQ(readInstalledRelease(appFolder.string() + "/").value(), "1.0.1");
   std::vector<std::string> left;
   for (const auto& entry : fs::recursive_directory_iterator(appFolder))
     left.push_back(fs::relative(entry.path(), appFolder).string());

@@ -12,7 +12,9 @@
 #include "updater/platform/native_system.h"
 #include "updater/platform/paths.h"
 #include "updater/platform/process_list.h"
+#include "updater/swap/interrupted_swap.h"
 #include "updater/swap/release_swap.h"
+#include "updater/swap/swap_leftovers.h"
 
 namespace tervane::test {
 namespace {
@@ -103,15 +105,13 @@ TEST_F(NativeSystemTest, TheSwapReplacesARunningProgram) {
   const std::string image = ReadFileText(folder_ / "tervane.exe");
   std::ofstream(folder_ / kStagingFolder / "tervane.exe", std::ios::binary) << "new release";
 
-  SwapPlan plan;
-  plan.release = "2.0";
-  plan.staging = kStagingFolder;
-  ASSERT_EQ(planSwap(installation, installation + kDownloadFolder, plan), "");
-  const SwapResult result = swapRelease(installation, installation + kDownloadFolder, plan);
-  ASSERT_EQ(result.outcome, SwapOutcome::Completed) << result.detail;
+  const Result<SwapPlan> plan = planSwap(installation, installation + kDownloadFolder, "2.0");
+  ASSERT_TRUE(plan) << plan.reason();
+  const Status swapped = swapRelease(installation, installation + kDownloadFolder, plan.value());
+  ASSERT_TRUE(swapped) << swapped.reason();
   EXPECT_EQ(ReadFileText(folder_ / "tervane.exe"), "new release");
   EXPECT_EQ(ReadFileText(folder_ / ".tervane.exe.tervane-old"), image);
-  removeSwapLeftovers(installation, installation + kDownloadFolder, plan);
+  removeSwapLeftovers(installation, installation + kDownloadFolder, plan.value());
   EXPECT_FALSE(swapPending(installation + kDownloadFolder));
   EXPECT_FALSE(tervane.endsWithin(0)) << "the swap ended the running program";
 }

@@ -20,7 +20,8 @@
 #include "updater/platform/held_file.h"
 #include "updater/record/installed_release.h"
 #include "updater/record/run_log.h"
-#include "updater/swap/release_swap.h"
+#include "updater/swap/interrupted_swap.h"
+#include "updater/swap/swap_layout.h"
 
 namespace tervane::test {
 namespace {
@@ -89,16 +90,16 @@ TEST_F(NonRegularFiles, TheLogPassesOverAFifoAtItsNameOrItsTemporaryName) {
 
 TEST_F(NonRegularFiles, AFifoInPlaceOfTheInstalledReleaseIsNoRecordAndIsSaidSo) {
   fifoAt(kInstalledReleaseFile);
-  std::string problem;
-  EXPECT_EQ(readInstalledRelease(installation_, &problem), "");
-  EXPECT_EQ(problem, texts::kNotAFile);
+  const Result<std::string> recorded = readInstalledRelease(installation_);
+  ASSERT_FALSE(recorded);
+  EXPECT_EQ(recorded.reason(), texts::kNotAFile);
 }
 
 TEST_F(NonRegularFiles, AFifoInPlaceOfTheJournalIsReportedAndNothingIsDone) {
   fifoAt(kSwapJournalFile);
-  const Recovery recovery = finishInterruptedSwap(installation_);
-  EXPECT_EQ(recovery.outcome, RecoveryOutcome::Failed);
-  EXPECT_NE(recovery.detail.find(texts::kNotAFile), std::string::npos) << recovery.detail;
+  const Result<Recovery> recovery = finishInterruptedSwap(installation_);
+  ASSERT_FALSE(recovery);
+  EXPECT_NE(recovery.reason().find(texts::kNotAFile), std::string::npos) << recovery.reason();
 }
 
 TEST_F(NonRegularFiles, AFifoInPlaceOfTheSettingsFileIsRefused) {

@@ -21,8 +21,9 @@
 #include "updater/platform/download_folder.h"
 #include "updater/platform/folder_safety.h"
 #include "updater/record/verified_release.h"
-#include "updater/swap/release_swap.h"
+#include "updater/swap/interrupted_swap.h"
 #include "updater/swap/swap_journal.h"
+#include "updater/swap/swap_layout.h"
 
 namespace tervane::test {
 namespace {
@@ -175,9 +176,10 @@ TEST_F(PrivilegedInstallation, AJournalInAnotherUsersDownloadFolderIsNotFollowed
   giveToNobody(download);
   giveToNobody(installation_ / kSwapJournalFile);
   const FolderState before = stateOf(scratch_.Path());
-  const Recovery recovery = finishInterruptedSwap(folder_);
-  EXPECT_EQ(recovery.outcome, RecoveryOutcome::Failed);
-  EXPECT_NE(recovery.detail.find(texts::kJournalNotTrusted), std::string::npos) << recovery.detail;
+  const Result<Recovery> recovery = finishInterruptedSwap(folder_);
+  ASSERT_FALSE(recovery);
+  EXPECT_NE(recovery.reason().find(texts::kJournalNotTrusted), std::string::npos)
+      << recovery.reason();
   EXPECT_EQ(stateOf(scratch_.Path()), before);
 }
 
@@ -197,9 +199,10 @@ TEST_F(PrivilegedInstallation, AJournalOfAnotherUserIsSetAsideAndNothingRemoved)
                   (committed ? "commit\n" : ""));
     giveToNobody(journal);
     const FolderState before = stateOutsideDownload();
-    const Recovery recovery = finishInterruptedSwap(folder_);
-    EXPECT_EQ(recovery.outcome, RecoveryOutcome::Failed);
-    EXPECT_NE(recovery.detail.find(texts::kJournalSetAside), std::string::npos) << recovery.detail;
+    const Result<Recovery> recovery = finishInterruptedSwap(folder_);
+    ASSERT_FALSE(recovery);
+    EXPECT_NE(recovery.reason().find(texts::kJournalSetAside), std::string::npos)
+        << recovery.reason();
     EXPECT_EQ(stateOutsideDownload(), before);
     EXPECT_FALSE(fs::exists(journal));
     EXPECT_FALSE(swapPending((installation_ / "download").string()));
@@ -225,7 +228,7 @@ TEST_F(PrivilegedInstallation, AJournalIsFollowedThroughFoldersNeverThroughLinks
     writeFile(outside_ / "nuovo.dat", "fuori");
     ::chmod((installation_ / "download").c_str(), 0700);
     const FolderState before = stateOf(outside_);
-    finishInterruptedSwap(folder_);
+    static_cast<void>(finishInterruptedSwap(folder_));
     EXPECT_EQ(stateOf(outside_), before);
   }
 }

@@ -18,7 +18,8 @@
 #include <string>
 
 #include "tests/updater/e2e/installation_folder.h"
-#include "updater/swap/release_swap.h"
+#include "updater/swap/interrupted_swap.h"
+#include "updater/swap/swap_layout.h"
 
 #ifndef _WIN32
 namespace {
@@ -86,10 +87,11 @@ TEST(LinkExchange, ABackupIsNeverRemovedThroughALinkExchangedForItsFolder) {
     race.second = (installation / "collegamento").string();
     race.before = before;
     pending = &race;
-    const Recovery recovery = finishInterruptedSwap(installation.string() + "/");
+    const Result<Recovery> recovery = finishInterruptedSwap(installation.string() + "/");
     pending = nullptr;
     ASSERT_TRUE(race.done) << "the recovery never opened the folder";
-    EXPECT_EQ(recovery.outcome, RecoveryOutcome::Completed) << recovery.detail;
+    ASSERT_TRUE(recovery) << recovery.reason();
+    EXPECT_EQ(recovery->outcome, Recovery::Outcome::Completed);
     EXPECT_EQ(ReadFileText(outside / ".keep.dat.tervane-old"), "fuori");
   }
 #endif

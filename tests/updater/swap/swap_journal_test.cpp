@@ -9,7 +9,8 @@
 #include "tests/support/temp_dir.h"
 #include "tests/updater/e2e/installation_folder.h"
 #include "updater/platform/update_lock.h"
-#include "updater/swap/release_swap.h"
+#include "updater/swap/interrupted_swap.h"
+#include "updater/swap/swap_layout.h"
 
 namespace tervane::test {
 namespace {
@@ -88,8 +89,8 @@ TEST(SwapJournal, AHostileJournalIsNotFollowed) {
     // The lock file, as any run of the updater leaves it.
     writeFile(installation / "download" / kUpdateLockFile, "");
     const FolderState before = stateOf(scratch.Path());
-    const Recovery recovery = finishInterruptedSwap(installation.string() + "/");
-    EXPECT_EQ(recovery.outcome, RecoveryOutcome::Failed) << tail;
+    const Result<Recovery> recovery = finishInterruptedSwap(installation.string() + "/");
+    EXPECT_FALSE(recovery) << tail;
     EXPECT_EQ(stateOf(scratch.Path()), before) << tail;
   }
 }

@@ -16,7 +16,8 @@
 
 #include "tests/support/temp_dir.h"
 #include "updater/platform/file_system.h"
-#include "updater/swap/release_swap.h"
+#include "updater/swap/swap_layout.h"
+#include "updater/swap/swap_leftovers.h"
 
 namespace tervane::test {
 namespace {

@@ -8,10 +8,11 @@
 
 namespace tervane {
 
-UpdaterApplication::UpdaterApplication(Settings settings, std::unique_ptr<OperatingSystem> system)
+UpdaterApplication::UpdaterApplication(Settings settings, std::unique_ptr<OperatingSystem> system,
+                                       SwapSteps* swapSteps)
     : system_(std::move(system)),
       database_(settings.database),
-      logic_(window_, database_, *system_, settings) {
+      logic_(window_, database_, *system_, settings, swapSteps) {
   ErrorReport::setSecret(settings.database.password);
   window_.attach(logic_);
 }

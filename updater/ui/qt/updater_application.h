@@ -11,10 +11,12 @@
 namespace tervane {
 
 // The program: the window, its logic and what they talk to, owned together
-// for the whole run. Needs a QApplication.
+// for the whole run. Needs a QApplication. `swapSteps`, when given,
+// observes the swap and must outlive it.
 class UpdaterApplication {
  public:
-  UpdaterApplication(Settings settings, std::unique_ptr<OperatingSystem> system);
+  UpdaterApplication(Settings settings, std::unique_ptr<OperatingSystem> system,
+                     SwapSteps* swapSteps = nullptr);
 
   // Sets the application's title, creates the window (its creation errors go
   // to the error report) and shows it. False when the run already ended

@@ -30,10 +30,10 @@ int statusOf(UpdateOutcome outcome) {
 }  // namespace
 
 int runUnattended(const Settings& settings, OperatingSystem& system, std::ostream& out,
-                  std::ostream& err) {
+                  std::ostream& err, SwapSteps* swapSteps) {
   ConsoleWindow window(out);
   MariaDbDatabase database(settings.database);
-  Tflive flive(window, database, system, settings);
+  Tflive flive(window, database, system, settings, swapSteps);
   flive.log().echoTo(out);
   try {
     // The window's start, its first activation and the check's timer tick,

@@ -4,6 +4,7 @@
 
 #include "updater/app/settings.h"
 #include "updater/platform/operating_system.h"
+#include "updater/swap/swap_steps.h"
 
 namespace tervane {
 
@@ -19,8 +20,8 @@ enum UnattendedStatus {
 // The whole run with nobody there and no window: the check and, when a
 // newer release is offered, the update. Progress goes to `out`; the reason
 // of a failure to `err` (the database password masked). Answers the exit
-// status.
+// status. `swapSteps`, when given, observes the swap.
 int runUnattended(const Settings& settings, OperatingSystem& system, std::ostream& out,
-                  std::ostream& err);
+                  std::ostream& err, SwapSteps* swapSteps = nullptr);
 
 }  // namespace tervane
