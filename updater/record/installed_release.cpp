@@ -23,8 +23,7 @@ Result<std::string> readInstalledRelease(const std::string& installation) {
   Result<std::string> read = readSmallFile(path, kLargestRecord);
   if (!read) return failed(read.reason());
   std::string text = std::move(read).value();
-  if (text.empty() || text.back() != '
-') return failed(texts::kRecordMalformed);
+  if (text.empty() || text.back() != '\n') return failed(texts::kRecordMalformed);
   text.pop_back();
   return text;
 }
