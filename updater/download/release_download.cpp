@@ -1,5 +1,7 @@
+// Fetches the offered release: its signed manifest, when releases are signed, then the archive.
 #include "updater/download/release_download.h"
 
+#include <memory>
 #include <utility>
 
 #include "updater/common/release_order.h"
@@ -77,24 +79,22 @@ WebCopyItem itemFor(const Settings& settings, const std::string& url, const std:
   return item;
 }
 
-FetchResult ended(FetchOutcome outcome, const std::string& reason = {}) {
-  FetchResult result;
-  result.outcome = outcome;
-  result.reason = reason;
-  return result;
+// One transfer, shown while it runs.
+DownloadResult copyShown(Transfer& transfer, const ProgressViews& progress,
+                         const WebCopyItem& item) {
+  std::unique_ptr<DownloadObserver> view = progress ? progress(item) : nullptr;
+  return transfer.copy(item, view.get());
 }
-FetchResult refused(const std::string& reason) { return ended(FetchOutcome::Refused, reason); }
-FetchResult failed(const std::string& reason) { return ended(FetchOutcome::Failed, reason); }
 
 // The vendor's manifest of the offered release, or why there is none.
-FetchResult fetchManifest(Window& window, const Settings& settings, const std::string& url,
-                          const std::string& folder, const OfferedRelease& offered,
-                          ReleaseManifest& manifest) {
+Result<ReleaseManifest> fetchManifest(Transfer& transfer, const ProgressViews& progress,
+                                      const Settings& settings, const std::string& url,
+                                      const std::string& folder, const OfferedRelease& offered) {
   const std::string base = url.substr(0, url.size() - std::string(kArchiveName).size());
   for (const auto& [name, limit] : {std::pair{kManifestName, kLargestManifest},
                                     std::pair{kManifestSignatureName, kLargestSignature}}) {
-    const DownloadResult result =
-        window.transfer(itemFor(settings, base + name, folder, name, limit));
+    const WebCopyItem item = itemFor(settings, base + name, folder, name, limit);
+    const DownloadResult result = copyShown(transfer, progress, item);
     if (result.outcome != DownloadOutcome::Completed) return failed(failedTransfer(name, result));
   }
   const std::string folderPath = withTrailingSeparator(folder);
@@ -105,7 +105,7 @@ FetchResult fetchManifest(Window& window, const Settings& settings, const std::s
   if (!VerifySignature(text, signature, settings.releasePublicKey, reason)) return refused(reason);
   const auto parsed = parseManifest(text, reason);
   if (!parsed) return refused(texts::kManifestMalformed + reason);
-  manifest = *parsed;
+  const ReleaseManifest& manifest = *parsed;
   if (manifest.versione != offered.versione)
     return refused(texts::kManifestOtherRelease + manifest.versione + " / " + offered.versione);
   if (!isNewerRelease(manifest.versione, offered.installed))
@@ -118,23 +118,26 @@ FetchResult fetchManifest(Window& window, const Settings& settings, const std::s
   if (manifest.cliente != offered.cliente || manifest.programma != offered.programma)
     return refused(texts::kManifestOtherProgram + manifest.cliente + " " + manifest.programma);
   recordVerifiedRelease(settings.verifiedReleaseRecord, manifest.versione);
-  return ended(FetchOutcome::Fetched);
+  return manifest;
 }
 
 }  // namespace
 
-FetchResult fetchRelease(Window& window, const Settings& settings, const std::string& url,
-                         const std::string& folder, const OfferedRelease& offered) {
+Result<FetchedRelease> fetchRelease(Transfer& transfer, const ProgressViews& progress,
+                                    const Settings& settings, const std::string& url,
+                                    const std::string& folder, const OfferedRelease& offered) {
   const bool signedReleases = !settings.releasePublicKey.empty();
   ReleaseManifest manifest;
   if (signedReleases) {
-    FetchResult vouched = fetchManifest(window, settings, url, folder, offered, manifest);
-    if (vouched.outcome != FetchOutcome::Fetched) return vouched;
+    Result<ReleaseManifest> vouched =
+        fetchManifest(transfer, progress, settings, url, folder, offered);
+    if (!vouched) return vouched.problem();
+    manifest = std::move(vouched).value();
   }
   const int64_t bound =
       signedReleases ? manifest.size : int64_t{settings.maxDownloadMegabytes} << 20;
-  const DownloadResult archive =
-      window.transfer(itemFor(settings, url, folder, kArchiveName, bound));
+  const WebCopyItem item = itemFor(settings, url, folder, kArchiveName, bound);
+  const DownloadResult archive = copyShown(transfer, progress, item);
   if (archive.outcome != DownloadOutcome::Completed)
     return failed(failedTransfer(kArchiveName, archive));
 
@@ -152,12 +155,7 @@ FetchResult fetchRelease(Window& window, const Settings& settings, const std::st
   });
   if (signedReleases && (opened->size() != manifest.size || sha256 != manifest.sha256))
     return refused(texts::kArchiveNotTheManifests);
-  FetchResult fetched = ended(FetchOutcome::Fetched);
-  fetched.archive = opened;
-  fetched.size = opened->size();
-  fetched.sha256 = sha256;
-  fetched.signatureVerified = signedReleases;
-  return fetched;
+  return FetchedRelease{opened, opened->size(), sha256, signedReleases};
 }
 
 }  // namespace tervane

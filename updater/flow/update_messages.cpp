@@ -21,10 +21,10 @@ std::string itemLines(const std::vector<ItemNotInstalled>& items) {
 
 }  // namespace
 
-std::string fetchFailureMessage(const FetchResult& fetched) {
-  const std::string first = fetched.outcome == FetchOutcome::Refused
-                                ? texts::kSignatureRefused + fetched.reason
-                                : texts::kDownloadFailed + fetched.reason;
+std::string fetchFailureMessage(const Problem& problem) {
+  const std::string first = problem.kind == ProblemKind::Refused
+                                ? texts::kSignatureRefused + problem.reason
+                                : texts::kDownloadFailed + problem.reason;
   return first + ".\n" + texts::kTervaneUnchanged;
 }
 

@@ -9,7 +9,7 @@
 namespace tervane {
 
 // The message that tells the user why nothing was installed.
-std::string fetchFailureMessage(const FetchResult& fetched);
+std::string fetchFailureMessage(const Problem& problem);
 
 // Why the downloaded release was not installed: the check it failed, or the
 // items that failed (the first few of them by name); nothing was changed.

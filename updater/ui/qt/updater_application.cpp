@@ -11,7 +11,7 @@ namespace tervane {
 UpdaterApplication::UpdaterApplication(Settings settings, std::unique_ptr<OperatingSystem> system)
     : system_(std::move(system)),
       database_(settings.database),
-      logic_(window_, database_, *system_, settings) {
+      logic_(window_, database_, transfer_, *system_, settings) {
   ErrorReport::setSecret(settings.database.password);
   window_.attach(logic_);
 }
