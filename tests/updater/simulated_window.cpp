@@ -1,7 +1,6 @@
 #include "tests/updater/simulated_window.h"
 
 #include "updater/common/texts.h"
-#include "updater/net/web_copy.h"
 
 namespace tervane::test {
 
@@ -63,10 +62,9 @@ class ProgressHook : public DownloadObserver {
 
 }  // namespace
 
-DownloadResult SimulatedWindow::transfer(const WebCopyItem& item) {
+std::unique_ptr<DownloadObserver> SimulatedWindow::downloadProgress(const WebCopyItem& item) {
   transfers.push_back(item);
-  ProgressHook hook(onProgress);
-  return WebCopy().Execute(item, &hook);
+  return std::make_unique<ProgressHook>(onProgress);
 }
 
 }  // namespace tervane::test

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,9 +14,9 @@ namespace tervane::test {
 
 // A window without a toolkit: keeps the elements' state as the window's
 // creation leaves it, records messages and closing, and runs `onPump` each
-// time events are pumped (a click or tick "waiting" there). Its download
-// component is the real one; `onProgress` may answer "cancel". The archive
-// reader's questions are answered by `prompts`.
+// time events are pumped (a click or tick "waiting" there). It records each
+// item whose download progress it is asked to show, where `onProgress` may
+// answer "cancel". The archive reader's questions are answered by `prompts`.
 class SimulatedWindow : public Window {
  public:
   SimulatedWindow();
@@ -33,7 +34,7 @@ class SimulatedWindow : public Window {
   void showMessage(const std::string& text) override { messages.push_back(text); }
   void close() override { closed = true; }
   void endProgram() override { ended = true; }
-  DownloadResult transfer(const WebCopyItem& item) override;
+  std::unique_ptr<DownloadObserver> downloadProgress(const WebCopyItem& item) override;
   za::TZAPrompt& archivePrompts() override { return prompts; }
 
   bool visible(Element element) const { return shown.count(element) > 0; }

@@ -28,7 +28,7 @@ void UpdaterFixture::TearDown() {
 Tflive& UpdaterFixture::updater() {
   if (!updater_) {
     connection_ = std::make_unique<MariaDbDatabase>(settings.database);
-    updater_ = std::make_unique<Tflive>(window, *connection_, system, settings);
+    updater_ = std::make_unique<Tflive>(window, *connection_, transfer, system, settings);
   }
   return *updater_;
 }

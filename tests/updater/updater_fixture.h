@@ -12,12 +12,13 @@
 #include "tests/updater/simulated_window.h"
 #include "updater/db/mariadb_database.h"
 #include "updater/flow/flive.h"
+#include "updater/net/web_copy_transfer.h"
 
 namespace tervane::test {
 
 // The updater's logic on a simulated window, a real server (a scratch
-// database of its own) and a throwaway folder where it is installed beside
-// Tervane. The working directory is restored afterwards.
+// database of its own), the real download component and a throwaway folder where it is installed
+// beside Tervane. The working directory is restored afterwards.
 class UpdaterFixture : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -38,6 +39,7 @@ class UpdaterFixture : public ::testing::Test {
   std::filesystem::path appFolder;  // where the updater lives
   Settings settings;
   SimulatedWindow window;
+  WebCopyTransfer transfer;
   RecordingSystem system;
 
  private:

@@ -1,5 +1,7 @@
+// Fetches the offered release: its signed manifest, when releases are signed, then the archive.
 #include "updater/download/release_download.h"
 
+#include <memory>
 #include <utility>
 
 #include "updater/common/release_order.h"
@@ -77,80 +79,80 @@ WebCopyItem itemFor(const Settings& settings, const std::string& url, const std:
   return item;
 }
 
-FetchResult ended(FetchOutcome outcome, const std::string& reason = {}) {
-  FetchResult result;
-  result.outcome = outcome;
-  result.reason = reason;
-  return result;
+// One transfer, shown while it runs.
+DownloadResult copyShown(Transfer& transfer, const ProgressViews& progress,
+                         const WebCopyItem& item) {
+  std::unique_ptr<DownloadObserver> view = progress ? progress(item) : nullptr;
+  return transfer.copy(item, view.get());
 }
-FetchResult fetchRefused(const std::string& reason) { return ended(FetchOutcome::Refused, reason); }
-FetchResult fetchFailed(const std::string& reason) { return ended(FetchOutcome::Failed, reason); }
 
 // The vendor's manifest of the offered release, or why there is none.
-FetchResult fetchManifest(Window& window, const Settings& settings, const std::string& url,
-                          const std::string& folder, const OfferedRelease& offered,
-                          ReleaseManifest& manifest) {
+Result<ReleaseManifest> fetchManifest(Transfer& transfer, const ProgressViews& progress,
+                                      const Settings& settings, const std::string& url,
+                                      const std::string& folder, const OfferedRelease& offered) {
   const std::string base = url.substr(0, url.size() - std::string(kArchiveName).size());
   for (const auto& [name, limit] : {std::pair{kManifestName, kLargestManifest},
                                     std::pair{kManifestSignatureName, kLargestSignature}}) {
-    const DownloadResult result =
-        window.transfer(itemFor(settings, base + name, folder, name, limit));
-    if (result.outcome != DownloadOutcome::Completed)
-      return fetchFailed(failedTransfer(name, result));
+    const WebCopyItem item = itemFor(settings, base + name, folder, name, limit);
+    const DownloadResult result = copyShown(transfer, progress, item);
+    if (result.outcome != DownloadOutcome::Completed) return failed(failedTransfer(name, result));
   }
   const std::string folderPath = withTrailingSeparator(folder);
   const Result<std::string> read = readSmallFile(folderPath + kManifestName, kLargestManifest);
   const Result<std::string> readSignature =
       readSmallFile(folderPath + kManifestSignatureName, kLargestSignature);
-  if (!read || !readSignature) return fetchRefused(texts::kManifestUnreadable);
+  if (!read || !readSignature) return refused(texts::kManifestUnreadable);
   const std::string& text = read.value();
   const std::string& signature = readSignature.value();
   std::string reason;
   if (!VerifySignature(text, signature, settings.releasePublicKey, reason))
-    return fetchRefused(reason);
+    return refused(reason);
   const auto parsed = parseManifest(text, reason);
-  if (!parsed) return fetchRefused(texts::kManifestMalformed + reason);
-  manifest = *parsed;
+  if (!parsed) return refused(texts::kManifestMalformed + reason);
+  const ReleaseManifest& manifest = *parsed;
   if (manifest.versione != offered.versione)
-    return fetchRefused(texts::kManifestOtherRelease + manifest.versione + " / " +
+    return refused(texts::kManifestOtherRelease + manifest.versione + " / " +
                         offered.versione);
   if (!isNewerRelease(manifest.versione, offered.installed))
-    return fetchRefused(texts::kManifestNotNewer + manifest.versione + " / " + offered.installed);
+    return refused(texts::kManifestNotNewer + manifest.versione + " / " + offered.installed);
   // Whatever the installation says, no release older than one this user
   // has seen verified.
   const std::string verified = readVerifiedRelease(settings.verifiedReleaseRecord);
   if (isNewerRelease(verified, manifest.versione))
-    return fetchRefused(texts::kManifestOlderThanVerified + manifest.versione + " / " + verified);
+    return refused(texts::kManifestOlderThanVerified + manifest.versione + " / " + verified);
   if (manifest.cliente != offered.cliente || manifest.programma != offered.programma)
-    return fetchRefused(texts::kManifestOtherProgram + manifest.cliente + " " + manifest.programma);
+    return refused(texts::kManifestOtherProgram + manifest.cliente + " " + manifest.programma);
   // The record only hardens the checks of later runs: one that cannot be
   // written does not stop this update.
   static_cast<void>(recordVerifiedRelease(settings.verifiedReleaseRecord, manifest.versione));
-  return ended(FetchOutcome::Fetched);
+  return manifest;
 }
 
 }  // namespace
 
-FetchResult fetchRelease(Window& window, const Settings& settings, const std::string& url,
-                         const std::string& folder, const OfferedRelease& offered) {
+Result<FetchedRelease> fetchRelease(Transfer& transfer, const ProgressViews& progress,
+                                    const Settings& settings, const std::string& url,
+                                    const std::string& folder, const OfferedRelease& offered) {
   const bool signedReleases = !settings.releasePublicKey.empty();
   ReleaseManifest manifest;
   if (signedReleases) {
-    FetchResult vouched = fetchManifest(window, settings, url, folder, offered, manifest);
-    if (vouched.outcome != FetchOutcome::Fetched) return vouched;
+    Result<ReleaseManifest> vouched =
+        fetchManifest(transfer, progress, settings, url, folder, offered);
+    if (!vouched) return vouched.problem();
+    manifest = std::move(vouched).value();
   }
   const int64_t bound =
       signedReleases ? manifest.size : int64_t{settings.maxDownloadMegabytes} << 20;
-  const DownloadResult archive =
-      window.transfer(itemFor(settings, url, folder, kArchiveName, bound));
+  const WebCopyItem item = itemFor(settings, url, folder, kArchiveName, bound);
+  const DownloadResult archive = copyShown(transfer, progress, item);
   if (archive.outcome != DownloadOutcome::Completed)
-    return fetchFailed(failedTransfer(kArchiveName, archive));
+    return failed(failedTransfer(kArchiveName, archive));
 
   // What is checked is what the reader reads: the file stays open, and the
   // reader opens it by the held file's path, which names this very file.
   const std::string path = withTrailingSeparator(folder) + kArchiveName;
   auto held = HeldFile::open(path);
-  if (!held) return fetchFailed(kArchiveName + (": " + held.reason()));
+  if (!held) return failed(kArchiveName + (": " + held.reason()));
   std::shared_ptr<FetchedArchive> opened = std::move(held).value();
   int64_t at = 0;
   const std::string sha256 = Sha256Of([&](unsigned char* buffer, size_t size) {
@@ -159,13 +161,8 @@ FetchResult fetchRelease(Window& window, const Settings& settings, const std::st
     return read;
   });
   if (signedReleases && (opened->size() != manifest.size || sha256 != manifest.sha256))
-    return fetchRefused(texts::kArchiveNotTheManifests);
-  FetchResult fetched = ended(FetchOutcome::Fetched);
-  fetched.archive = opened;
-  fetched.size = opened->size();
-  fetched.sha256 = sha256;
-  fetched.signatureVerified = signedReleases;
-  return fetched;
+    return refused(texts::kArchiveNotTheManifests);
+  return FetchedRelease{opened, opened->size(), sha256, signedReleases};
 }
 
 }  // namespace tervane

@@ -5,7 +5,8 @@
 #include <string>
 
 #include "updater/app/settings.h"
-#include "updater/flow/window.h"
+#include "updater/common/result.h"
+#include "updater/download/transfer.h"
 #include "updater/platform/held_file.h"
 
 namespace tervane {
@@ -15,12 +16,6 @@ inline constexpr char kArchiveName[] = "aggiorna.zip";
 // The archive URL: the scheme, ":/", `percorsoweb` ("/host/zel") and
 // "/aggiorna.zip".
 std::string archiveUrl(const std::string& scheme, const std::string& percorsoweb);
-
-enum class FetchOutcome {
-  Fetched,  // the archive is complete (and, when releases are signed, as its manifest says)
-  Failed,   // the archive or its manifest did not arrive
-  Refused,  // the manifest is not the vendor's, or not for this release, or the archive not its
-};
 
 // The release that the check offered: what a signed manifest must vouch for.
 struct OfferedRelease {
@@ -34,24 +29,27 @@ struct OfferedRelease {
 // was checked for as long as it lives, whatever happens to its name.
 using FetchedArchive = HeldFile;
 
-struct FetchResult {
-  FetchOutcome outcome = FetchOutcome::Failed;
-  std::string reason;                       // in Italian, for the user; empty when fetched
-  std::shared_ptr<FetchedArchive> archive;  // when fetched
+// The archive complete (and, when releases are signed, as its manifest says).
+struct FetchedRelease {
+  std::shared_ptr<FetchedArchive> archive;
   // Of the fetched archive, for the run's log.
   int64_t size = -1;
   std::string sha256;
   bool signatureVerified = false;  // false also when releases are not signed
 };
 
-// Downloads `url` into `folder` as "aggiorna.zip" through the window's
-// download component, within the settings' bounds. When `settings` hold the
-// vendor's public key, the manifest and its signature are downloaded first
-// from beside the archive: the signature must verify, the manifest must name
-// the offered release, newer than the installed one, for this customer's
-// program, and the archive must have exactly its size and SHA-256.
-FetchResult fetchRelease(Window& window, const Settings& settings, const std::string& url,
-                         const std::string& folder, const OfferedRelease& offered);
+// Downloads `url` into `folder` as "aggiorna.zip" through `transfer`, each
+// item shown by `progress`, within the settings' bounds. When `settings` hold
+// the vendor's public key, the manifest and its signature are downloaded
+// first from beside the archive: the signature must verify, the manifest
+// must name the offered release, newer than the installed one, for this
+// customer's program, and the archive must have exactly its size and
+// SHA-256. Failed: the archive or its manifest did not arrive; Refused: the
+// manifest is not the vendor's, or not for this release, or the archive not
+// its.
+Result<FetchedRelease> fetchRelease(Transfer& transfer, const ProgressViews& progress,
+                                    const Settings& settings, const std::string& url,
+                                    const std::string& folder, const OfferedRelease& offered);
 
 // Removes what fetchRelease downloads into `folder` (the archive, the
 // manifest and its signature): a refused release is not kept.

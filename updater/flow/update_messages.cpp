@@ -3,10 +3,11 @@
 #include "updater/common/texts.h"
 
 namespace tervane {
-std::string fetchFailureMessage(const FetchResult& fetched) {
-  const std::string first = fetched.outcome == FetchOutcome::Refused
-                                ? texts::kSignatureRefused + fetched.reason
-                                : texts::kDownloadFailed + fetched.reason;
+
+std::string fetchFailureMessage(const Problem& problem) {
+  const std::string first = problem.kind == ProblemKind::Refused
+                                ? texts::kSignatureRefused + problem.reason
+                                : texts::kDownloadFailed + problem.reason;
   return first + ".\n" + texts::kTervaneUnchanged;
 }
 

@@ -10,7 +10,7 @@
 namespace tervane {
 
 // The message that tells the user why nothing was installed.
-std::string fetchFailureMessage(const FetchResult& fetched);
+std::string fetchFailureMessage(const Problem& problem);
 
 // Why the downloaded release was not installed: `refusal`, one sentence
 // without its full stop; nothing was changed.

@@ -4,6 +4,9 @@
 
 namespace tervane {
 
+// Tervane's executable, in its installation folder.
+inline constexpr char kProgramFile[] = "tervane.exe";
+
 // The values the main window keeps for the whole run.
 struct UpdaterState {
   std::string cartellainst;   // Tervane's installation folder, ending in a separator
@@ -11,7 +14,7 @@ struct UpdaterState {
   std::string codcliente;
   std::string codprocedura;
   std::string codprogramma;
-  std::string relattuale;   // the current release; always "1.0.0.0"
+  std::string relattuale;   // the release installed now
   std::string percorsoweb;  // "/" + web host + "/zel"
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "archive/prompt.h"
@@ -63,9 +64,9 @@ class Window {
   // Tells the application to end once the running handler has returned.
   virtual void endProgram() = 0;
 
-  // The download component `wc`: transfers one item while its progress is
-  // shown, and returns only when the transfer is over.
-  virtual DownloadResult transfer(const WebCopyItem& item) = 0;
+  // The download's progress for one item, shown for as long as it lives;
+  // null shows nothing.
+  virtual std::unique_ptr<DownloadObserver> downloadProgress(const WebCopyItem& item) = 0;
   // Who answers the archive reader's questions during the installation.
   virtual za::TZAPrompt& archivePrompts() = 0;
 };

@@ -1,5 +1,7 @@
-// The update on the simulated window: the real download component against
-// the local HTTP server, the real archive reader, a real database.
+// The update on the simulated window end to end: the real download
+// component against the local HTTP server, the real archive reader, a real
+// database. The tables of refused releases and manifests, failed downloads
+// and interrupted swaps run on the servers in memory beside this file.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -240,18 +242,6 @@ TEST_F(UpdateFlow, ARecordedReleaseIsTheCurrentOne) {
   EXPECT_TRUE(system.ended.empty());
 }
 
-// A release that fails a check, or one of whose items fails, changes
-// nothing: Tervane is never ended, and the user reads why.
-struct RefusedCase {
-  const char* name;
-  Bytes (*archive)();
-  std::vector<za::TModalResult> answers;  // to the reader's failure question
-  const char* reason;                     // part of the message
-  size_t questions = 0;                   // failure questions asked
-};
-
-void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.name; }
-
 // Release 1.0.1 of Tervane's executable with one more item.
 Bytes withTervane(const za::test::ZipEntry& item) {
   return ZipWriter()
@@ -259,103 +249,6 @@ Bytes withTervane(const za::test::ZipEntry& item) {
       .Add(item)
       .Build()
       .bytes;
-}
-
-Bytes damagedSecondItem() {
-  auto damaged = za::test::StoredEntry("doc/novita.txt", "novità 1.0.1\n");
-  damaged.crc32 = 0x12345678;
-  return ZipWriter()
-      .Add(za::test::StoredEntry("primo.txt", "1\n"))
-      .Add(damaged)
-      .Add(za::test::StoredEntry("tervane.exe", "tervane 1.0.1\n"))
-      .Build()
-      .bytes;
-}
-
-const RefusedCase kRefusedCases[] = {
-    {"NotAnArchive",
-     [] { return za::test::BytesOf(std::string(5000, 'x')); },
-     {},
-     texts::kArchiveUnreadable},
-    {"CutInHalfServedWhole",
-     [] {
-       Bytes bytes = releaseArchive();
-       bytes.resize(bytes.size() / 2);
-       return bytes;
-     },
-     {},
-     texts::kArchiveDamaged},
-    {"Empty", [] { return ZipWriter().Build().bytes; }, {}, texts::kArchiveEmpty},
-    {"OverlappingItems",
-     [] {
-       za::test::ZipLayout layout =
-           ZipWriter()
-               .Add(za::test::StoredEntry("tervane.exe", "tervane 1.0.1\n"))
-               .Add(za::test::StoredEntry("doc/novita.txt", "novità\n"))
-               .Build();
-       za::test::PutLE32(layout.bytes, layout.centralHeaders[1] + za::test::kCentralLocalOffset, 0);
-       return layout.bytes;
-     },
-     {},
-     "tervane.exe, doc/novita.txt"},
-    {"NameOutside",
-     [] { return withTervane(za::test::StoredEntry("../fuori.txt", "fuori\n")); },
-     {},
-     "../fuori.txt"},
-    {"UpdatersOwnName",
-     [] { return withTervane(za::test::StoredEntry(kInstalledReleaseFile, "9.9\n")); },
-     {},
-     kInstalledReleaseFile},
-    {"JournalSpelledAnotherWay",
-     [] {
-       return withTervane(za::test::StoredEntry("download/./aggiornamento.journal", "staging .\n"));
-     },
-     {},
-     "download/./aggiornamento.journal"},
-    {"IntoTheDownloadFolderByBackslash",
-     [] { return withTervane(za::test::StoredEntry("Download\\staging\\x", "x")); },
-     {},
-     "Download\\staging\\x"},
-    {"TwoItemsOneName",
-     [] { return withTervane(za::test::StoredEntry("./tervane.exe", "tervane 6.6.6\n")); },
-     {},
-     texts::kDuplicateName},
-    {"DamagedItemAbort", damagedSecondItem, {za::TModalResult::Abort}, "doc/novita.txt: ", 1},
-    {"DamagedItemIgnore", damagedSecondItem, {za::TModalResult::Ignore}, "doc/novita.txt: ", 1},
-    {"DamagedItemRetryThenIgnore",
-     damagedSecondItem,
-     {za::TModalResult::Retry, za::TModalResult::Ignore},
-     "doc/novita.txt: ",
-     2},
-};
-
-class RefusedRelease : public UpdateFlow, public ::testing::WithParamInterface<RefusedCase> {};
-
-TEST_P(RefusedRelease, ChangesNothing) {
-  const RefusedCase& c = GetParam();
-  publish(c.archive());
-  window.prompts.answers.assign(c.answers.begin(), c.answers.end());
-  const FolderState before = installationState();
-  runUpdate();
-  expectUnchanged(before, UpdateOutcome::NotInstalled, c.reason);
-  EXPECT_EQ(window.prompts.questions.size(), c.questions);
-  EXPECT_FALSE(fs::exists(appFolder / kInstalledReleaseFile));
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, RefusedRelease, ::testing::ValuesIn(kRefusedCases),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-// The reader's question about a damaged item names it in Italian first, the
-// reader's own text following as the detail.
-TEST_F(UpdateFlow, TheQuestionAboutADamagedItemNamesIt) {
-  publish(damagedSecondItem());
-  window.prompts.answers = {za::TModalResult::Abort};
-  runUpdate();
-  ASSERT_EQ(window.prompts.questions.size(), 1u);
-  const std::string& asked = window.prompts.questions[0].text;
-  const std::string sentence = itemFailureText("doc/novita.txt", "", true);
-  EXPECT_EQ(asked.substr(0, sentence.size()), sentence) << asked;
-  EXPECT_NE(asked.find("File processing error"), std::string::npos) << asked;
 }
 
 // The updater's own folders are never used through a link: a staging
@@ -476,17 +369,6 @@ TEST_F(UpdateFlow, AsRootTheRiskOfFoldersOthersMayWriteCanBeAccepted) {
   EXPECT_EQ(ReadFileText(appFolder / "tervane.exe"), "tervane 1.0.1\n");
 }
 
-// An installed folder where the release has a file: refused before Tervane
-// is ended, the staged files removed.
-TEST_F(UpdateFlow, AFolderWhereTheReleaseHasAFileChangesNothing) {
-  fs::create_directories(appFolder / "dati" / "archivio");
-  publish(withTervane(za::test::StoredEntry("dati/archivio", "file")));
-  const FolderState before = installationState();
-  runUpdate();
-  expectUnchanged(before, UpdateOutcome::NotInstalled, "dati/archivio");
-  EXPECT_TRUE(fs::is_directory(appFolder / "dati" / "archivio"));
-}
-
 // A name as long as the file system allows still gets its backup.
 TEST_F(UpdateFlow, AFileWithTheLongestNameIsReplacedToo) {
   const std::string longName(250, 'n');
@@ -588,8 +470,7 @@ TEST_F(SignedRelease, AManifestOfTheVendorIsInstalled) {
 }
 
 // The release whose manifest verified is recorded outside the
-// installation; a signed release older than one recorded is refused even
-// where the installation has no record of its own.
+// installation.
 TEST_F(SignedRelease, AVerifiedReleaseIsRecordedOutsideTheInstallation) {
   settings.verifiedReleaseRecord = (folder / "config" / "release-verificata").string();
   sign();
@@ -597,79 +478,6 @@ TEST_F(SignedRelease, AVerifiedReleaseIsRecordedOutsideTheInstallation) {
   EXPECT_EQ(updater().outcome(), UpdateOutcome::Updated);
   EXPECT_EQ(ReadFileText(folder / "config" / "release-verificata"), "1.0.1\n");
 }
-
-TEST_F(SignedRelease, NoSignedReleaseOlderThanOneVerifiedBefore) {
-  settings.verifiedReleaseRecord = (folder / "config" / "release-verificata").string();
-  writeFile(folder / "config" / "release-verificata", "2.0\n");
-  sign();
-  const FolderState before = installationState();
-  runUpdate();
-  expectUnchanged(before, UpdateOutcome::Refused, texts::kManifestOlderThanVerified);
-  EXPECT_EQ(ReadFileText(folder / "config" / "release-verificata"), "2.0\n");
-  EXPECT_FALSE(fs::exists(appFolder / "download" / "aggiorna.zip"));
-}
-
-// Every way a release can differ from what the vendor signed for this
-// program: nothing is installed, Tervane is never ended, the reason is given.
-struct ManifestCase {
-  const char* name;
-  void (*arrange)(SignedRelease&, const fs::path& web);
-  UpdateOutcome outcome;
-  const char* reason;
-};
-
-void PrintTo(const ManifestCase& c, std::ostream* out) { *out << c.name; }
-
-class RefusedManifest : public SignedRelease, public ::testing::WithParamInterface<ManifestCase> {};
-
-const ManifestCase kManifestCases[] = {
-    {"NoManifest", [](SignedRelease&, const fs::path&) {}, UpdateOutcome::DownloadFailed,
-     "aggiorna.manifest: il server ha risposto con lo stato HTTP 404"},
-    {"OtherKey", [](SignedRelease& t, const fs::path&) { t.sign("1.0.1", "other.pem"); },
-     UpdateOutcome::Refused, "the signature does not match the manifest"},
-    // An older release the vendor once signed, replayed for the new one.
-    {"OlderRelease",
-     [](SignedRelease& t, const fs::path& web) {
-       writeBytes(web / "aggiorna.zip", releaseArchive("0.9"));
-       t.sign("0.9");
-     },
-     UpdateOutcome::Refused, texts::kManifestOtherRelease},
-    {"AnotherProgram",
-     [](SignedRelease& t, const fs::path&) { t.sign("1.0.1", "vendor.pem", "zel altro"); },
-     UpdateOutcome::Refused, texts::kManifestOtherProgram},
-    {"ArchiveChangedAfterSigning",
-     [](SignedRelease& t, const fs::path& web) {
-       t.sign();
-       Bytes bytes = za::test::ReadFileBytes(web / "aggiorna.zip");
-       bytes[bytes.size() / 2] ^= 1;
-       writeBytes(web / "aggiorna.zip", bytes);
-     },
-     UpdateOutcome::Refused, texts::kArchiveNotTheManifests},
-    {"ArchiveLongerThanSigned",
-     [](SignedRelease& t, const fs::path& web) {
-       t.sign();
-       writeFile(web / "aggiorna.zip", ReadFileText(web / "aggiorna.zip") + "x");
-     },
-     UpdateOutcome::DownloadFailed, texts::kTooLarge},
-    {"HugeManifest",
-     [](SignedRelease& t, const fs::path& web) {
-       t.sign();
-       writeFile(web / "aggiorna.manifest", std::string(1 << 20, 'x'));
-     },
-     UpdateOutcome::DownloadFailed, texts::kTooLarge},
-};
-
-TEST_P(RefusedManifest, InstallsNothing) {
-  const ManifestCase& c = GetParam();
-  c.arrange(*this, webFolder());
-  const FolderState before = installationState();
-  runUpdate();
-  expectUnchanged(before, c.outcome, c.reason);
-  EXPECT_FALSE(fs::exists(appFolder / kInstalledReleaseFile));
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, RefusedManifest, ::testing::ValuesIn(kManifestCases),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 // Another process of the user swaps an unsigned archive in once the signed
 // one was checked: what is installed is what was checked.
@@ -699,7 +507,7 @@ TEST_F(UpdateFlow, ASecondUpdaterMeanwhileEndsAtOnce) {
   RecordingSystem otherSystem;
   otherSystem.executablePath = system.executablePath;
   MariaDbDatabase otherDatabase(settings.database);
-  Tflive other(otherWindow, otherDatabase, otherSystem, settings);
+  Tflive other(otherWindow, otherDatabase, transfer, otherSystem, settings);
   other.FormCreate();
   EXPECT_EQ(other.outcome(), UpdateOutcome::AlreadyRunning);
   EXPECT_EQ(otherWindow.messages, std::vector<std::string>{texts::kAlreadyRunning});
@@ -717,7 +525,9 @@ TEST_F(UpdateFlow, ASecondUpdaterMeanwhileEndsAtOnce) {
 }
 
 // A failed download installs nothing, not even an archive an earlier update
-// left in the "download" folder.
+// left in the "download" folder: through the real download component, a
+// connection refused and "Cancella" pressed in its progress (every other
+// fault runs on the transfer in memory).
 struct DownloadFault {
   const char* name;
   const char* webPrefix;  // after the server's address; nullptr: nobody listens

@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <functional>
 
-#include "updater/net/web_copy.h"
 #include "updater/ui/qt/download_progress_window.h"
 #include "updater/ui/qt/error_report.h"
 #include "updater/ui/qt/message_boxes.h"
@@ -125,10 +124,8 @@ void FliveWindow::endProgram() {
   QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
-DownloadResult FliveWindow::transfer(const WebCopyItem& item) {
-  DownloadProgressWindow progress;
-  WebCopy wc;
-  return wc.Execute(item, &progress);
+std::unique_ptr<DownloadObserver> FliveWindow::downloadProgress(const WebCopyItem&) {
+  return std::make_unique<DownloadProgressWindow>();
 }
 
 }  // namespace tervane

@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <map>
+#include <memory>
 
 #include "updater/flow/flive.h"
 #include "updater/flow/window.h"
@@ -44,8 +45,8 @@ class FliveWindow : public QWidget, public Window {
   void showMessage(const std::string& text) override;
   void close() override;
   void endProgram() override;
-  // Shows the download component's progress window while the transfer runs.
-  DownloadResult transfer(const WebCopyItem& item) override;
+  // The download component's progress window, shown while the transfer runs.
+  std::unique_ptr<DownloadObserver> downloadProgress(const WebCopyItem& item) override;
   za::TZAPrompt& archivePrompts() override { return prompts_; }
 
  protected:

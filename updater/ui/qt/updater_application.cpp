@@ -12,7 +12,7 @@ UpdaterApplication::UpdaterApplication(Settings settings, std::unique_ptr<Operat
                                        SwapSteps* swapSteps)
     : system_(std::move(system)),
       database_(settings.database),
-      logic_(window_, database_, *system_, settings, swapSteps) {
+      logic_(window_, database_, transfer_, *system_, settings, swapSteps) {
   ErrorReport::setSecret(settings.database.password);
   window_.attach(logic_);
 }

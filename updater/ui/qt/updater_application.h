@@ -5,6 +5,7 @@
 #include "updater/app/settings.h"
 #include "updater/db/mariadb_database.h"
 #include "updater/flow/flive.h"
+#include "updater/net/web_copy_transfer.h"
 #include "updater/platform/operating_system.h"
 #include "updater/ui/qt/flive_window.h"
 
@@ -30,6 +31,7 @@ class UpdaterApplication {
  private:
   std::unique_ptr<OperatingSystem> system_;
   MariaDbDatabase database_;
+  WebCopyTransfer transfer_;
   FliveWindow window_;
   Tflive logic_;
 };

@@ -2,7 +2,6 @@
 
 #include "updater/common/printable_text.h"
 #include "updater/common/texts.h"
-#include "updater/net/web_copy.h"
 #include "updater/ui/unattended/progress_lines.h"
 
 namespace tervane {
@@ -50,10 +49,8 @@ void ConsoleWindow::showMessage(const std::string& text) {
   out_ << texts::kApplicationTitle << ": " << escapedControlsByLine(text) << " -> OK" << std::endl;
 }
 
-DownloadResult ConsoleWindow::transfer(const WebCopyItem& item) {
-  WebCopy wc;
-  ProgressLines progress(out_, item.URL);
-  return wc.Execute(item, &progress);
+std::unique_ptr<DownloadObserver> ConsoleWindow::downloadProgress(const WebCopyItem& item) {
+  return std::make_unique<ProgressLines>(out_, item.URL);
 }
 
 }  // namespace tervane

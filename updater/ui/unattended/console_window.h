@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <ostream>
 #include <set>
 #include <string>
@@ -12,7 +13,7 @@ namespace tervane {
 
 // The main window with nobody in front of it: it keeps the elements' texts
 // and visibility, prints every message (answered OK at once) and the status
-// lines that come into view, and downloads with its progress as lines.
+// lines that come into view, and shows a download's progress as lines.
 // Timers never fire by themselves; the unattended run calls their handlers.
 class ConsoleWindow : public Window {
  public:
@@ -31,7 +32,7 @@ class ConsoleWindow : public Window {
   void showMessage(const std::string& text) override;
   void close() override { closed_ = true; }
   void endProgram() override { closed_ = true; }
-  DownloadResult transfer(const WebCopyItem& item) override;
+  std::unique_ptr<DownloadObserver> downloadProgress(const WebCopyItem& item) override;
   za::TZAPrompt& archivePrompts() override { return prompts_; }
 
   bool closed() const { return closed_; }

@@ -6,6 +6,7 @@
 #include "updater/common/printable_text.h"
 #include "updater/db/mariadb_database.h"
 #include "updater/flow/flive.h"
+#include "updater/net/web_copy_transfer.h"
 #include "updater/ui/unattended/console_window.h"
 
 namespace tervane {
@@ -33,7 +34,8 @@ int runUnattended(const Settings& settings, OperatingSystem& system, std::ostrea
                   std::ostream& err, SwapSteps* swapSteps) {
   ConsoleWindow window(out);
   MariaDbDatabase database(settings.database);
-  Tflive flive(window, database, system, settings, swapSteps);
+  WebCopyTransfer transfer;
+  Tflive flive(window, database, transfer, system, settings, swapSteps);
   flive.log().echoTo(out);
   try {
     // The window's start, its first activation and the check's timer tick,

@@ -1,0 +1,25 @@
+#include "updater/flow/interrupted_updates.h"
+
+#include <string>
+
+#include "updater/flow/update_messages.h"
+#include "updater/platform/durable_files.h"
+#include "updater/platform/paths.h"
+#include "updater/swap/interrupted_swap.h"
+#include "updater/swap/swap_layout.h"
+
+namespace tervane {
+
+void InterruptedUpdates::finish() {
+  const std::string candidates[] = {folderOf(run_.system.ownExecutablePath()),
+                                    withTrailingSeparator(run_.settings.fallbackFolder)};
+  for (const std::string& installation : candidates) {
+    if (!isPlainFolder(installation + kDownloadFolder)) continue;
+    const std::string message = recoveryMessage(finishInterruptedSwap(installation));
+    if (message.empty()) continue;
+    run_.note(message);
+    run_.window.showMessage(message);
+  }
+}
+
+}  // namespace tervane

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "updater/download/transfer.h"
+#include "updater/net/web_copy.h"
+
+namespace tervane {
+
+// The program's transfer: each item through the download component.
+class WebCopyTransfer : public Transfer {
+ public:
+  DownloadResult copy(const WebCopyItem& item, DownloadObserver* observer) override {
+    return WebCopy().Execute(item, observer);
+  }
+};
+
+}  // namespace tervane
