@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <exception>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "archive/crypto/encryption_recognition.h"
@@ -102,8 +103,9 @@ void TZADirManager::ReadOneCentralHeader(TBufferedReader& reader, int32_t index,
   RecognizeEncryption(item);
   items_.RenameItem(index, DecodeItemName(name, item, options_.OEMFileNames));
 
-  item.Comment.assign(item.CommentLength, '\0');
-  reader.ReadBuffer(item.Comment.data(), item.CommentLength);
+  std::string comment(item.CommentLength, '\0');
+  reader.ReadBuffer(comment.data(), item.CommentLength);
+  item.Comment = std::move(comment);
 }
 
 }  // namespace za

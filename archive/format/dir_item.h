@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/format/rarely_filled.h"
 #include "archive/types.h"
 
 namespace za {
@@ -38,11 +39,12 @@ struct TCentralHeaderFields {
   uint32_t LocalHeaderOffset = 0;
 };
 
-// One item of an open archive.
+// One item of an open archive. A rebuilt directory may hold millions, so the
+// record is kept small: what most items leave empty sits behind a pointer.
 struct TDirItem : TCentralHeaderFields {
-  std::u16string Name;  // as stored, with "/" separators
-  std::string Comment;  // bytes, unconverted
-  std::vector<TExtraField> ExtraFields;
+  std::u16string Name;                 // as stored, with "/" separators
+  TRarelyFilled<std::string> Comment;  // bytes, unconverted
+  TRarelyFilled<std::vector<TExtraField>> ExtraFields;
   uint64_t Zip64UncompressedSize = 0;
   uint64_t Zip64CompressedSize = 0;
   uint64_t Zip64HeaderOffset = 0;

@@ -1,6 +1,7 @@
 #include "archive/format/hashed_string_list.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "archive/os/case_mapping.h"
 
@@ -24,9 +25,15 @@ void TZAHashedStringList::Reserve(size_t strings, size_t units) {
   text_.reserve(units);
 }
 
-int32_t TZAHashedStringList::Add(std::u16string_view s) {
-  spans_.push_back(Span{text_.size(), s.size()});
+TZAHashedStringList::Span TZAHashedStringList::Append(std::u16string_view s) {
+  if (s.size() > kLongestString) throw std::length_error("string too long for the name list");
+  const Span span{text_.size(), s.size()};
   text_.append(s);
+  return span;
+}
+
+int32_t TZAHashedStringList::Add(std::u16string_view s) {
+  spans_.push_back(Append(s));
   const auto position = static_cast<int32_t>(spans_.size() - 1);
   if (s.empty()) {
     lastEmpty_ = position;
@@ -68,8 +75,7 @@ void TZAHashedStringList::Put(int32_t k, std::u16string_view s) {
   // Only an empty string put above the known one keeps it known.
   if (s.empty() ? k < lastEmpty_ : k == lastEmpty_) lastEmptyKnown_ = false;
   if (s.empty() && k > lastEmpty_) lastEmpty_ = k;
-  spans_[k] = Span{text_.size(), s.size()};
-  text_.append(s);
+  spans_[k] = Append(s);
   if (hash_ && current_) hash_->Add(Folded(s), k);
 }
 

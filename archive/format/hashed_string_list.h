@@ -53,10 +53,16 @@ class TZAHashedStringList {
   bool TableCurrent() const { return current_; }
 
  private:
+  // 8 bytes a string: a name is at most 65,535 units long, and the buffer
+  // could not hold 2^40 units.
   struct Span {
-    size_t start;
-    size_t length;
+    uint64_t start : 40;
+    uint64_t length : 24;
   };
+  static constexpr uint64_t kLongestString = (uint64_t{1} << 24) - 1;
+  // The span of s appended at the end of the buffer; std::length_error when
+  // s is longer than a span can say.
+  Span Append(std::u16string_view s);
   std::u16string_view At(int32_t k) const {
     return std::u16string_view(text_).substr(spans_[k].start, spans_[k].length);
   }

@@ -167,6 +167,41 @@ TEST(HostileMemoryTest, PeakMemoryFollowsTheFileNotItsClaims) {
 #endif
 }
 
+// The recovery scan keeps a record for every header it finds, and a file of
+// back-to-back empty headers of one-letter names holds one every 31 bytes:
+// what a record takes is what such a file costs. Measured at about 150
+// bytes an item (the records alone took 176 before their rarely filled
+// fields went behind pointers), and at about 240 with the sanitizers' red
+// zones, shadow memory and quarantine.
+#ifdef TERVANE_ADDRESS_SANITIZER
+constexpr int64_t kBytesPerFoundItem = 270;
+#else
+constexpr int64_t kBytesPerFoundItem = 175;
+#endif
+TEST(HostileMemoryTest, RecoveryScanKeepsEachFoundItemSmall) {
+#ifdef _WIN32
+  GTEST_SKIP() << "peak memory is measured in a forked child through /proc";
+#else
+  constexpr int32_t kHeaders = 300000;
+  constexpr int64_t kFixedRoomKiB = 4 << 10;
+  const Bytes one = ZipWriter().Add(StoredEntry("a", "")).Build().bytes;
+  Bytes bytes;
+  bytes.reserve(size_t{kHeaders} * (kLocalHeaderSize + 1));
+  for (int32_t i = 0; i < kHeaders; ++i)
+    bytes.insert(bytes.end(), one.begin(), one.begin() + kLocalHeaderSize + 1);
+  TempDir dir;
+  EXPECT_EQ(ItemsOf(*OpenBytes(dir, bytes, "headers.zip")).Count(), kHeaders);
+  const std::string path = Utf8Path(dir / "headers.zip");
+  const int64_t growth = PeakMemoryGrowthKiB([&] {
+    TZipArchive archive;
+    archive.FileName = Utf16FromUtf8(path);
+    archive.Open();
+  });
+  if (growth < 0) GTEST_SKIP() << "peak resident memory cannot be measured here";
+  EXPECT_LE(growth, kFixedRoomKiB + kBytesPerFoundItem * kHeaders / 1024);
+#endif
+}
+
 #ifndef _WIN32
 // The address space the process has taken so far, in bytes; 0 when unknown.
 rlim_t AddressSpaceInUse() {
