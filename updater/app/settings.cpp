@@ -2,9 +2,9 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <sstream>
 
 #include "updater/app/nearest_name.h"
+#include "updater/common/key_value_lines.h"
 #include "updater/common/printable_text.h"
 #include "updater/common/texts.h"
 #include "updater/platform/durable_files.h"
@@ -17,13 +17,6 @@ namespace {
 
 // Far more than any settings file takes.
 constexpr int64_t kLargestSettingsFile = int64_t{1} << 20;
-
-std::string trimmed(const std::string& s) {
-  const auto first = s.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
-  const auto last = s.find_last_not_of(" \t\r\n");
-  return s.substr(first, last - first + 1);
-}
 
 std::string lowered(std::string s) {
   for (char& c : s)
@@ -208,28 +201,27 @@ std::string unknownKey(const std::string& section, const std::string& key, int l
 }  // namespace
 
 void applySettingsText(Settings& settings, const std::string& text, const std::string& origin) {
-  std::istringstream lines(text);
-  std::string line;
   std::string section;
-  int number = 0;
-  while (std::getline(lines, line)) {
-    ++number;
-    const std::string where = origin + ", line " + std::to_string(number);
-    line = trimmed(line);
-    if (line.empty() || line[0] == ';' || line[0] == '#') continue;
-    if (line.front() == '[') {
-      if (line.back() != ']') throw SettingsError(where + ": section name without ']'");
-      const std::string written = trimmed(line.substr(1, line.size() - 2));
-      section = lowered(written);
-      if (!knownSection(section)) throw SettingsError(unknownSection(written, number, origin));
-      continue;
+  for (const KeyValueLine& line : keyValueLines(text, KeyValueForm::Ini)) {
+    const std::string where = origin + ", line " + std::to_string(line.number);
+    switch (line.kind) {
+      case KeyValueLine::Kind::Skipped:
+        break;
+      case KeyValueLine::Kind::UnclosedSection:
+        throw SettingsError(where + ": section name without ']'");
+      case KeyValueLine::Kind::Malformed:
+        throw SettingsError(where + ": expected key = value");
+      case KeyValueLine::Kind::Section:
+        section = lowered(line.key);
+        if (!knownSection(section))
+          throw SettingsError(unknownSection(line.key, line.number, origin));
+        break;
+      case KeyValueLine::Kind::Pair:
+        const KnownKey* known = knownKey(section, lowered(line.key));
+        if (!known) throw SettingsError(unknownKey(section, line.key, line.number, origin));
+        known->apply(settings, line.value, where);
+        break;
     }
-    const auto equals = line.find('=');
-    if (equals == std::string::npos) throw SettingsError(where + ": expected key = value");
-    const std::string written = trimmed(line.substr(0, equals));
-    const KnownKey* known = knownKey(section, lowered(written));
-    if (!known) throw SettingsError(unknownKey(section, written, number, origin));
-    known->apply(settings, trimmed(line.substr(equals + 1)), where);
   }
 }
 

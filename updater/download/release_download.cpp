@@ -104,11 +104,11 @@ Result<ReleaseManifest> fetchManifest(Transfer& transfer, const ProgressViews& p
   if (!read || !readSignature) return refused(texts::kManifestUnreadable);
   const std::string& text = read.value();
   const std::string& signature = readSignature.value();
-  std::string reason;
-  if (!VerifySignature(text, signature, settings.releasePublicKey, reason)) return refused(reason);
-  const auto parsed = parseManifest(text, reason);
-  if (!parsed) return refused(texts::kManifestMalformed + reason);
-  const ReleaseManifest& manifest = *parsed;
+  if (Status verified = VerifySignature(text, signature, settings.releasePublicKey); !verified)
+    return verified.problem();
+  const Result<ReleaseManifest> parsed = parseManifest(text);
+  if (!parsed) return refused(texts::kManifestMalformed + parsed.reason());
+  const ReleaseManifest& manifest = parsed.value();
   if (manifest.versione != offered.versione)
     return refused(texts::kManifestOtherRelease + manifest.versione + " / " + offered.versione);
   if (!isNewerRelease(manifest.versione, offered.installed))

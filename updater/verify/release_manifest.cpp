@@ -1,8 +1,10 @@
+// Reads the vendor's release manifest.
 #include "updater/verify/release_manifest.h"
 
 #include <cctype>
 #include <map>
-#include <sstream>
+
+#include "updater/common/key_value_lines.h"
 
 namespace tervane {
 namespace {
@@ -28,39 +30,25 @@ bool readSize(const std::string& text, int64_t& size) {
 
 }  // namespace
 
-std::optional<ReleaseManifest> parseManifest(const std::string& text, std::string& problem) {
+Result<ReleaseManifest> parseManifest(const std::string& text) {
   std::map<std::string, std::string> values;
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) {
-    const auto equals = line.find('=');
-    const std::string key = line.substr(0, equals);
-    if (equals == std::string::npos || (key != "versione" && key != "cliente" &&
-                                        key != "programma" && key != "size" && key != "sha256")) {
-      problem = "riga non valida: " + line;
-      return std::nullopt;
-    }
-    if (!values.emplace(key, line.substr(equals + 1)).second) {
-      problem = "chiave ripetuta: " + key;
-      return std::nullopt;
-    }
+  for (const KeyValueLine& line : keyValueLines(text, KeyValueForm::Exact)) {
+    const std::string& key = line.key;
+    if (line.kind != KeyValueLine::Kind::Pair ||
+        (key != "versione" && key != "cliente" && key != "programma" && key != "size" &&
+         key != "sha256"))
+      return refused("riga non valida: " + line.text);
+    if (!values.emplace(key, line.value).second) return refused("chiave ripetuta: " + key);
   }
   for (const char* key : {"versione", "cliente", "programma", "size", "sha256"})
-    if (values.count(key) == 0) {
-      problem = std::string("chiave mancante: ") + key;
-      return std::nullopt;
-    }
+    if (values.count(key) == 0) return refused(std::string("chiave mancante: ") + key);
   ReleaseManifest manifest;
   manifest.versione = values["versione"];
   manifest.cliente = values["cliente"];
   manifest.programma = values["programma"];
-  if (!readSize(values["size"], manifest.size)) {
-    problem = "dimensione non valida: " + values["size"];
-    return std::nullopt;
-  }
-  if (!isSha256(values["sha256"])) {
-    problem = "SHA-256 non valido: " + values["sha256"];
-    return std::nullopt;
-  }
+  if (!readSize(values["size"], manifest.size))
+    return refused("dimensione non valida: " + values["size"]);
+  if (!isSha256(values["sha256"])) return refused("SHA-256 non valido: " + values["sha256"]);
   for (char c : values["sha256"])
     manifest.sha256 += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return manifest;

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
+
+#include "updater/common/result.h"
 
 namespace tervane {
 
@@ -24,9 +25,8 @@ inline constexpr char kManifestSignatureName[] = "aggiorna.manifest.sig";
 inline constexpr int64_t kLargestManifest = 4096;
 inline constexpr int64_t kLargestSignature = 1024;
 
-// Reads a manifest; none, with the reason in `problem`, when a line is not
-// "key=value" of a known key, a key is missing or repeated, or a value is
-// malformed.
-std::optional<ReleaseManifest> parseManifest(const std::string& text, std::string& problem);
+// Reads a manifest; refused when a line is not "key=value" of a known key,
+// a key is missing or repeated, or a value is malformed.
+Result<ReleaseManifest> parseManifest(const std::string& text);
 
 }  // namespace tervane

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string>
 
+#include "updater/common/result.h"
+
 namespace tervane {
 
 // The longest message that is checked: far above a manifest's bound, and
@@ -12,10 +14,10 @@ inline constexpr size_t kLargestSignedMessage = 32768;
 
 // Checks a message (a release manifest) against the vendor's detached
 // Ed25519 signature (the raw 64 bytes, as `openssl pkeyutl -sign -rawin`
-// writes them). Answers true only when the public key (PEM) is an Ed25519
+// writes them). Answers success only when the public key (PEM) is an Ed25519
 // key, the message is at most kLargestSignedMessage bytes and the signature
-// verifies; otherwise false with the reason.
-bool VerifySignature(const std::string& message, const std::string& signature,
-                     const std::string& publicKeyPem, std::string& reason);
+// verifies; otherwise refused with the reason.
+Status VerifySignature(const std::string& message, const std::string& signature,
+                       const std::string& publicKeyPem);
 
 }  // namespace tervane

@@ -14,14 +14,12 @@ constexpr int kHalfSignature = 32;  // R, then S
 
 }  // namespace
 
-bool VerifySignature(const std::string& message, const std::string& signature,
-                     const std::string& publicKeyPem, std::string& reason) {
+Status VerifySignature(const std::string& message, const std::string& signature,
+                       const std::string& publicKeyPem) {
   std::array<unsigned char, kEd25519KeyLength> raw;
-  if (!Ed25519KeyFromPem(publicKeyPem, raw)) {
-    reason = "the public key is not an Ed25519 key in PEM form";
-    return false;
-  }
-  if (!SignatureInputFits(message, signature, reason)) return false;
+  if (!Ed25519KeyFromPem(publicKeyPem, raw))
+    return refused("the public key is not an Ed25519 key in PEM form");
+  if (Status fits = SignatureInputFits(message, signature); !fits) return fits;
   // Pure Ed25519: the message itself is signed, hashed with SHA-512 inside.
   gcry_sexp_t key = nullptr, signed_ = nullptr, data = nullptr;
   const bool verified =
@@ -36,8 +34,8 @@ bool VerifySignature(const std::string& message, const std::string& signature,
   gcry_sexp_release(key);
   gcry_sexp_release(signed_);
   gcry_sexp_release(data);
-  if (!verified) reason = "the signature does not match the manifest";
-  return verified;
+  if (!verified) return refused("the signature does not match the manifest");
+  return {};
 }
 
 }  // namespace tervane

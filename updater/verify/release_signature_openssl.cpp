@@ -21,26 +21,22 @@ struct DigestDeleter {
 
 }  // namespace
 
-bool VerifySignature(const std::string& message, const std::string& signature,
-                     const std::string& publicKeyPem, std::string& reason) {
+Status VerifySignature(const std::string& message, const std::string& signature,
+                       const std::string& publicKeyPem) {
   std::unique_ptr<BIO, BioDeleter> bio(
       BIO_new_mem_buf(publicKeyPem.data(), static_cast<int>(publicKeyPem.size())));
   std::unique_ptr<EVP_PKEY, KeyDeleter> key(
       bio ? PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr) : nullptr);
-  if (!key || EVP_PKEY_id(key.get()) != EVP_PKEY_ED25519) {
-    reason = "the public key is not an Ed25519 key in PEM form";
-    return false;
-  }
-  if (!SignatureInputFits(message, signature, reason)) return false;
+  if (!key || EVP_PKEY_id(key.get()) != EVP_PKEY_ED25519)
+    return refused("the public key is not an Ed25519 key in PEM form");
+  if (Status fits = SignatureInputFits(message, signature); !fits) return fits;
   std::unique_ptr<EVP_MD_CTX, DigestDeleter> ctx(EVP_MD_CTX_new());
   if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1 ||
       EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.data()),
                        signature.size(), reinterpret_cast<const unsigned char*>(message.data()),
-                       message.size()) != 1) {
-    reason = "the signature does not match the manifest";
-    return false;
-  }
-  return true;
+                       message.size()) != 1)
+    return refused("the signature does not match the manifest");
+  return {};
 }
 
 }  // namespace tervane

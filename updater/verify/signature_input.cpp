@@ -9,17 +9,12 @@ constexpr size_t kEd25519SignatureLength = 64;
 
 }  // namespace
 
-bool SignatureInputFits(const std::string& message, const std::string& signature,
-                        std::string& reason) {
-  if (signature.size() != kEd25519SignatureLength) {
-    reason = "the signature is missing or malformed";
-    return false;
-  }
-  if (message.size() > kLargestSignedMessage) {
-    reason = "the signed text is longer than any manifest";
-    return false;
-  }
-  return true;
+Status SignatureInputFits(const std::string& message, const std::string& signature) {
+  if (signature.size() != kEd25519SignatureLength)
+    return refused("the signature is missing or malformed");
+  if (message.size() > kLargestSignedMessage)
+    return refused("the signed text is longer than any manifest");
+  return {};
 }
 
 }  // namespace tervane

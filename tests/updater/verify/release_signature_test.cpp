@@ -46,19 +46,19 @@ TEST(Ed25519TestVectors, VerifyAndRefuseTheirChanges) {
                "458f3613d0f11d8c387b2eaeb4302aeeb00d291612bb0c00")},
   };
   for (const auto& v : vectors) {
-    std::string reason;
-    EXPECT_TRUE(VerifySignature(v.message, v.signature, v.publicKeyPem, reason)) << reason;
-    EXPECT_FALSE(VerifySignature(v.message + "x", v.signature, v.publicKeyPem, reason));
+    const Status good = VerifySignature(v.message, v.signature, v.publicKeyPem);
+    EXPECT_TRUE(good) << (good ? "" : good.reason());
+    EXPECT_FALSE(VerifySignature(v.message + "x", v.signature, v.publicKeyPem));
     std::string flipped = v.signature;
     flipped[40] ^= 0x01;
-    EXPECT_FALSE(VerifySignature(v.message, flipped, v.publicKeyPem, reason));
+    EXPECT_FALSE(VerifySignature(v.message, flipped, v.publicKeyPem));
     std::string otherKey = v.publicKeyPem;
     otherKey[otherKey.find("AyEA") + 5] ^= 0x01;
-    EXPECT_FALSE(VerifySignature(v.message, v.signature, otherKey, reason));
-    EXPECT_FALSE(reason.empty());
+    const Status other = VerifySignature(v.message, v.signature, otherKey);
+    ASSERT_FALSE(other);
+    EXPECT_FALSE(other.reason().empty());
   }
-  std::string reason;
-  EXPECT_FALSE(VerifySignature("", vectors[0].signature, vectors[1].publicKeyPem, reason));
+  EXPECT_FALSE(VerifySignature("", vectors[0].signature, vectors[1].publicKeyPem));
 }
 
 void RunIn(const TempDir& dir, const std::string& command) {
@@ -86,9 +86,9 @@ class ReleaseSignatureTest : public ::testing::Test {
     publicKey_ = ReadText(dir_ / "vendor.pub.pem");
   }
 
-  bool Verify(const std::string& key, std::string& reason) const {
+  Status Verify(const std::string& key) const {
     return VerifySignature(ReadText(dir_ / "aggiorna.zip"), ReadText(dir_ / "aggiorna.zip.sig"),
-                           key, reason);
+                           key);
   }
 
   TempDir dir_;
@@ -96,8 +96,8 @@ class ReleaseSignatureTest : public ::testing::Test {
 };
 
 TEST_F(ReleaseSignatureTest, GoodSignatureVerifies) {
-  std::string reason;
-  EXPECT_TRUE(Verify(publicKey_, reason)) << reason;
+  const Status verified = Verify(publicKey_);
+  EXPECT_TRUE(verified) << (verified ? "" : verified.reason());
 }
 
 TEST_F(ReleaseSignatureTest, AnythingElseIsRefusedWithAReason) {
@@ -146,9 +146,9 @@ TEST_F(ReleaseSignatureTest, AnythingElseIsRefusedWithAReason) {
         key = ReadText(dir_ / "rsa.pub.pem");
         break;
     }
-    std::string reason;
-    EXPECT_FALSE(Verify(key, reason)) << static_cast<int>(damage);
-    EXPECT_FALSE(reason.empty());
+    const Status verified = Verify(key);
+    ASSERT_FALSE(verified) << static_cast<int>(damage);
+    EXPECT_FALSE(verified.reason().empty());
   }
 }
 
