@@ -1,3 +1,4 @@
+// The release manifest read: versione, cliente, programma, size and sha256, each exactly once.
 #include "updater/verify/release_manifest.h"
 
 #include <cctype>
