@@ -1,3 +1,4 @@
+// The command line read into a run mode, Qt's own options left to Qt; the help and version texts.
 #include "updater/app/command_line.h"
 
 namespace tervane {

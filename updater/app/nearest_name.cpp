@@ -1,3 +1,4 @@
+// The known name nearest to a misspelt one, by a weighted edit cost.
 #include "updater/app/nearest_name.h"
 
 #include <algorithm>

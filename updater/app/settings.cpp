@@ -1,3 +1,4 @@
+// The settings read from the INI file: every key checked, an unknown one refused with a suggestion.
 #include "updater/app/settings.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// An error explained to the user: a sentence for its kind, then its detail, the secret masked.
 #include "updater/common/error_explanation.h"
 
 #include <system_error>

@@ -1,3 +1,4 @@
+// A local date and time written as YYYY-MM-DD hh:mm:ss.
 #include "updater/common/local_date_time.h"
 
 #include <cstdio>

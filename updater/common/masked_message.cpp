@@ -1,3 +1,4 @@
+// A message that holds the secret, replaced whole by a fixed text.
 #include "updater/common/masked_message.h"
 
 #include "updater/common/texts.h"

@@ -1,3 +1,4 @@
+// Text made safe to show: control characters and invalid UTF-8 escaped; the printable ASCII test.
 #include "updater/common/printable_text.h"
 
 #include <algorithm>

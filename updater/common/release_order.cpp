@@ -1,3 +1,4 @@
+// Releases ordered by their names, byte by byte, a name before any longer one it begins.
 #include "updater/common/release_order.h"
 
 #include <algorithm>

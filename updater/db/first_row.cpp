@@ -1,3 +1,4 @@
+// The first row of a query's result: its columns described and every value read as text.
 #include "updater/db/first_row.h"
 
 #include <strings.h>

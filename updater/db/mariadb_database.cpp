@@ -1,3 +1,4 @@
+// The database on a MariaDB server: connecting, the log insert and the release query.
 #include "updater/db/mariadb_database.h"
 
 #include <errmsg.h>

@@ -1,3 +1,4 @@
+// Prepared statements with named parameters (:name), made positional and bound as text.
 #include "updater/db/named_statement.h"
 
 #include <cctype>

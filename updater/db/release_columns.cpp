@@ -1,3 +1,4 @@
+// The columns the release table must have, and the check of a result's columns against them.
 #include "updater/db/release_columns.h"
 
 #include <strings.h>

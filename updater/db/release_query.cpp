@@ -1,3 +1,4 @@
+// The release row read from MariaDB: its version, and its stamp written back in one transaction.
 #include "updater/db/release_query.h"
 
 #include <string>

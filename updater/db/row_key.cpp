@@ -1,3 +1,4 @@
+// The columns that find the row read again: auto-increment, a unique index, else all but floats.
 #include "updater/db/row_key.h"
 
 #include <map>

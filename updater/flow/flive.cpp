@@ -1,3 +1,4 @@
+// The main window's handlers, which start the steps of the run: start-up, check and update.
 #include "updater/flow/flive.h"
 
 #include <utility>

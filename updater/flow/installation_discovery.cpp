@@ -1,3 +1,4 @@
+// Finds Tervane's installation, opens its download folder under its lock and checks its folders.
 #include "updater/flow/installation_discovery.h"
 
 #include <utility>

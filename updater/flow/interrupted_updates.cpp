@@ -1,3 +1,4 @@
+// At start-up, swaps left in the middle completed or rolled back, and the user told of it.
 #include "updater/flow/interrupted_updates.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// What the steps of a run share, and how they log a line, a failure and what the user is told.
 #include "updater/flow/run_context.h"
 
 #include <exception>

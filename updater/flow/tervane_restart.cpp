@@ -1,3 +1,4 @@
+// Tervane's processes around an update: ended for the swap, started again when the run ends.
 #include "updater/flow/tervane_restart.h"
 
 #include "updater/common/texts.h"

@@ -1,3 +1,4 @@
+// The update check: the release row read and stamped, its release compared with the installed one.
 #include "updater/flow/update_check.h"
 
 #include "updater/common/printable_text.h"

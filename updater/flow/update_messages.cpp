@@ -1,3 +1,4 @@
+// The messages that tell the user why nothing was installed, what a swap left, what recovery did.
 #include "updater/flow/update_messages.h"
 
 #include "updater/common/texts.h"

@@ -1,3 +1,4 @@
+// The update of the offered release step by step: fetch, stage, plan, end Tervane, swap, restart.
 #include "updater/flow/update_run.h"
 
 #include <utility>

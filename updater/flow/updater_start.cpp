@@ -1,3 +1,4 @@
+// The start of a run: interrupted swaps finished, the database connected, the installation found.
 #include "updater/flow/updater_start.h"
 
 #include <exception>

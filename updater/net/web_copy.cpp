@@ -1,3 +1,4 @@
+// HTTP downloads with libcurl: every request checked, the size bounded, the file kept only whole.
 #include "updater/net/web_copy.h"
 
 #include <curl/curl.h>

@@ -1,3 +1,4 @@
+// The download folder on POSIX systems: held by descriptor, mode 0700, a foreign one set aside.
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// The download folder on Windows: made and used by its path, a reparse point refused.
 #include <windows.h>
 
 #include "updater/common/texts.h"

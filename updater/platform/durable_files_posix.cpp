@@ -1,3 +1,4 @@
+// The updater's small files on POSIX systems: O_NOFOLLOW and O_NONBLOCK opens, fsync, syncfs.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// The updater's small files on Windows: reparse points not followed, FlushFileBuffers.
 #include <windows.h>
 
 #include <algorithm>

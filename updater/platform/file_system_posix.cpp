@@ -1,3 +1,4 @@
+// The swap's file operations on POSIX systems: descriptors below a root, renameat2, O_NOFOLLOW.
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>

@@ -1,3 +1,4 @@
+// The swap's file operations on Windows: wide paths, MoveFileExW, reparse points never followed.
 #include <windows.h>
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// Folder safety on POSIX systems: the owner and mode bits of each folder on the way from / down.
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>

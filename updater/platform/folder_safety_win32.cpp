@@ -1,3 +1,4 @@
+// Folder safety on Windows: what access lists let ordinary users do; elevation from the token.
 #include <windows.h>
 // After windows.h.
 #include <aclapi.h>

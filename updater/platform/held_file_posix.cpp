@@ -1,3 +1,4 @@
+// A held file on POSIX systems: a descriptor opened with O_NOFOLLOW, named under /proc/self/fd.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

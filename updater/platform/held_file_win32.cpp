@@ -1,3 +1,4 @@
+// A held file on Windows: a handle shared for reading only, read at offsets.
 #include <windows.h>
 
 #include "updater/common/texts.h"

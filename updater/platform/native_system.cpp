@@ -1,3 +1,4 @@
+// The system's process operations, the same on every system: through the process list.
 #include "updater/platform/native_system.h"
 
 #include "updater/platform/process_list.h"

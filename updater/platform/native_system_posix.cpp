@@ -1,3 +1,4 @@
+// The system's operations on POSIX systems: /proc/self/exe, getpwuid_r, posix_spawn with setsid.
 #include <pwd.h>
 #include <spawn.h>
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// The system's operations on Windows: wide Win32 functions, the version resource, ShellExecuteW.
 #include <windows.h>
 // After windows.h:
 #include <shellapi.h>

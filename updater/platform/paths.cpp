@@ -1,3 +1,4 @@
+// Path pieces: folder and file name, trailing separators, UTF-8 paths, ASCII upper case.
 #include "updater/platform/paths.h"
 
 namespace tervane {

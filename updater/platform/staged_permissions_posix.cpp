@@ -1,3 +1,4 @@
+// The installed files' permission bits carried to the staged files on POSIX systems, by fchmod.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// No permissions carried to staged files on Windows: the extraction sets the read-only attribute.
 #include "updater/platform/staged_permissions.h"
 
 namespace tervane {

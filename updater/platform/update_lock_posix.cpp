@@ -1,3 +1,4 @@
+// The update lock on POSIX systems: flock on a regular file opened with O_NOFOLLOW.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>

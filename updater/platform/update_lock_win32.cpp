@@ -1,3 +1,4 @@
+// The update lock on Windows: LockFileEx on a file that is no reparse point.
 #include <windows.h>
 
 #include "updater/common/texts.h"

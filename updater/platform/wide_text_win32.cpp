@@ -1,3 +1,4 @@
+// UTF-8 to the UTF-16 of the Win32 wide functions and back, and long paths in the \\?\ form.
 #include <windows.h>
 
 #include "updater/platform/wide_text.h"

@@ -1,3 +1,4 @@
+// The run's log: one escaped line per note, held until its folder is known, halved when full.
 #include "updater/record/run_log.h"
 
 #include "updater/common/printable_text.h"

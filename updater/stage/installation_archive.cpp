@@ -1,3 +1,4 @@
+// The release archive as it is staged: which items were written, and why the others were not.
 #include "updater/stage/installation_archive.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The question asked when an item fails, in the updater's words that name the item.
 #include "updater/stage/item_failure_question.h"
 
 #include <algorithm>

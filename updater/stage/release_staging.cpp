@@ -1,3 +1,4 @@
+// Staging a release: the archive accepted, every item extracted into the staging folder, or none.
 #include "updater/stage/release_staging.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The raw Ed25519 key taken out of a PEM public key, for a crypto library that reads no PEM.
 #include "updater/verify/ed25519_public_key.h"
 
 #include <algorithm>

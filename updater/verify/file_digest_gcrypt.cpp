@@ -1,3 +1,4 @@
+// The SHA-256 of a stream read piece by piece, with libgcrypt.
 #include <gcrypt.h>
 
 #include <cstdio>

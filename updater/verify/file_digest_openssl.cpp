@@ -1,3 +1,4 @@
+// The SHA-256 of a stream read piece by piece, with OpenSSL.
 #include <openssl/evp.h>
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// libgcrypt checked and initialised once, without secure memory, unless the program already did.
 #include "updater/verify/gcrypt_library.h"
 
 #include <gcrypt.h>

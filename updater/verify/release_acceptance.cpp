@@ -1,3 +1,4 @@
+// The checks a release archive passes before staging: sound, names confined and unique, room.
 #include "updater/verify/release_acceptance.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-// Reads the vendor's release manifest.
+// The release manifest read: versione, cliente, programma, size and sha256, each exactly once.
 #include "updater/verify/release_manifest.h"
 
 #include <cctype>

@@ -1,3 +1,4 @@
+// The manifest's Ed25519 signature verified with libgcrypt.
 #include <gcrypt.h>
 
 #include <array>

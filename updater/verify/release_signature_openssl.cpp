@@ -1,3 +1,4 @@
+// The manifest's Ed25519 signature verified with OpenSSL.
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 

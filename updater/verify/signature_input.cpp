@@ -1,3 +1,4 @@
+// The signature's length and the signed text's size checked before any verification.
 #include "updater/verify/signature_input.h"
 
 #include "updater/verify/release_signature.h"

@@ -1,3 +1,4 @@
+// The archive reader's questions as Qt message boxes, and its password dialog in dialog units.
 #include "updater/ui/qt/archive_prompts.h"
 
 #include <QFontMetrics>

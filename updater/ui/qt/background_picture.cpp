@@ -1,3 +1,4 @@
+// The main window's background, painted: a dark band with arcs and an arrow over a paper band.
 #include "updater/ui/qt/background_picture.h"
 
 #include <QLinearGradient>

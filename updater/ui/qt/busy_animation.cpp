@@ -1,3 +1,4 @@
+// A ring of fading dots that turns while a download runs.
 #include "updater/ui/qt/busy_animation.h"
 
 #include <QPainter>

@@ -1,3 +1,4 @@
+// Qt's messages held while the display opens: a fatal one ends the program with a notice.
 #include "updater/ui/qt/display_start.h"
 
 #include <QString>

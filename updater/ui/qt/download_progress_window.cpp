@@ -1,3 +1,4 @@
+// The download's progress window: bar, amounts, rate, time left and the cancel button.
 #include "updater/ui/qt/download_progress_window.h"
 
 #include <QApplication>

@@ -1,3 +1,4 @@
+// Errors that leave a handler or an event, explained in an error box, the secret masked.
 #include "updater/ui/qt/error_report.h"
 
 #include <exception>

@@ -1,3 +1,4 @@
+// The main window on Qt: its elements set and read, its events handed to the run's handlers.
 #include "updater/ui/qt/flive_window.h"
 
 #include <QAbstractButton>

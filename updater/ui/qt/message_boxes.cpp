@@ -1,3 +1,4 @@
+// The updater's message and error boxes: plain text, on top, modal to the application.
 #include "updater/ui/qt/message_boxes.h"
 
 #include <QMessageBox>

@@ -1,3 +1,4 @@
+// The window's rich texts: the warning before an update and the not-installed notice.
 #include "updater/ui/qt/rich_texts.h"
 
 namespace tervane {

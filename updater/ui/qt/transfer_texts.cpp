@@ -1,3 +1,4 @@
+// The texts of the download's progress window: caption, amount received, rate and time left.
 #include "updater/ui/qt/transfer_texts.h"
 
 #include <cmath>

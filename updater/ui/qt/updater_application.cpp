@@ -1,3 +1,4 @@
+// The windowed updater: the main window, the database and the transfer tied to the run's handlers.
 #include "updater/ui/qt/updater_application.h"
 
 #include <QApplication>

@@ -1,3 +1,4 @@
+// The windows' font: Arial, else Liberation Sans, 8 points at 96 DPI.
 #include "updater/ui/qt/window_font.h"
 
 #include <QStringList>

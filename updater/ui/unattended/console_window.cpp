@@ -1,3 +1,4 @@
+// The window of an unattended run: status lines, releases and messages written to the console.
 #include "updater/ui/unattended/console_window.h"
 
 #include "updater/common/printable_text.h"

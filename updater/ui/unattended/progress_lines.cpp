@@ -1,3 +1,4 @@
+// A download's progress as console lines: its start, each tenth (or megabyte), its end.
 #include "updater/ui/unattended/progress_lines.h"
 
 #include <algorithm>

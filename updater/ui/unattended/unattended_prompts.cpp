@@ -1,3 +1,4 @@
+// The reader's questions answered with no user: Abort where offered, else No; passwords skipped.
 #include "updater/ui/unattended/unattended_prompts.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The unattended run: the window's steps in order on the console, the outcome as exit status.
 #include "updater/ui/unattended/unattended_run.h"
 
 #include <exception>
