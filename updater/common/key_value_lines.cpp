@@ -1,5 +1,4 @@
-// Splits the updater's "key=value" texts (the settings file, the release
-// manifest) into their lines.
+// Splits the updater's key=value texts (the settings file, the manifest) into their lines.
 #include "updater/common/key_value_lines.h"
 
 #include <sstream>

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "tests/support/zip_writer.h"
+#include "tests/updater/flow/run_expectations.h"
 #include "updater/common/texts.h"
 #include "updater/platform/paths.h"
 #include "updater/record/run_log.h"
@@ -16,7 +17,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char kWebHost[] = "aggiornamenti.example";
-constexpr size_t kTimeWidth = sizeof "yyyy-mm-dd hh:mm:ss";
 
 }  // namespace
 
@@ -73,40 +73,12 @@ FolderState FakeServersFixture::installationState() const {
   return stateOf(appFolder, {"download"});
 }
 
-std::vector<std::string> FakeServersFixture::logLines() const {
-  std::istringstream log(ReadFileText(appFolder / "download" / kRunLogFile));
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(log, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    EXPECT_EQ(line.size() > kTimeWidth ? line[kTimeWidth - 1] : 0, ' ') << line;
-    lines.push_back(line.substr(std::min(line.size(), kTimeWidth)));
-  }
-  return lines;
-}
+std::vector<std::string> FakeServersFixture::logLines() const { return RunLogLines(appFolder); }
 
 void FakeServersFixture::expectUnchanged(const FolderState& before, UpdateOutcome outcome,
                                          const std::string& reason, bool tervaneRunning) {
-  EXPECT_EQ(updater().outcome(), outcome);
-  EXPECT_EQ(installationState(), before);
-  ASSERT_EQ(window.messages.size(), 1u);
-  EXPECT_NE(window.messages[0].find(reason), std::string::npos) << window.messages[0];
-  EXPECT_NE(window.messages[0].find(texts::kTervaneUnchanged), std::string::npos);
-  EXPECT_TRUE(system.ended.empty());
-  const std::string program = utf8Of(appFolder / "tervane.exe");
-  EXPECT_EQ(system.started,
-            tervaneRunning ? std::vector<std::string>{} : std::vector<std::string>{program});
-  EXPECT_TRUE(window.closed);
-  EXPECT_EQ(window.text(Element::effettuato), texts::kNonInstallato);
-  EXPECT_FALSE(window.visible(Element::downlhttp));
-  EXPECT_FALSE(window.visible(Element::installa));
-  EXPECT_FALSE(fs::exists(appFolder / kStagingFolder));
-  EXPECT_FALSE(fs::exists(appFolder / kSwapJournalFile));
-  std::string told = window.messages[0];
-  for (size_t at; (at = told.find('\n')) != std::string::npos;) told.replace(at, 1, " | ");
-  const std::vector<std::string> lines = logLines();
-  ASSERT_GE(lines.size(), 2u);
-  EXPECT_EQ(lines[lines.size() - 2], texts::kLogOutcome + told);
-  EXPECT_EQ(lines.back(), (tervaneRunning ? texts::kLogLeftRunning : texts::kLogStarted) + program);
+  ExpectNothingInstalled(updater(), window, system, appFolder, before,
+                         {outcome, reason, tervaneRunning});
 }
 
 }  // namespace tervane::test

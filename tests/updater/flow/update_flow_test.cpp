@@ -18,6 +18,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/zip_writer.h"
 #include "tests/updater/e2e/installation_folder.h"
+#include "tests/updater/flow/run_expectations.h"
 #include "tests/updater/updater_fixture.h"
 #include "updater/common/texts.h"
 #include "updater/platform/update_lock.h"
@@ -104,49 +105,16 @@ class UpdateFlow : public UpdaterFixture {
   }
 
   // The lines of the run's log without their times.
-  std::vector<std::string> logLines() const {
-    std::istringstream log(ReadFileText(appFolder / "download" / kRunLogFile));
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(log, line);) {
-      EXPECT_EQ(line.size() > kTimeWidth ? line[kTimeWidth - 1] : 0, ' ') << line;
-      lines.push_back(line.substr(std::min(line.size(), kTimeWidth)));
-    }
-    return lines;
-  }
-  static constexpr size_t kTimeWidth = sizeof "yyyy-mm-dd hh:mm:ss";
+  std::vector<std::string> logLines() const { return RunLogLines(appFolder); }
 
   // The installation apart from the "download" folder, for "left exactly
   // as it was".
   FolderState installationState() const { return stateOf(appFolder, {"download"}); }
 
-  // Nothing was installed: the user was told why, Tervane was started
-  // unless it still runs (it was never ended) and the window closed.
   void expectUnchanged(const FolderState& before, UpdateOutcome outcome, const std::string& reason,
                        bool tervaneRunning = false) {
-    EXPECT_EQ(updater().outcome(), outcome);
-    EXPECT_EQ(installationState(), before);
-    ASSERT_EQ(window.messages.size(), 1u);
-    EXPECT_NE(window.messages[0].find(reason), std::string::npos) << window.messages[0];
-    EXPECT_NE(window.messages[0].find(texts::kTervaneUnchanged), std::string::npos);
-    EXPECT_TRUE(system.ended.empty());
-    const std::string program = (appFolder / "tervane.exe").string();
-    EXPECT_EQ(system.started,
-              tervaneRunning ? std::vector<std::string>{} : std::vector<std::string>{program});
-    EXPECT_TRUE(window.closed);
-    EXPECT_EQ(window.text(Element::effettuato), texts::kNonInstallato);
-    EXPECT_FALSE(window.visible(Element::downlhttp));
-    EXPECT_FALSE(window.visible(Element::installa));
-    EXPECT_FALSE(fs::exists(appFolder / kStagingFolder));
-    EXPECT_FALSE(fs::exists(appFolder / kSwapJournalFile));
-    std::string told = window.messages[0];
-    for (size_t at; (at = told.find('\n')) != std::string::npos;) told.replace(at, 1, " | ");
-    // The log is kept only in a download folder of the installation's own.
-    if (fs::is_symlink(appFolder / "download")) return;
-    const std::vector<std::string> lines = logLines();
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[lines.size() - 2], texts::kLogOutcome + told);
-    EXPECT_EQ(lines.back(),
-              (tervaneRunning ? texts::kLogLeftRunning : texts::kLogStarted) + program);
+    ExpectNothingInstalled(updater(), window, system, appFolder, before,
+                           {outcome, reason, tervaneRunning});
   }
 
  private:
