@@ -50,15 +50,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
+#ifndef _WIN32
+// A "download" folder in `installation` that is not the updater's own:
+// others may write it.
+fs::path MakeForeignDownload(const fs::path& installation) {
+  const fs::path download = installation / "download";
+  fs::create_directories(download);
+  ::chmod(download.c_str(), 0777);
+  return download;
+}
+#endif
+
 TEST(DownloadFolderRace, OnlyOneOfTwoUpdatersSettingAsideTheSameFolderHoldsTheLock) {
 #ifdef _WIN32
   GTEST_SKIP() << "the folder is set aside by renameat2, Linux's";
 #else
   za::test::TempDir scratch;
   const fs::path installation = scratch.Path() / "tervane";
-  const fs::path download = installation / "download";
-  fs::create_directories(download);
-  ::chmod(download.c_str(), 0777);  // writable by others: not the updater's own
+  const fs::path download = MakeForeignDownload(installation);
 
   // The other updater: its own folder in place of the foreign one, and its
   // lock held in it.
@@ -104,9 +113,7 @@ TEST(DownloadFolderRace, ANameTakenBeforehandDoesNotBlockTheSetAside) {
 #else
   za::test::TempDir scratch;
   const fs::path installation = scratch.Path() / "tervane";
-  const fs::path download = installation / "download";
-  fs::create_directories(download);
-  ::chmod(download.c_str(), 0777);  // writable by others: not the updater's own
+  const fs::path download = MakeForeignDownload(installation);
   // The name a fixed scheme would choose, and the one the updater chooses,
   // each taken by a folder that cannot be removed as empty.
   const fs::path foreseen = installation / (".download.nuova-" + std::to_string(::getpid()));
