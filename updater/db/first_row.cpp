@@ -28,6 +28,35 @@ constexpr size_t kFirstBufferSize = 128;
   throw DatabaseError(mysql_stmt_error(statement), mysql_stmt_errno(statement));
 }
 
+std::vector<ResultColumn> columnsOf(MYSQL_STMT* statement) {
+  ResultHandle metadata(mysql_stmt_result_metadata(statement));
+  if (!metadata) fail(statement);
+  const unsigned count = mysql_num_fields(metadata.get());
+  const MYSQL_FIELD* fields = mysql_fetch_fields(metadata.get());
+  std::vector<ResultColumn> columns;
+  for (unsigned i = 0; i < count; ++i)
+    columns.push_back({fields[i].name, fields[i].type, fields[i].flags, fields[i].charsetnr});
+  return columns;
+}
+
+// Column i of the fetched row: from its buffer, or fetched again with a
+// buffer of its length when it did not fit.
+std::string fetchedValue(MYSQL_STMT* statement, unsigned i, const std::string& buffer,
+                         unsigned long length) {
+  std::string value(length, '\0');
+  if (length <= buffer.size()) {
+    value.assign(buffer, 0, length);
+    return value;
+  }
+  MYSQL_BIND bind;
+  std::memset(&bind, 0, sizeof bind);
+  bind.buffer_type = MYSQL_TYPE_STRING;
+  bind.buffer = value.data();
+  bind.buffer_length = value.size();
+  if (mysql_stmt_fetch_column(statement, &bind, i, 0) != 0) fail(statement);
+  return value;
+}
+
 }  // namespace
 
 int FirstRow::indexOf(const std::string& name) const {
@@ -39,12 +68,8 @@ int FirstRow::indexOf(const std::string& name) const {
 FirstRow readFirstRow(NamedStatement& query) {
   MYSQL_STMT* statement = query.handle();
   FirstRow row;
-  ResultHandle metadata(mysql_stmt_result_metadata(statement));
-  if (!metadata) fail(statement);
-  const unsigned count = mysql_num_fields(metadata.get());
-  const MYSQL_FIELD* fields = mysql_fetch_fields(metadata.get());
-  for (unsigned i = 0; i < count; ++i)
-    row.columns.push_back({fields[i].name, fields[i].type, fields[i].flags, fields[i].charsetnr});
+  row.columns = columnsOf(statement);
+  const size_t count = row.columns.size();
 
   // Every value is fetched as text into a buffer that holds any number or
   // date; a longer text is fetched again with a buffer of its length.
@@ -52,7 +77,7 @@ FirstRow readFirstRow(NamedStatement& query) {
   std::vector<std::string> buffers(count, std::string(kFirstBufferSize, '\0'));
   std::vector<unsigned long> lengths(count);
   std::vector<my_bool> nulls(count);
-  for (unsigned i = 0; i < count; ++i) {
+  for (size_t i = 0; i < count; ++i) {
     std::memset(&binds[i], 0, sizeof binds[i]);
     binds[i].buffer_type = MYSQL_TYPE_STRING;
     binds[i].buffer = buffers[i].data();
@@ -67,23 +92,12 @@ FirstRow readFirstRow(NamedStatement& query) {
   if (fetched == MYSQL_NO_DATA) return row;
   if (fetched != 0 && fetched != MYSQL_DATA_TRUNCATED) fail(statement);
 
-  for (unsigned i = 0; i < count; ++i) {
-    if (nulls[i]) {
+  for (size_t i = 0; i < count; ++i) {
+    if (nulls[i])
       row.values.emplace_back();
-      continue;
-    }
-    std::string value(lengths[i], '\0');
-    if (lengths[i] <= buffers[i].size()) {
-      value.assign(buffers[i], 0, lengths[i]);
-    } else {
-      MYSQL_BIND bind;
-      std::memset(&bind, 0, sizeof bind);
-      bind.buffer_type = MYSQL_TYPE_STRING;
-      bind.buffer = value.data();
-      bind.buffer_length = value.size();
-      if (mysql_stmt_fetch_column(statement, &bind, i, 0) != 0) fail(statement);
-    }
-    row.values.emplace_back(std::move(value));
+    else
+      row.values.emplace_back(
+          fetchedValue(statement, static_cast<unsigned>(i), buffers[i], lengths[i]));
   }
   return row;
 }
