@@ -105,14 +105,12 @@ Result<ReleaseManifest> fetchManifest(Transfer& transfer, const ProgressViews& p
   const std::string& text = read.value();
   const std::string& signature = readSignature.value();
   std::string reason;
-  if (!VerifySignature(text, signature, settings.releasePublicKey, reason))
-    return refused(reason);
+  if (!VerifySignature(text, signature, settings.releasePublicKey, reason)) return refused(reason);
   const auto parsed = parseManifest(text, reason);
   if (!parsed) return refused(texts::kManifestMalformed + reason);
   const ReleaseManifest& manifest = *parsed;
   if (manifest.versione != offered.versione)
-    return refused(texts::kManifestOtherRelease + manifest.versione + " / " +
-                        offered.versione);
+    return refused(texts::kManifestOtherRelease + manifest.versione + " / " + offered.versione);
   if (!isNewerRelease(manifest.versione, offered.installed))
     return refused(texts::kManifestNotNewer + manifest.versione + " / " + offered.installed);
   // Whatever the installation says, no release older than one this user

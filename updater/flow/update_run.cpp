@@ -92,8 +92,9 @@ std::optional<FetchedRelease> UpdateRun::fetch() {
 
 // Every item decoded and checked into the staging folder.
 std::optional<StagedFiles> UpdateRun::stage(const FetchedRelease& fetched) {
-  Result<StagedFiles> staged = stageRelease(fetched.archive->path(), run_.state.cartellainst,
-                                            downloadFolder_, release_, run_.window.archivePrompts());
+  Result<StagedFiles> staged =
+      stageRelease(fetched.archive->path(), run_.state.cartellainst, downloadFolder_, release_,
+                   run_.window.archivePrompts());
   if (!staged) {
     endUnchanged(UpdateOutcome::NotInstalled, notStagedMessage(staged.reason()));
     return std::nullopt;
@@ -120,7 +121,8 @@ void UpdateRun::endTervane() {
 }
 
 bool UpdateRun::swap(const SwapPlan& plan) {
-  const Status swapped = swapRelease(run_.state.cartellainst, downloadFolder_, plan, run_.swapSteps);
+  const Status swapped =
+      swapRelease(run_.state.cartellainst, downloadFolder_, plan, run_.swapSteps);
   if (!swapped) {
     endSwapFailed(swapped.problem());
     return false;
