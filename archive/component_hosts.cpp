@@ -1,3 +1,5 @@
+// The component seen through the narrow interfaces its stages take: an
+// extraction host and a password source.
 #include "archive/component_hosts.h"
 
 #include "archive/archiver.h"

@@ -1,3 +1,5 @@
+// The open archive's items as a host reads them, and the checks a host
+// may run on them, without the directory's own record types.
 #include "archive/item_view.h"
 
 #include "archive/component_hosts.h"
