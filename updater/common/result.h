@@ -14,6 +14,7 @@ enum class ProblemKind {
   Refused,     // what came from outside is not what it must be
   RolledBack,  // it failed and what it had changed was put back
   Broken,      // it failed and so did putting things back
+  Busy,        // another process holds what it needs; nothing was done
 };
 
 // Why a step below the window failed: its kind and the reason, in Italian,

@@ -40,7 +40,7 @@ void InstallationDiscovery::found() {
   if (prepared) {
     at.download = std::move(prepared).value();
     auto locked = UpdateLock::take(at.download->path());
-    if (locked && !locked.value()) return endAlreadyRunning();
+    if (!locked && locked.kind() == ProblemKind::Busy) return endAlreadyRunning();
     if (locked) at.lock = std::move(locked).value();
     if (!locked) at.lockFailure = locked.reason();
     run_.log.keepIn(at.download->path() + "/" + kRunLogFile);

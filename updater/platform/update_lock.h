@@ -17,9 +17,9 @@ inline constexpr char kUpdateLockFile[] = "TervaneUpdater.lock";  // in the down
 class UpdateLock {
  public:
   // Takes the lock of the installation whose download folder is
-  // `downloadFolder`, without waiting: the lock, or null when another
-  // process holds it (an update is running); Failed when the lock file
-  // cannot be opened as a regular file or locked.
+  // `downloadFolder`, without waiting: the lock; Busy when another process
+  // holds it (an update is running); Failed when the lock file cannot be
+  // opened as a regular file or locked.
   static Result<std::unique_ptr<UpdateLock>> take(const std::string& downloadFolder);
   ~UpdateLock();
   UpdateLock(const UpdateLock&) = delete;

@@ -45,7 +45,7 @@ Result<std::unique_ptr<UpdateLock>> UpdateLock::take(const std::string& download
   if (locked != 0) {
     const int error = errno;
     ::close(fd);
-    if (error == EWOULDBLOCK) return std::unique_ptr<UpdateLock>();
+    if (error == EWOULDBLOCK) return Problem{ProblemKind::Busy, texts::kAlreadyRunning};
     return failed(std::string(kUpdateLockFile) + ": " + std::strerror(error));
   }
   return std::unique_ptr<UpdateLock>(new UpdateLock(fd));

@@ -44,7 +44,7 @@ Result<std::unique_ptr<UpdateLock>> UpdateLock::take(const std::string& download
     const DWORD error = GetLastError();
     const std::string failure = std::string(kUpdateLockFile) + ": " + lastFileError();
     CloseHandle(handle);
-    if (error == ERROR_LOCK_VIOLATION) return std::unique_ptr<UpdateLock>();
+    if (error == ERROR_LOCK_VIOLATION) return Problem{ProblemKind::Busy, texts::kAlreadyRunning};
     return failed(failure);
   }
   return std::unique_ptr<UpdateLock>(new UpdateLock(reinterpret_cast<intptr_t>(handle)));

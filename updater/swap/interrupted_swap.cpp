@@ -66,7 +66,7 @@ Result<Recovery> finishInterruptedSwap(const std::string& installation) {
   // name: a journal or a staging folder in a download folder whose lock
   // another updater holds is that updater's work in progress.
   const auto lock = UpdateLock::take(download->path());
-  if (!lock || !lock.value()) return Recovery{};
+  if (!lock) return Recovery{};
   const std::string journal = journalIn(download->path());
   if (!exists(journal)) {
     // An update killed while it was staging leaves its staging folder.

@@ -92,8 +92,8 @@ TEST(DownloadFolderRace, OnlyOneOfTwoUpdatersSettingAsideTheSameFolderHoldsTheLo
   const auto& opened = prepared.value();
 
   const auto locked = UpdateLock::take(opened->path());
-  ASSERT_TRUE(locked) << locked.reason();
-  EXPECT_EQ(locked.value(), nullptr) << "both updaters hold the lock";
+  ASSERT_FALSE(locked) << "both updaters hold the lock";
+  EXPECT_EQ(locked.kind(), ProblemKind::Busy) << locked.reason();
   EXPECT_FALSE(fs::exists(fs::symlink_status(download / "scartata-1")));
   // The other updater's folder is still the installation's.
   struct stat named, its;

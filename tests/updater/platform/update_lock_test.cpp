@@ -27,7 +27,7 @@ using Taken = Result<std::unique_ptr<UpdateLock>>;
 Taken take(const TempDir& folder) { return UpdateLock::take(Utf8Path(folder.Path())); }
 
 bool held(const Taken& taken) { return taken && taken.value(); }
-bool busy(const Taken& taken) { return taken && !taken.value(); }
+bool busy(const Taken& taken) { return !taken && taken.kind() == ProblemKind::Busy; }
 std::string why(const Taken& taken) { return taken ? std::string() : taken.reason(); }
 
 // One holder at a time, whoever asks (another open of the file, in this

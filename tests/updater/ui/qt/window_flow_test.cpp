@@ -94,7 +94,7 @@ TEST_F(WindowFlow, AnotherUpdaterRunningIsToldInAMessageBox) {
   database->addRelease("1.0.1");
   fs::create_directories(folder_ / "download");
   const auto other = UpdateLock::take((folder_ / "download").string());
-  ASSERT_TRUE(other && other.value());
+  ASSERT_TRUE(other);
   start();
   EXPECT_FALSE(shown);
   ASSERT_EQ(boxes.seen.size(), 1u);
