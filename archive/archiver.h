@@ -119,7 +119,8 @@ class TZABaseArchiver : public TComponent {
   std::u16string SFXStub;  // writing only
   TZAOptions Options;
   // The archive lives in memory: Open makes a new, empty one there, and
-  // OpenWithMode with any mode but fmCreate raises neInMemoryOpen.
+  // OpenWithMode with any mode but fmCreate raises neInMemoryOpen (or
+  // neArchiveNotFound first, when no file bears FileName).
   bool InMemory = false;
 
   TZAFileProgressEvent OnFileProgress;
