@@ -22,6 +22,8 @@ set(ENV{PKG_CONFIG_PATH} "")
 # Static runtime libraries, so that an executable runs without mingw's DLLs
 # beside it.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# and zlib linked in, not zlib1.dll beside the program.
+set(ZLIB_USE_STATIC_LIBS ON)
 
 find_program(wine_program NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
 if(wine_program)

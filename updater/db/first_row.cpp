@@ -1,11 +1,10 @@
 // The first row of a query's result: its columns described and every value read as text.
 #include "updater/db/first_row.h"
 
-#include <strings.h>
-
 #include <cstring>
 
 #include "updater/flow/database_error.h"
+#include "updater/platform/paths.h"
 
 namespace tervane {
 namespace {
@@ -61,7 +60,7 @@ std::string fetchedValue(MYSQL_STMT* statement, unsigned i, const std::string& b
 
 int FirstRow::indexOf(const std::string& name) const {
   for (size_t i = 0; i < columns.size(); ++i)
-    if (strcasecmp(columns[i].name.c_str(), name.c_str()) == 0) return static_cast<int>(i);
+    if (upperCaseAscii(columns[i].name) == upperCaseAscii(name)) return static_cast<int>(i);
   return -1;
 }
 

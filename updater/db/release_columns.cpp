@@ -1,11 +1,10 @@
 // The columns the release table must have, and the check of a result's columns against them.
 #include "updater/db/release_columns.h"
 
-#include <strings.h>
-
 #include <stdexcept>
 
 #include "updater/flow/database_error.h"
+#include "updater/platform/paths.h"
 
 namespace tervane {
 namespace {
@@ -108,7 +107,7 @@ void checkReleaseColumns(const std::vector<ResultColumn>& columns) {
   for (const DeclaredColumn& declared : releaseColumns()) {
     const ResultColumn* found = nullptr;
     for (const ResultColumn& c : columns)
-      if (strcasecmp(c.name.c_str(), declared.name) == 0) found = &c;
+      if (upperCaseAscii(c.name) == upperCaseAscii(declared.name)) found = &c;
     if (!found) throw DatabaseError(std::string("Field '") + declared.name + "' not found");
     if (!matches(declared.type, *found))
       throw DatabaseError(std::string("Type mismatch for field '") + declared.name +

@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "archive/replacement_file.h"
+#include "updater/platform/paths.h"
 
 namespace tervane {
 namespace {
@@ -134,7 +135,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   curl_off_t announced = -1;
   curl_easy_getinfo(t->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
   std::error_code error;
-  const auto space = std::filesystem::space(t->item->TargetDir, error);
+  const auto space = std::filesystem::space(pathFromUtf8(t->item->TargetDir), error);
   if (status >= 200 && status < 300 && announced > 0 && !error &&
       static_cast<uintmax_t>(announced) > space.available) {
     t->noRoom = true;
@@ -207,11 +208,11 @@ CURLcode Perform(CURL* c, Transfer& t) {
 // Partial files of the same target that earlier versions left when killed
 // (a download now leaves none: it is written as an unnamed file).
 void RemoveLeftoverPartialFiles(const std::filesystem::path& target) {
-  const std::string prefix = target.filename().string() + ".part-";
+  const std::string prefix = utf8Of(target.filename()) + ".part-";
   std::error_code error;
   for (std::filesystem::directory_iterator it(target.parent_path(), error), end;
        !error && it != end; it.increment(error)) {
-    if (it->path().filename().string().rfind(prefix, 0) == 0 &&
+    if (utf8Of(it->path().filename()).rfind(prefix, 0) == 0 &&
         it->symlink_status(error).type() == std::filesystem::file_type::regular)
       std::filesystem::remove(it->path(), error);
   }
@@ -313,12 +314,13 @@ DownloadResult WebCopy::Execute(const WebCopyItem& item, DownloadObserver* obser
   if (observer != nullptr) observer->TransferStarted();
 
   std::error_code error;
-  std::filesystem::create_directories(item.TargetDir, error);
-  const std::filesystem::path target = std::filesystem::path(item.TargetDir) / item.TargetFilename;
+  std::filesystem::create_directories(pathFromUtf8(item.TargetDir), error);
+  const std::filesystem::path target =
+      pathFromUtf8(item.TargetDir) / pathFromUtf8(item.TargetFilename);
   RemoveLeftoverPartialFiles(target);
   // The body is written beside the target and takes its place only whole.
   const auto file =
-      za::TReplacementFile::Create(target.string(), za::TReplacementFile::TTarget::Absent);
+      za::TReplacementFile::Create(utf8Of(target), za::TReplacementFile::TTarget::Absent);
   if (!file) {
     result.outcome = DownloadOutcome::CannotWrite;
     result.detail = std::strerror(errno);
