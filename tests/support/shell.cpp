@@ -40,6 +40,15 @@ int System(const std::string& command) { return ::_wsystem(Wide(command).c_str()
 std::FILE* OpenPipe(const std::string& command) { return ::_wpopen(Wide(command).c_str(), L"rb"); }
 int ClosePipe(std::FILE* pipe) { return ::_pclose(pipe); }
 
+// Wine's cmd.exe now and then fails to start a program that is there, when
+// other programs start beside it, and says so in its own words with status
+// 9009 (on standard error, so out is empty unless errors are merged). A
+// program that is really missing fails every attempt.
+bool CmdCouldNotStartIt(const ShellRun& run) {
+  return run.status == 9009 && (run.out.empty() || run.out.rfind("Can't recognize ", 0) == 0);
+}
+constexpr int kStartAttempts = 3;
+
 }  // namespace
 
 std::string QuotedProgram(const std::string& path) {
@@ -70,6 +79,9 @@ int System(const std::string& command) { return std::system(command.c_str()); }
 std::FILE* OpenPipe(const std::string& command) { return ::popen(command.c_str(), "r"); }
 int ClosePipe(std::FILE* pipe) { return ::pclose(pipe); }
 
+bool CmdCouldNotStartIt(const ShellRun&) { return false; }
+constexpr int kStartAttempts = 1;
+
 }  // namespace
 
 std::string QuotedProgram(const std::string& path) { return ShellQuote(path); }
@@ -79,7 +91,9 @@ void RunCommand(const std::string& command) {
   if (System(ForCmd(command)) != 0) throw std::runtime_error("command failed: " + command);
 }
 
-ShellRun CaptureShell(const std::string& command, bool mergeErrors) {
+namespace {
+
+ShellRun CaptureShellOnce(const std::string& command, bool mergeErrors) {
   const std::string errors = mergeErrors ? " 2>&1" : std::string(" 2>") + kNullDevice;
   std::FILE* pipe = OpenPipe(ForCmd(Grouped(command) + errors + " <" + kNullDevice));
   ShellRun run{-1, ""};
@@ -87,6 +101,15 @@ ShellRun CaptureShell(const std::string& command, bool mergeErrors) {
   char buffer[4096];
   for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, n);
   run.status = ExitStatus(ClosePipe(pipe));
+  return run;
+}
+
+}  // namespace
+
+ShellRun CaptureShell(const std::string& command, bool mergeErrors) {
+  ShellRun run = CaptureShellOnce(command, mergeErrors);
+  for (int attempt = 1; attempt < kStartAttempts && CmdCouldNotStartIt(run); ++attempt)
+    run = CaptureShellOnce(command, mergeErrors);
   return run;
 }
 
