@@ -224,6 +224,9 @@ inline constexpr char kNoVerifiedRecordFolder[] =
     "nessuna cartella delle impostazioni dell'utente per la release verificata";
 inline constexpr char kCannotWriteVerifiedRecord[] =
     "impossibile scrivere la release verificata in ";
+inline constexpr char kLogVerifiedRecordUnusable[] =
+    "Il registro della release verificata non è usabile, le release più vecchie non sono "
+    "escluse: ";
 inline constexpr char kLogNoInstallation[] = "Installazione di Tervane non trovata";
 inline constexpr char kLogFailed[] = "Errore: ";
 inline constexpr char kLogReleaseRow[] = "Release disponibile: ";

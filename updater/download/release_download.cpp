@@ -89,7 +89,8 @@ DownloadResult copyShown(Transfer& transfer, const ProgressViews& progress,
 // The vendor's manifest of the offered release, or why there is none.
 Result<ReleaseManifest> fetchManifest(Transfer& transfer, const ProgressViews& progress,
                                       const Settings& settings, const std::string& url,
-                                      const std::string& folder, const OfferedRelease& offered) {
+                                      const std::string& folder, const OfferedRelease& offered,
+                                      std::string& recordProblem) {
   const std::string base = url.substr(0, url.size() - std::string(kArchiveName).size());
   for (const auto& [name, limit] : {std::pair{kManifestName, kLargestManifest},
                                     std::pair{kManifestSignatureName, kLargestSignature}}) {
@@ -115,14 +116,18 @@ Result<ReleaseManifest> fetchManifest(Transfer& transfer, const ProgressViews& p
     return refused(texts::kManifestNotNewer + manifest.versione + " / " + offered.installed);
   // Whatever the installation says, no release older than one this user
   // has seen verified.
-  const std::string verified = readVerifiedRelease(settings.verifiedReleaseRecord);
-  if (isNewerRelease(verified, manifest.versione))
-    return refused(texts::kManifestOlderThanVerified + manifest.versione + " / " + verified);
+  const Result<std::string> verified = readVerifiedRelease(settings.verifiedReleaseRecord);
+  if (!verified) recordProblem = verified.reason();
+  if (verified && isNewerRelease(verified.value(), manifest.versione))
+    return refused(texts::kManifestOlderThanVerified + manifest.versione + " / " +
+                   verified.value());
   if (manifest.cliente != offered.cliente || manifest.programma != offered.programma)
     return refused(texts::kManifestOtherProgram + manifest.cliente + " " + manifest.programma);
   // The record only hardens the checks of later runs: one that cannot be
-  // written does not stop this update.
-  static_cast<void>(recordVerifiedRelease(settings.verifiedReleaseRecord, manifest.versione));
+  // written does not stop this update, and the log says so.
+  if (Status recorded = recordVerifiedRelease(settings.verifiedReleaseRecord, manifest.versione);
+      !recorded)
+    recordProblem += (recordProblem.empty() ? "" : "; ") + recorded.reason();
   return manifest;
 }
 
@@ -133,9 +138,10 @@ Result<FetchedRelease> fetchRelease(Transfer& transfer, const ProgressViews& pro
                                     const std::string& folder, const OfferedRelease& offered) {
   const bool signedReleases = !settings.releasePublicKey.empty();
   ReleaseManifest manifest;
+  std::string recordProblem;
   if (signedReleases) {
     Result<ReleaseManifest> vouched =
-        fetchManifest(transfer, progress, settings, url, folder, offered);
+        fetchManifest(transfer, progress, settings, url, folder, offered, recordProblem);
     if (!vouched) return vouched.problem();
     manifest = std::move(vouched).value();
   }
@@ -160,7 +166,7 @@ Result<FetchedRelease> fetchRelease(Transfer& transfer, const ProgressViews& pro
   });
   if (signedReleases && (opened->size() != manifest.size || sha256 != manifest.sha256))
     return refused(texts::kArchiveNotTheManifests);
-  return FetchedRelease{opened, opened->size(), sha256, signedReleases};
+  return FetchedRelease{opened, opened->size(), sha256, signedReleases, recordProblem};
 }
 
 }  // namespace tervane

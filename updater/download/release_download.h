@@ -36,6 +36,9 @@ struct FetchedRelease {
   int64_t size = -1;
   std::string sha256;
   bool signatureVerified = false;  // false also when releases are not signed
+  // Why the record of the newest verified release could not be read or
+  // written, when it could not: the update goes on without it.
+  std::string verifiedRecordProblem;
 };
 
 // Downloads `url` into `folder` as "aggiorna.zip" through `transfer`, each

@@ -88,6 +88,8 @@ std::optional<FetchedRelease> UpdateRun::fetch() {
             fetched->sha256);
   run_.note(fetched->signatureVerified ? texts::kLogSignatureVerified
                                        : texts::kLogSignatureNotChecked);
+  if (!fetched->verifiedRecordProblem.empty())
+    run_.note(texts::kLogVerifiedRecordUnusable + fetched->verifiedRecordProblem);
   return std::move(fetched).value();
 }
 

@@ -25,18 +25,24 @@ std::string verifiedReleaseRecordPath() {
   return folder + kPathSeparator + "TervaneUpdater" + kPathSeparator + "release-verificata";
 }
 
-std::string readVerifiedRelease(const std::string& record) {
-  if (record.empty()) return {};
+Result<std::string> readVerifiedRelease(const std::string& record) {
+  if (record.empty()) return std::string();
+  std::error_code error;
+  const auto status = std::filesystem::symlink_status(pathFromUtf8(record), error);
+  if (status.type() == std::filesystem::file_type::not_found) return std::string();
   Result<std::string> read = readSmallFile(record, kLargestRecord);
-  std::string text = read ? std::move(read).value() : std::string();
-  if (text.empty() || text.back() != '\n') return {};
+  if (!read) return failed(record + ": " + read.reason());
+  std::string text = std::move(read).value();
+  if (text.size() < 2 || text.back() != '\n')
+    return failed(record + ": " + texts::kRecordMalformed);
   text.pop_back();
   return text;
 }
 
 Status recordVerifiedRelease(const std::string& record, const std::string& release) {
   if (record.empty()) return failed(texts::kNoVerifiedRecordFolder);
-  if (!isNewerRelease(release, readVerifiedRelease(record))) return {};
+  const Result<std::string> recorded = readVerifiedRelease(record);
+  if (recorded && !isNewerRelease(release, recorded.value())) return {};
   std::error_code error;
   std::filesystem::create_directories(pathFromUtf8(folderOf(record)), error);
   if (!writeFileDurably(record, release + "\n"))

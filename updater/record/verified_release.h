@@ -19,11 +19,14 @@ namespace tervane {
 // userSettingsFolder); empty when there is no such folder.
 std::string verifiedReleaseRecordPath();
 
-// The release recorded at `record`, or empty when there is none.
-std::string readVerifiedRelease(const std::string& record);
+// The release recorded at `record`, or empty when there is no record (or no
+// place for one); Failed, with why, when a record is there but cannot be
+// read or holds no release.
+Result<std::string> readVerifiedRelease(const std::string& record);
 
 // Records `release` at `record` (making its folder) unless a newer one is
-// recorded; failed when it cannot be written.
+// recorded; failed when it cannot be written. A record that cannot be read
+// is replaced.
 Status recordVerifiedRelease(const std::string& record, const std::string& release);
 
 }  // namespace tervane

@@ -66,8 +66,13 @@ Result<Recovery> finishInterruptedSwap(const std::string& installation) {
   // name: a journal or a staging folder in a download folder whose lock
   // another updater holds is that updater's work in progress.
   const auto lock = UpdateLock::take(download->path());
-  if (!lock) return Recovery{};
   const std::string journal = journalIn(download->path());
+  if (!lock) {
+    // A swap left in the middle that no lock lets this run finish is said,
+    // not passed over as if there were none.
+    if (lock.kind() == ProblemKind::Busy || !exists(journal)) return Recovery{};
+    return failed(lock.reason());
+  }
   if (!exists(journal)) {
     // An update killed while it was staging leaves its staging folder.
     removeStagingFolder(download->path());

@@ -193,5 +193,41 @@ TEST_F(SignedRelease, AVerifiedManifestBoundsTheArchiveAndIsRecorded) {
   EXPECT_EQ(updater().outcome(), UpdateOutcome::NotInstalled);
 }
 
+// A record of verified releases that cannot be read or written never stops
+// the update, and never goes unsaid: the log tells why older releases are
+// not excluded, and a record that can be written again is mended.
+TEST_F(SignedRelease, AnUnusableVerifiedRecordIsLoggedAndMendedWhereItCanBe) {
+  const fs::path record = folder / "config" / "release-verificata";
+  const struct {
+    const char* name;
+    void (*spoil)(const fs::path& record);
+    const char* after;  // the record's text afterwards, or null when it cannot hold one
+  } cases[] = {
+      {"cut short", [](const fs::path& r) { writeFile(r, "2.0"); }, "1.0.1\n"},
+      {"a folder", [](const fs::path& r) { fs::create_directories(r / "sub"); }, nullptr},
+      {"no folder for it", [](const fs::path& r) { writeFile(r.parent_path(), "x"); }, nullptr},
+  };
+  publish("aggiorna.zip", kSignedArchive);
+  sign(manifest("1.0.1"), kVendorSigned);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder / "config");
+    if (std::string(c.name) != "no folder for it") fs::create_directories(record.parent_path());
+    c.spoil(record);
+    const auto unusableLines = [this] {
+      const std::vector<std::string> lines = logLines();
+      return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.rfind(texts::kLogVerifiedRecordUnusable, 0) == 0;
+      });
+    };
+    const auto before = unusableLines();
+    resetUpdater();
+    runUpdate();
+    EXPECT_EQ(transfer.requests.back().TargetFilename, "aggiorna.zip");
+    EXPECT_EQ(unusableLines(), before + 1);
+    if (c.after != nullptr) EXPECT_EQ(ReadFileText(record), c.after);
+  }
+}
+
 }  // namespace
 }  // namespace tervane::test

@@ -281,11 +281,11 @@ TEST_F(PrivilegedInstallation, FoldersOthersMayChangeAreNamed) {
 TEST(VerifiedRelease, TheRecordKeepsTheNewestRelease) {
   za::test::TempDir scratch;
   const std::string record = (scratch.Path() / "config" / "release-verificata").string();
-  EXPECT_EQ(readVerifiedRelease(record), "");
+  EXPECT_EQ(readVerifiedRelease(record).value(), "");
   for (const char* release : {"1.0.2", "1.0.10", "1.0.3", "1.0.1"})
     ASSERT_TRUE(recordVerifiedRelease(record, release));
-  EXPECT_EQ(readVerifiedRelease(record), "1.0.3");
-  EXPECT_EQ(readVerifiedRelease(""), "");
+  EXPECT_EQ(readVerifiedRelease(record).value(), "1.0.3");
+  EXPECT_EQ(readVerifiedRelease("").value(), "");
 }
 
 }  // namespace

@@ -79,5 +79,20 @@ TEST_F(InterruptedSwapTest, TheWorkOfAnUpdaterHoldingTheLockIsLeftAlone) {
   }
 }
 
+// A lock that cannot be taken for any reason but another updater is a
+// failure of the recovery, with the reason, when a swap waits to be finished;
+// the installation stays as the interrupted swap left it.
+TEST_F(InterruptedSwapTest, ASwapLeftBehindALockThatCannotBeTakenIsSaid) {
+  stage();
+  swapAllButTheLastLine();
+  fs::create_directory(folder_ / kDownloadFolder / kUpdateLockFile);
+  const Result<Recovery> recovery = finishInterruptedSwap(installation_);
+  ASSERT_FALSE(recovery);
+  EXPECT_EQ(recovery.kind(), ProblemKind::Failed);
+  EXPECT_FALSE(recovery.reason().empty());
+  EXPECT_EQ(text("tervane.exe"), "new release");
+  EXPECT_TRUE(swapPending(download_));
+}
+
 }  // namespace
 }  // namespace tervane::test
