@@ -43,21 +43,24 @@ TEST(ZipreadTest, ListsAnArchiveAsJson) {
       "\"uncompressed_size\": 5, \"method\": 0, \"actual_method\": 0, \"crc32\": " +
       std::to_string(Crc32Of(BytesOf("alpha"))) +
       ", \"flags\": 0, \"version_needed\": 20, \"attributes\": 32, \"dos_date\": 22561, "
-      "\"dos_time\": 24576, \"encryption\": \"none\", \"local_header_offset\": 10, "
+      "\"dos_time\": 24576, \"modified\": \"2024-01-01T12:00:00\", \"encryption\": \"none\", "
+      "\"local_header_offset\": 10, "
       "\"comment\": \"note\"},\n"
       "  {\"index\": 1, \"name\": \"secret.bin\", \"compressed_size\": " +
       std::to_string(aes.data.size()) +
       ", \"uncompressed_size\": 1, \"method\": 99, \"actual_method\": 8, \"crc32\": " +
       std::to_string(Crc32Of(BytesOf("s"))) +
       ", \"flags\": 1, \"version_needed\": 20, \"attributes\": 32, \"dos_date\": 22561, "
-      "\"dos_time\": 24576, \"encryption\": \"aes128\", \"local_header_offset\": " +
+      "\"dos_time\": 24576, \"modified\": \"2024-01-01T12:00:00\", \"encryption\": \"aes128\", "
+      "\"local_header_offset\": " +
       std::to_string(layout.localHeaders[1]) +
       ", \"comment\": \"\"},\n"
       "  {\"index\": 2, \"name\": \"big\", \"compressed_size\": 1, \"uncompressed_size\": 1, "
       "\"method\": 0, \"actual_method\": 0, \"crc32\": " +
       std::to_string(Crc32Of(BytesOf("b"))) +
       ", \"flags\": 0, \"version_needed\": 20, \"attributes\": 32, \"dos_date\": 22561, "
-      "\"dos_time\": 24576, \"encryption\": \"none\", \"local_header_offset\": " +
+      "\"dos_time\": 24576, \"modified\": \"2024-01-01T12:00:00\", \"encryption\": \"none\", "
+      "\"local_header_offset\": " +
       std::to_string(layout.localHeaders[2]) + ", \"comment\": \"\"}\n]}\n";
   EXPECT_EQ(result.out, expected);
 }
@@ -76,6 +79,49 @@ TEST(ZipreadTest, ListsAnArchiveLikeUnzip) {
             "        5  2024-01-01 12:00   d/é.txt\n"
             "---------                     -------\n"
             "        5                     2 files\n");
+}
+
+// The time is the local time the DOS fields hold, as stored; fields that
+// are no time give null.
+TEST(ZipreadTest, TheJsonGivesTheDosTimeInIsoForm) {
+  TempDir dir;
+  const auto dos = [](int year, int month, int day, int hour, int minute, int second) {
+    return std::pair<uint16_t, uint16_t>(
+        static_cast<uint16_t>(((year - 1980) << 9) | (month << 5) | day),
+        static_cast<uint16_t>((hour << 11) | (minute << 5) | (second / 2)));
+  };
+  const struct {
+    std::pair<uint16_t, uint16_t> stamp;
+    const char* modified;
+  } cases[] = {
+      {dos(2024, 5, 1, 13, 45, 10), "\"2024-05-01T13:45:10\""},
+      {dos(1980, 1, 1, 0, 0, 0), "\"1980-01-01T00:00:00\""},
+      {dos(2107, 12, 31, 23, 59, 58), "\"2107-12-31T23:59:58\""},
+      {dos(2024, 2, 29, 0, 0, 0), "\"2024-02-29T00:00:00\""},
+      {dos(2023, 2, 29, 0, 0, 0), "null"},
+      {dos(2000, 2, 29, 0, 0, 0), "\"2000-02-29T00:00:00\""},
+      {dos(2100, 2, 29, 0, 0, 0), "null"},
+      {dos(2024, 4, 31, 0, 0, 0), "null"},
+      {dos(2024, 0, 1, 0, 0, 0), "null"},
+      {dos(2024, 13, 1, 0, 0, 0), "null"},
+      {dos(2024, 1, 0, 0, 0, 0), "null"},
+      {dos(2024, 1, 1, 24, 0, 0), "null"},
+      {dos(2024, 1, 1, 0, 60, 0), "null"},
+      {dos(2024, 1, 1, 0, 0, 60), "null"},
+      {{0, 0}, "null"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.stamp.first) + " " + std::to_string(c.stamp.second));
+    ZipEntry entry = StoredEntry("a", "a");
+    entry.modDate = c.stamp.first;
+    entry.modTime = c.stamp.second;
+    WriteFileBytes(dir / "t.zip", ZipWriter().Add(entry).Build().bytes);
+    const std::string out = Zipread("list --json " + Quote(dir / "t.zip")).out;
+    EXPECT_NE(out.find("\"dos_date\": " + std::to_string(c.stamp.first) + ", \"dos_time\": " +
+                       std::to_string(c.stamp.second) + ", \"modified\": " + c.modified + ", "),
+              std::string::npos)
+        << out;
+  }
 }
 
 TEST(ZipreadTest, AnEmptyArchiveListsNoItems) {
