@@ -39,7 +39,7 @@ def tools(zipread, libzip_extract):
     py = [sys.executable, os.path.join(HERE, "zipfile_peer.py")]
     return [
         Tool("zipread",
-             lambda j: [zipread, "extract", j.archive, "-d", j.out_dir,
+             lambda j: [zipread, "extract", j.archive, "-d", j.out_dir, "--overwrite", "always",
                         *_if(j.password, "--password-file", j.password_file)],
              lambda j: [zipread, "list", j.archive],
              ours=True),

@@ -1,5 +1,6 @@
 #include "tools/zipread/command_archive.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -8,8 +9,10 @@
 #include "archive/decoding/decode_stages.h"
 #include "archive/errors.h"
 #include "archive/format/dir_manager.h"
+#include "archive/os/files.h"
 #include "archive/os/unicode.h"
 #include "tools/zipread/display_name.h"
+#include "tools/zipread/file_system.h"
 #include "tools/zipread/item_failure_causes.h"
 #include "tools/zipread/refused_paths.h"
 
@@ -41,6 +44,7 @@ void CommandArchive::DoFileProgress(const std::u16string& FileName,
                                     za::TZAProgressPhase ProgressPhase, bool& Cancel) {
   za::TZipArchive::DoFileProgress(FileName, Operation, Progress, ProgressPhase, Cancel);
   if (ProgressPhase == za::ppStart) {
+    if (Operation == za::poTest) ++tested_;
     writtenBefore_ = WrittenCount();
     skipCause_.clear();
     return;
@@ -51,11 +55,56 @@ void CommandArchive::DoFileProgress(const std::u16string& FileName,
     ReportItem(Operation, FileName,
                skipCause_.empty() ? "skipped at the password request" : skipCause_);
   } else if (Operation == za::poTest) {
-    std::printf("OK %s\n", DisplayName(FileName).c_str());
+    if (!settings_.quiet) std::printf("OK %s\n", DisplayName(FileName).c_str());
   } else if (WrittenCount() == writtenBefore_) {
     // Decoded items are always written or failed: this one met an existing
     // file that the overwrite rules keep.
     ReportItem(Operation, FileName, KeptCause());
+  }
+}
+
+void CommandArchive::DoConfirmOverwrite(const std::u16string& SourceFileName,
+                                        std::u16string& DestFileName, bool& Confirm) {
+  using Answer = TerminalPrompt::ReplaceAnswer;
+  // The target is the output folder followed by the item's name; a new name
+  // is taken below the same folder.
+  const std::u16string folder = DestFileName.substr(
+      0, DestFileName.size() - std::min(DestFileName.size(), SourceFileName.size()));
+  for (;;) {
+    switch (prompt_.AskReplace(DisplayName(DestFileName))) {
+      case Answer::Yes:
+        Confirm = true;
+        return;
+      case Answer::No:
+        Confirm = false;
+        return;
+      case Answer::All:
+        Confirm = true;
+        Options.OverwriteMode = za::omAlways;
+        return;
+      case Answer::None:
+        Confirm = false;
+        Options.OverwriteMode = za::omNever;
+        return;
+      case Answer::Rename:
+        break;
+    }
+    std::string newName;
+    if (!prompt_.AskNewName(newName)) {
+      Confirm = false;
+      return;
+    }
+    const std::u16string name = za::Utf16FromUtf8(newName);
+    if (const std::string refused = RefusedNameCause(name); !refused.empty()) {
+      Say(newName + ": " + refused);
+      continue;
+    }
+    DestFileName = folder + name;
+    // A new name that is taken too is asked about in turn.
+    if (KindOfPath(za::NativePath(DestFileName)) != PathKind::File) {
+      Confirm = true;
+      return;
+    }
   }
 }
 
@@ -148,7 +197,7 @@ std::string CommandArchive::KeptCause() const {
     case za::omPrompt:
       return settings_.interactive
                  ? "kept the existing file, as answered"
-                 : "kept the existing file (--overwrite prompt, and no terminal to ask)";
+                 : "kept the existing file: no terminal to ask (--overwrite always replaces it)";
     case za::omIfNewer:
       return "kept the existing file, which is not older than the item (--overwrite if-newer)";
     case za::omIfOlder:

@@ -22,8 +22,9 @@ class CommandArchive : public za::TZipArchive {
     std::string archivePath;     // as given on the command line
     bool passwordGiven = false;  // a password file was given
     bool interactive = false;    // failures and overwrites are asked on the terminal
-    za::TZAOverwriteMode overwrite = za::omAlways;  // as the command line asks
+    za::TZAOverwriteMode overwrite = za::omPrompt;  // as the command line asks
     std::string outputFolder;                       // native; extract only
+    bool quiet = false;                             // test: no line for an item that passed
   };
 
   // The prompt must outlive the component.
@@ -33,12 +34,17 @@ class CommandArchive : public za::TZipArchive {
   void SetProgressBar(ProgressBar* bar) { bar_ = bar; }
   // Items that failed, were skipped or kept, and full disks met, so far.
   int Problems() const { return problems_; }
+  // Items whose test has started, so far.
+  int Tested() const { return tested_; }
   // Reports the error that ended the item loop, with the archive and the item
   // the loop was at.
   void ReportStop(const std::exception& error);
 
   void DoFileProgress(const std::u16string& FileName, za::TZAProcessOperation Operation,
                       double Progress, za::TZAProgressPhase ProgressPhase, bool& Cancel) override;
+  // An existing file: asked on the terminal with unzip's choices.
+  void DoConfirmOverwrite(const std::u16string& SourceFileName, std::u16string& DestFileName,
+                          bool& Confirm) override;
   void DoPassword(const std::u16string& FileName, std::string& NewPassword,
                   bool& SkipFile) override;
   void DoProcessFileFailure(const std::u16string& FileName, za::TZAProcessOperation Operation,
@@ -63,6 +69,7 @@ class CommandArchive : public za::TZipArchive {
   TerminalPrompt& prompt_;
   ProgressBar* bar_ = nullptr;
   int problems_ = 0;
+  int tested_ = 0;
   int32_t writtenBefore_ = 0;  // WrittenCount when the current item started
   std::string skipCause_;      // why the current item was skipped at the password request
 };

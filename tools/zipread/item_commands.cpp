@@ -17,7 +17,9 @@
 #include "tools/zipread/console.h"
 #include "tools/zipread/display_name.h"
 #include "tools/zipread/file_system.h"
+#include "tools/zipread/item_selection.h"
 #include "tools/zipread/progress_bar.h"
+#include "tools/zipread/refused_paths.h"
 #include "tools/zipread/terminal_prompt.h"
 #include "tools/zipread/usage.h"
 
@@ -95,31 +97,39 @@ bool OpenForReading(za::TZipArchive& archive, const std::string& path,
 
 int TestCommand(int argc, char** argv) {
   CommandOptions options;
-  if (!options.Parse(argc, argv, false)) return UsageError("test");
+  if (const std::string problem = options.Parse(argc, argv, false); !problem.empty())
+    return UsageError("test", problem);
   if (options.help) return Help("test");
   TerminalPrompt prompt;
   CommandArchive::Settings settings;
   settings.archivePath = options.archive;
   settings.passwordGiven = !options.passwordFile.empty();
+  settings.quiet = options.quiet;
   CommandArchive archive(settings, prompt);
   archive.SetPrompt(&prompt);
   if (!OpenForReading(archive, options.archive, options.passwordFile)) return kExitNotOpened;
+  int unmatched = 0;
+  bool stopped = false;
   try {
-    archive.SelectByMask(options.mask, options.attributes, options.exclude);
+    unmatched = SelectItems(archive, options.masks, options.attributes, options.exclude);
     archive.ProcessSelectedItems(za::poTest);
   } catch (const std::exception& e) {
     std::fflush(stdout);
     archive.ReportStop(e);
-    return kExitItemsFailed;
+    stopped = true;
   }
+  std::printf("%d %s tested, %d with errors\n", archive.Tested(),
+              archive.Tested() == 1 ? "item" : "items", archive.Problems());
   const bool damaged = DirectoryRebuilt(archive);
   archive.Close();
-  return archive.Problems() == 0 && !damaged ? kExitSuccess : kExitItemsFailed;
+  if (stopped || archive.Problems() != 0 || damaged) return kExitItemsFailed;
+  return unmatched != 0 ? kExitNothingMatched : kExitSuccess;
 }
 
 int ExtractCommand(int argc, char** argv) {
   CommandOptions options;
-  if (!options.Parse(argc, argv, true)) return UsageError("extract");
+  if (const std::string problem = options.Parse(argc, argv, true); !problem.empty())
+    return UsageError("extract", problem);
   if (options.help) return Help("extract");
   const bool interactive = Interactive();
   TerminalPrompt prompt;
@@ -132,6 +142,12 @@ int ExtractCommand(int argc, char** argv) {
   CommandArchive archive(settings, prompt);
   archive.SetPrompt(&prompt);
   if (!OpenForReading(archive, options.archive, options.passwordFile)) return kExitNotOpened;
+  // A folder that cannot be made stops the run before its first item.
+  if (const std::string obstacle = OutputFolderObstacle(options.folder); !obstacle.empty()) {
+    std::fprintf(stderr, "zipread: %s: %s\n", options.folder.c_str(), obstacle.c_str());
+    archive.Close();
+    return kExitItemsFailed;
+  }
   archive.BaseDir = za::Utf16FromUtf8(options.folder);
   archive.Options.CreateDirs = options.createDirs;
   archive.ExtractCorruptedFiles = options.keepCorrupted;
@@ -146,8 +162,10 @@ int ExtractCommand(int argc, char** argv) {
                                        za::TZAProgressPhase phase,
                                        bool&) { bar.Show(progress, phase == za::ppEnd); };
   }
+  int unmatched = 0;
   try {
-    archive.ExtractByMask(options.mask, options.attributes, options.exclude);
+    unmatched = SelectItems(archive, options.masks, options.attributes, options.exclude);
+    archive.ProcessSelectedItems(za::poExtract);
   } catch (const std::exception& e) {
     archive.ReportStop(e);
     return kExitItemsFailed;
@@ -156,7 +174,8 @@ int ExtractCommand(int argc, char** argv) {
   archive.Close();
   const bool allWritten = archive.Problems() == 0 && !archive.OperationCancelled() &&
                           archive.WrittenCount() == archive.SelectedCount() && !damaged;
-  return allWritten ? kExitSuccess : kExitItemsFailed;
+  if (!allWritten) return kExitItemsFailed;
+  return unmatched != 0 ? kExitNothingMatched : kExitSuccess;
 }
 
 }  // namespace zipread

@@ -1,9 +1,12 @@
 #include "tools/zipread/list_command.h"
 
 #include <cinttypes>
+#include <cstdio>
+#include <ctime>
 #include <string>
 
 #include "archive/format/dir_manager.h"
+#include "archive/os/file_times.h"
 #include "archive/os/unicode.h"
 #include "tools/zipread/display_name.h"
 #include "tools/zipread/json_writer.h"
@@ -25,6 +28,22 @@ const char* EncryptionOf(const za::TDirItem& item) {
   }
 }
 
+// The local time a DOS date and time stand for, as stored (no zone), as a
+// JSON value: "2024-05-01T13:45:10", or null when it is no valid time.
+std::string JsonTimeOfDos(uint16_t dosDate, uint16_t dosTime) {
+  std::tm local;
+  if (!za::LocalTimeOfDos(dosDate, dosTime, local)) return "null";
+  // The reader lets a day past the month's end run on; here it is no date.
+  const int year = local.tm_year + 1900;
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  const int monthDays[] = {31, leap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (local.tm_mday > monthDays[local.tm_mon]) return "null";
+  char text[32];
+  std::snprintf(text, sizeof text, "\"%04d-%02d-%02dT%02d:%02d:%02d\"", year, local.tm_mon + 1,
+                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  return text;
+}
+
 void WriteJson(const za::TZADirManager& dir, std::FILE* out) {
   std::fprintf(out, "{\"prefix_length\": %" PRIu64 ", \"comment\": %s, \"items\": [",
                dir.PrefixLength, JsonString(TextOfBytes(dir.ArchiveComment)).c_str());
@@ -36,12 +55,13 @@ void WriteJson(const za::TZADirManager& dir, std::FILE* out) {
                  ", \"uncompressed_size\": %" PRIu64
                  ", \"method\": %u, \"actual_method\": %u, \"crc32\": %" PRIu32
                  ", \"flags\": %u, \"version_needed\": %u, \"attributes\": %" PRIu32
-                 ", \"dos_date\": %u, \"dos_time\": %u, \"encryption\": \"%s\""
+                 ", \"dos_date\": %u, \"dos_time\": %u, \"modified\": %s, \"encryption\": \"%s\""
                  ", \"local_header_offset\": %" PRIu64 ", \"comment\": %s}",
                  i == 0 ? "" : ",", i, JsonString(za::Utf8FromUtf16(item.Name)).c_str(),
                  item.PackedSize(), item.UnpackedSize(), item.Method, item.ActualMethod, item.Crc32,
                  item.Flags, item.VersionNeeded, item.ExternalAttributes, item.ModDate,
-                 item.ModTime, EncryptionOf(item), item.HeaderOffset(),
+                 item.ModTime, JsonTimeOfDos(item.ModDate, item.ModTime).c_str(),
+                 EncryptionOf(item), item.HeaderOffset(),
                  JsonString(TextOfBytes(item.Comment)).c_str());
   }
   std::fprintf(out, "%s]}\n", items.Count() == 0 ? "" : "\n");

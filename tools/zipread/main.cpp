@@ -1,6 +1,5 @@
 // zipread: the command-line front end of the archive reader.
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -38,28 +37,20 @@ int main(int nativeCount, char** nativeArguments) {
   argvStorage.push_back(nullptr);
   const int argc = static_cast<int>(argvStorage.size()) - 1;
   char** argv = argvStorage.data();
-  if (argc < 2) return zipread::UsageError("");
+  if (argc < 2) return zipread::UsageError("", "no command given");
   const std::string command = argv[1];
   if (command == "--help") return zipread::Help("");
   if (command == "--version") return zipread::Version();
   if (command == "list") {
-    bool json = false;
-    std::string archive;
-    for (int i = 2; i < argc; ++i) {
-      if (std::strcmp(argv[i], "--help") == 0) return zipread::Help("list");
-      if (std::strcmp(argv[i], "--json") == 0 && !json) {
-        json = true;
-      } else if (archive.empty() && argv[i][0] != '\0' &&
-                 (argv[i][0] != '-' || std::strcmp(argv[i], "-") == 0)) {
-        archive = argv[i];
-      } else {
-        return zipread::UsageError("list");
-      }
-    }
-    if (archive.empty()) return zipread::UsageError("list");
-    return List(archive, json);
+    zipread::ListOptions options;
+    const std::string problem = options.Parse(argc - 2, argv + 2);
+    if (!problem.empty()) return zipread::UsageError("list", problem);
+    if (options.help) return zipread::Help("list");
+    return List(options.archive, options.json);
   }
   if (command == "test") return zipread::TestCommand(argc - 2, argv + 2);
   if (command == "extract") return zipread::ExtractCommand(argc - 2, argv + 2);
-  return zipread::UsageError("");
+  if (!command.empty() && command[0] == '-')
+    return zipread::UsageError("", zipread::UnknownOptionProblem(command));
+  return zipread::UsageError("", "unknown command " + command);
 }

@@ -39,4 +39,25 @@ std::string ObstacleCause(const std::string& outputFolder, const std::u16string&
   return {};
 }
 
+std::string OutputFolderObstacle(const std::string& folder) {
+#ifdef _WIN32
+  constexpr char kSeparators[] = "/\\";
+#else
+  constexpr char kSeparators[] = "/";
+#endif
+  std::string path = folder;
+  for (;;) {
+    const PathKind kind = KindOfPath(path);
+    if (kind == PathKind::Folder || kind == PathKind::LinkToFolder) return {};
+    if (kind != PathKind::Missing)
+      return path == folder ? "cannot extract into it: it is not a folder"
+                            : "cannot extract into it: " + path + " is not a folder";
+    // Up to the folder above, without the separators that end it.
+    const size_t cut = path.find_last_of(kSeparators);
+    if (cut == std::string::npos) return {};
+    path.erase(path.find_last_not_of(kSeparators, cut) + 1);
+    if (path.empty()) return {};
+  }
+}
+
 }  // namespace zipread

@@ -16,4 +16,8 @@ std::string RefusedNameCause(const std::u16string& name);
 std::string ObstacleCause(const std::string& outputFolder, const std::u16string& name,
                           bool folderItem, bool createDirs);
 
+// What keeps the output folder (native) from being one: it, or the nearest
+// part of its path that exists, is not a folder. Empty when nothing does.
+std::string OutputFolderObstacle(const std::string& folder);
+
 }  // namespace zipread

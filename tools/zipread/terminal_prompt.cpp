@@ -60,6 +60,32 @@ std::string Normalised(std::string text) {
   return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
 }
 
+// unzip's letters: "n" is this file, "N" all the rest; whole words are
+// taken in any case.
+bool AnswerOfReplace(const std::string& line, TerminalPrompt::ReplaceAnswer& answer) {
+  using Answer = TerminalPrompt::ReplaceAnswer;
+  const std::string word = Normalised(line);
+  const std::string typed = line.substr(0, line.find_last_not_of(" \t\r\n") + 1);
+  const struct {
+    const char* letters;  // the one-letter answers, case as typed
+    const char* word;
+    Answer answer;
+  } answers[] = {{"yY", "yes", Answer::Yes},
+                 {"n", "no", Answer::No},
+                 {"A", "all", Answer::All},
+                 {"N", "none", Answer::None},
+                 {"rR", "rename", Answer::Rename}};
+  for (const auto& a : answers) {
+    const bool letter =
+        typed.size() == 1 && std::string(a.letters).find(typed[0]) != std::string::npos;
+    if (letter || word == a.word) {
+      answer = a.answer;
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 TModalResult TerminalPrompt::ButtonOfAnswer(const std::string& answer,
@@ -97,6 +123,33 @@ TModalResult TerminalPrompt::Confirm(const std::string& text,
     if (!ReadConsoleLine(line, true)) return TModalResult::None;
     const TModalResult result = ButtonOfAnswer(line, buttons);
     if (result != TModalResult::None) return result;
+  }
+}
+
+TerminalPrompt::ReplaceAnswer TerminalPrompt::AskReplace(const std::string& path) {
+  if (!CanAsk()) return ReplaceAnswer::None;
+  if (bar_) bar_->BreakLine();
+  for (;;) {
+    std::fprintf(out_, "replace %s? [y]es, [n]o, [A]ll, [N]one, [r]ename: ", path.c_str());
+    std::fflush(out_);
+    std::string line;
+    if (!ReadConsoleLine(line, true)) {
+      std::fprintf(out_, "\n(end of input: none of the existing files is replaced)\n");
+      return ReplaceAnswer::None;
+    }
+    ReplaceAnswer answer;
+    if (AnswerOfReplace(line, answer)) return answer;
+    std::fprintf(out_, "zipread: invalid answer [%s]\n", line.c_str());
+  }
+}
+
+bool TerminalPrompt::AskNewName(std::string& name) {
+  for (;;) {
+    std::fprintf(out_, "new name: ");
+    std::fflush(out_);
+    if (!ReadConsoleLine(name, true)) return false;
+    while (!name.empty() && name.back() == '\r') name.pop_back();
+    if (!name.empty()) return true;
   }
 }
 

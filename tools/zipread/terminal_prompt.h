@@ -19,11 +19,20 @@ constexpr size_t kLongestPassword = 255;
 // and every password request as cancelled, so unattended runs never block.
 class TerminalPrompt : public za::TZAPrompt {
  public:
+  // The answers to the question about an existing file, as unzip offers
+  // them: this one, none of the rest, all of the rest, or another name.
+  enum class ReplaceAnswer { Yes, No, All, None, Rename };
+
   explicit TerminalPrompt(std::FILE* out = stderr) : out_(out) {}
 
   za::TModalResult Confirm(const std::string& text,
                            const std::vector<za::TMsgButton>& buttons) override;
   bool AskPassword(const std::string& itemName, std::string& password) override;
+  // "replace PATH? [y]es, [n]o, [A]ll, [N]one, [r]ename: ", asked until the
+  // answer is one of them; None at the end of input or without a terminal.
+  ReplaceAnswer AskReplace(const std::string& path);
+  // "new name: ", asked until a name is typed; false at the end of input.
+  bool AskNewName(std::string& name);
 
   // True when a person can answer: standard input is a terminal.
   bool CanAsk() const;

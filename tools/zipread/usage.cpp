@@ -11,34 +11,37 @@ namespace {
 
 constexpr char kListUsage[] = "usage: zipread list [--json] ARCHIVE\n";
 constexpr char kTestUsage[] =
-    "usage: zipread test ARCHIVE [--mask M] [--attributes N] [--exclude M] "
+    "usage: zipread test ARCHIVE [NAME...] [-q] [--mask M] [--attributes N] [--exclude M] "
     "[--password-file F]\n";
 constexpr char kExtractUsage[] =
-    "usage: zipread extract ARCHIVE [-d DIR] [--mask M] [--attributes N] "
+    "usage: zipread extract ARCHIVE [NAME...] [-d DIR] [--mask M] [--attributes N] "
     "[--exclude M] [--password-file F]\n"
     "         [--overwrite always|never|prompt|if-newer|if-older] "
     "[--no-create-dirs] [--keep-corrupted]\n";
 constexpr char kAllUsage[] =
     "usage: zipread list [--json] ARCHIVE\n"
-    "       zipread test ARCHIVE [options]\n"
-    "       zipread extract ARCHIVE [-d DIR] [options]\n"
+    "       zipread test ARCHIVE [NAME...] [options]\n"
+    "       zipread extract ARCHIVE [NAME...] [-d DIR] [options]\n"
     "       zipread --help | --version\n";
 
 constexpr char kOptions[] =
     "\n"
+    "  NAME                 the items whose names match NAME, as --mask does\n"
     "  --json               list as one JSON object\n"
-    "  --mask M             the items whose names match M (default *.*)\n"
+    "  -q, --quiet          test: show only failures and the closing count\n"
+    "  --mask M             the items whose names match M (default *.*); may be repeated\n"
     "  --attributes N       the attribute set, decimal or 0x hexadecimal (default 10431)\n"
     "  --exclude M          leave out the items whose names match M\n"
     "  --password-file F    the password is the first line of F\n"
     "  -d DIR               extract below DIR (default: the current folder)\n"
-    "  --overwrite MODE     an existing file: always replaced, never, prompt (asked on the\n"
-    "                       terminal, else kept), if-newer or if-older than the item\n"
+    "  --overwrite MODE     an existing file: prompt (the default: asked on the terminal,\n"
+    "                       else kept), always replaced, never, if-newer or if-older\n"
+    "                       than the item\n"
     "  --no-create-dirs     extract every item into DIR itself\n"
     "  --keep-corrupted     keep an item whose data fails its checks\n"
     "\n"
     "Exit status: 0 all done, 1 an item failed or was not written, 2 the archive\n"
-    "could not be opened, 64 usage error.\n";
+    "could not be opened, 11 a name or mask matched no item, 64 usage error.\n";
 
 const char* UsageOf(const std::string& command) {
   if (command == "list") return kListUsage;
@@ -49,7 +52,8 @@ const char* UsageOf(const std::string& command) {
 
 }  // namespace
 
-int UsageError(const std::string& command) {
+int UsageError(const std::string& command, const std::string& problem) {
+  std::fprintf(stderr, "zipread: %s\n", problem.c_str());
   std::fputs(UsageOf(command), stderr);
   return kExitUsage;
 }

@@ -83,6 +83,9 @@ class ZipreadItemsTest : public ::testing::Test {
 };
 
 TEST_F(ZipreadItemsTest, TestReportsEveryItemAndFailsWhenOneFails) {
+  const std::string failed =
+      "FAILED sub/b.txt: its data fails its checks: the archive is damaged (Invalid size or check "
+      "sum of file or unsupported compression format - Native error: 00008)\n";
   WriteArchive("good.zip", test::ZipWriter()
                                .Add(test::StoredEntry("a.txt", "a"))
                                .Add(test::DeflatedEntry("sub/b.txt", "bbb")));
@@ -93,12 +96,28 @@ TEST_F(ZipreadItemsTest, TestReportsEveryItemAndFailsWhenOneFails) {
     int status;
     std::string out;
   } cases[] = {
-      {"test " + Path("good.zip"), 0, "OK a.txt\nOK sub/b.txt\n"},
-      {"test " + Path("good.zip") + " --mask " + ShellQuote("sub\\*"), 0, "OK sub/b.txt\n"},
-      {"test " + Path("good.zip") + " --exclude " + ShellQuote("sub/*"), 0, "OK a.txt\n"},
-      {"test " + Path("bad.zip"), 1,
-       "OK a.txt\nFAILED sub/b.txt: its data fails its checks: the archive is damaged (Invalid "
-       "size or check sum of file or unsupported compression format - Native error: 00008)\n"},
+      {"test " + Path("good.zip"), 0, "OK a.txt\nOK sub/b.txt\n2 items tested, 0 with errors\n"},
+      {"test " + Path("good.zip") + " --mask " + ShellQuote("sub\\*"), 0,
+       "OK sub/b.txt\n1 item tested, 0 with errors\n"},
+      {"test " + Path("good.zip") + " --exclude " + ShellQuote("sub/*"), 0,
+       "OK a.txt\n1 item tested, 0 with errors\n"},
+      {"test " + Path("bad.zip"), 1, "OK a.txt\n" + failed + "2 items tested, 1 with errors\n"},
+      {"test -q " + Path("good.zip"), 0, "2 items tested, 0 with errors\n"},
+      {"test " + Path("bad.zip") + " --quiet", 1, failed + "2 items tested, 1 with errors\n"},
+      // Names after the archive select as masks do; one that matches
+      // nothing is named, and the run ends with 11 unless something failed.
+      {"test " + Path("good.zip") + " a.txt " + ShellQuote("sub/*"), 0,
+       "OK a.txt\nOK sub/b.txt\n2 items tested, 0 with errors\n"},
+      {"test " + Path("good.zip") + " A.TXT none.txt", 11,
+       "zipread: no item matches none.txt\nOK a.txt\n1 item tested, 0 with errors\n"},
+      {"test " + Path("good.zip") + " --mask " + ShellQuote("z*") + " --mask " + ShellQuote("y*"),
+       11,
+       "zipread: no item matches z*\nzipread: no item matches y*\n0 items tested, 0 with errors\n"},
+      {"test " + Path("good.zip") + " a.txt --exclude a.txt", 11,
+       "zipread: no item matches a.txt\n0 items tested, 0 with errors\n"},
+      {"test " + Path("bad.zip") + " none.txt " + ShellQuote("*.txt"), 1,
+       "zipread: no item matches none.txt\nOK a.txt\n" + failed +
+           "2 items tested, 1 with errors\n"},
       {"test " + Path("missing.zip"), 2,
        "zipread: " + test::Utf8Path(dir_ / "missing.zip") + ": no such archive file\n"},
       {"test", 64, ""},
@@ -124,19 +143,25 @@ TEST_F(ZipreadItemsTest, ExtractWithoutATerminalNeverBlocks) {
       "zipread: app.dll: its data fails its checks: the archive is damaged (Invalid size or check "
       "sum of file or unsupported compression format - Native error: 00008)\n";
 
-  ZipreadRun run =
-      Zipread("extract " + Path("update.zip") + " -d " + Path("out") + " --overwrite prompt");
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out,
-            "zipread: keep.txt: kept the existing file (--overwrite prompt, and no terminal to "
-            "ask)\n" +
-                failure);
-  EXPECT_EQ(Read("out/keep.txt"), "old");  // prompt acts as never
-  EXPECT_FALSE(fs::exists(dir_ / "out/app.dll"));
-  EXPECT_EQ(Read("out/sub/new.txt"), "new");
+  // By default, as with --overwrite prompt, nobody to ask keeps the file.
+  for (const std::string overwrite : {"", " --overwrite prompt"}) {
+    SCOPED_TRACE(overwrite);
+    fs::remove_all(dir_ / "out/sub");
+    const ZipreadRun run =
+        Zipread("extract " + Path("update.zip") + " -d " + Path("out") + overwrite);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out,
+              "zipread: keep.txt: kept the existing file: no terminal to ask (--overwrite always "
+              "replaces it)\n" +
+                  failure);
+    EXPECT_EQ(Read("out/keep.txt"), "old");
+    EXPECT_FALSE(fs::exists(dir_ / "out/app.dll"));
+    EXPECT_EQ(Read("out/sub/new.txt"), "new");
+  }
 
   test::WriteFileBytes(dir_ / "out/app.dll", {'o', 'l', 'd'});
-  run = Zipread("extract " + Path("update.zip") + " -d " + Path("out"));
+  const ZipreadRun run =
+      Zipread("extract " + Path("update.zip") + " -d " + Path("out") + " --overwrite always");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, failure);
   EXPECT_EQ(Read("out/keep.txt"), "new");
@@ -173,6 +198,33 @@ TEST_F(ZipreadItemsTest, ExtractExitStatusSaysWhetherEveryItemWasWritten) {
     if (c.written) {
       EXPECT_TRUE(fs::is_regular_file(dir_ / c.written)) << c.arguments;
     }
+  }
+}
+
+// An output folder that is a file, or lies below one, is one error before
+// any item, not one per item.
+TEST_F(ZipreadItemsTest, AnOutputFolderThatIsAFileIsOneError) {
+  WriteArchive("update.zip", test::ZipWriter()
+                                 .Add(test::StoredEntry("a.txt", "a"))
+                                 .Add(test::StoredEntry("sub/b.txt", "b")));
+  test::WriteFileBytes(dir_ / "file", {'f'});
+  const std::string file = test::Utf8Path(dir_ / "file");
+  const struct {
+    std::string folder;
+    std::string out;
+  } cases[] = {
+      {file, "zipread: " + file + ": cannot extract into it: it is not a folder\n"},
+      {file + "/",
+       "zipread: " + file + "/: cannot extract into it: " + file + " is not a folder\n"},
+      {file + "/sub/deeper",
+       "zipread: " + file + "/sub/deeper: cannot extract into it: " + file + " is not a folder\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    const ZipreadRun run = Zipread("extract " + Path("update.zip") + " -d " + ShellQuote(c.folder));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(Read("file"), "f");
   }
 }
 
@@ -239,9 +291,11 @@ TEST_F(ZipreadItemsTest, PasswordFileGivesThePasswordOfEncryptedItems) {
     int status;
     std::string out;
   } cases[] = {
-      {"test " + Path("enc.zip") + " --password-file " + Path("password"), 0, "OK secret.txt\n"},
+      {"test " + Path("enc.zip") + " --password-file " + Path("password"), 0,
+       "OK secret.txt\n1 item tested, 0 with errors\n"},
       {"test " + Path("enc.zip"), 1,
-       "FAILED secret.txt: it is encrypted: give its password with --password-file\n"},
+       "FAILED secret.txt: it is encrypted: give its password with --password-file\n1 item "
+       "tested, 1 with errors\n"},
   };
   for (const auto& c : cases) {
     const ZipreadRun run = Zipread(c.arguments);
@@ -271,24 +325,25 @@ TEST_F(ZipreadItemsTest, ThePasswordFileGivesItsFirstLineOfBoundedLength) {
   const std::string tooLong =
       "zipread: {file}: the password file's first line is longer than "
       "255 bytes\n";
-  const std::string wrong = "FAILED t.txt: wrong password\n";
+  const std::string wrong = "FAILED t.txt: wrong password\n1 item tested, 1 with errors\n";
+  const std::string right = "OK t.txt\n1 item tested, 0 with errors\n";
   const struct {
     const char* what;
     std::string contents;
     int status;
     std::string out;
   } cases[] = {
-      {"a line", "right\n", 0, "OK t.txt\n"},
-      {"a CRLF line", "right\r\n", 0, "OK t.txt\n"},
-      {"no line end", "right", 0, "OK t.txt\n"},
-      {"more lines", "right\nwrong\n", 0, "OK t.txt\n"},
+      {"a line", "right\n", 0, right},
+      {"a CRLF line", "right\r\n", 0, right},
+      {"no line end", "right", 0, right},
+      {"more lines", "right\nwrong\n", 0, right},
       {"an empty file", "", 1, wrong},
       {"the longest line", longest + "\n", 1, wrong},
       {"the longest with CRLF", longest + "\r\n", 1, wrong},
       {"the longest without line end", longest, 1, wrong},
       {"one byte more", longest + "a\n", 2, tooLong},
       {"one byte more, no line end", longest + "a", 2, tooLong},
-      {"a long line after the password's", "right\n" + std::string(100000, 'b'), 0, "OK t.txt\n"},
+      {"a long line after the password's", "right\n" + std::string(100000, 'b'), 0, right},
       {"a long line", std::string(100000, 'b') + "\nright\n", 2, tooLong},
   };
   for (const auto& c : cases) {
@@ -314,7 +369,7 @@ TEST_F(ZipreadItemsTest, ThePasswordFileGivesItsFirstLineOfBoundedLength) {
       RunShell("cd " + ShellQuote(test::Utf8Path(dir_.Path())) + " && mkfifo pipe && (timeout 60 " +
                test::QuotedProgram(ZIPREAD_PATH) + " test enc.zip --password-file pipe & pid=$!; " +
                "exec 3>pipe; printf 'right\\n' >&3; wait $pid; echo status $?; exec 3>&-)");
-  EXPECT_EQ(piped.out, "OK t.txt\nstatus 0\n");
+  EXPECT_EQ(piped.out, right + "status 0\n");
 #endif
 }
 
@@ -334,7 +389,7 @@ TEST_F(ZipreadItemsTest, UnreadableLocalHeaderStopsTheRunAndSaysWhere) {
     std::string command;
     std::string out;
   } cases[] = {
-      {"test " + Path("cut.zip"), where + "testing stopped\n"},
+      {"test " + Path("cut.zip"), where + "testing stopped\n1 item tested, 1 with errors\n"},
       {"extract " + Path("cut.zip") + " -d " + Path("out"), where + "extraction stopped\n"},
   };
   for (const auto& c : cases) {

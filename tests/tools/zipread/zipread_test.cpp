@@ -43,21 +43,24 @@ TEST(ZipreadTest, ListsAnArchiveAsJson) {
       "\"uncompressed_size\": 5, \"method\": 0, \"actual_method\": 0, \"crc32\": " +
       std::to_string(Crc32Of(BytesOf("alpha"))) +
       ", \"flags\": 0, \"version_needed\": 20, \"attributes\": 32, \"dos_date\": 22561, "
-      "\"dos_time\": 24576, \"encryption\": \"none\", \"local_header_offset\": 10, "
+      "\"dos_time\": 24576, \"modified\": \"2024-01-01T12:00:00\", \"encryption\": \"none\", "
+      "\"local_header_offset\": 10, "
       "\"comment\": \"note\"},\n"
       "  {\"index\": 1, \"name\": \"secret.bin\", \"compressed_size\": " +
       std::to_string(aes.data.size()) +
       ", \"uncompressed_size\": 1, \"method\": 99, \"actual_method\": 8, \"crc32\": " +
       std::to_string(Crc32Of(BytesOf("s"))) +
       ", \"flags\": 1, \"version_needed\": 20, \"attributes\": 32, \"dos_date\": 22561, "
-      "\"dos_time\": 24576, \"encryption\": \"aes128\", \"local_header_offset\": " +
+      "\"dos_time\": 24576, \"modified\": \"2024-01-01T12:00:00\", \"encryption\": \"aes128\", "
+      "\"local_header_offset\": " +
       std::to_string(layout.localHeaders[1]) +
       ", \"comment\": \"\"},\n"
       "  {\"index\": 2, \"name\": \"big\", \"compressed_size\": 1, \"uncompressed_size\": 1, "
       "\"method\": 0, \"actual_method\": 0, \"crc32\": " +
       std::to_string(Crc32Of(BytesOf("b"))) +
       ", \"flags\": 0, \"version_needed\": 20, \"attributes\": 32, \"dos_date\": 22561, "
-      "\"dos_time\": 24576, \"encryption\": \"none\", \"local_header_offset\": " +
+      "\"dos_time\": 24576, \"modified\": \"2024-01-01T12:00:00\", \"encryption\": \"none\", "
+      "\"local_header_offset\": " +
       std::to_string(layout.localHeaders[2]) + ", \"comment\": \"\"}\n]}\n";
   EXPECT_EQ(result.out, expected);
 }
@@ -78,6 +81,49 @@ TEST(ZipreadTest, ListsAnArchiveLikeUnzip) {
             "        5                     2 files\n");
 }
 
+// The time is the local time the DOS fields hold, as stored; fields that
+// are no time give null.
+TEST(ZipreadTest, TheJsonGivesTheDosTimeInIsoForm) {
+  TempDir dir;
+  const auto dos = [](int year, int month, int day, int hour, int minute, int second) {
+    return std::pair<uint16_t, uint16_t>(
+        static_cast<uint16_t>(((year - 1980) << 9) | (month << 5) | day),
+        static_cast<uint16_t>((hour << 11) | (minute << 5) | (second / 2)));
+  };
+  const struct {
+    std::pair<uint16_t, uint16_t> stamp;
+    const char* modified;
+  } cases[] = {
+      {dos(2024, 5, 1, 13, 45, 10), "\"2024-05-01T13:45:10\""},
+      {dos(1980, 1, 1, 0, 0, 0), "\"1980-01-01T00:00:00\""},
+      {dos(2107, 12, 31, 23, 59, 58), "\"2107-12-31T23:59:58\""},
+      {dos(2024, 2, 29, 0, 0, 0), "\"2024-02-29T00:00:00\""},
+      {dos(2023, 2, 29, 0, 0, 0), "null"},
+      {dos(2000, 2, 29, 0, 0, 0), "\"2000-02-29T00:00:00\""},
+      {dos(2100, 2, 29, 0, 0, 0), "null"},
+      {dos(2024, 4, 31, 0, 0, 0), "null"},
+      {dos(2024, 0, 1, 0, 0, 0), "null"},
+      {dos(2024, 13, 1, 0, 0, 0), "null"},
+      {dos(2024, 1, 0, 0, 0, 0), "null"},
+      {dos(2024, 1, 1, 24, 0, 0), "null"},
+      {dos(2024, 1, 1, 0, 60, 0), "null"},
+      {dos(2024, 1, 1, 0, 0, 60), "null"},
+      {{0, 0}, "null"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.stamp.first) + " " + std::to_string(c.stamp.second));
+    ZipEntry entry = StoredEntry("a", "a");
+    entry.modDate = c.stamp.first;
+    entry.modTime = c.stamp.second;
+    WriteFileBytes(dir / "t.zip", ZipWriter().Add(entry).Build().bytes);
+    const std::string out = Zipread("list --json " + Quote(dir / "t.zip")).out;
+    EXPECT_NE(out.find("\"dos_date\": " + std::to_string(c.stamp.first) + ", \"dos_time\": " +
+                       std::to_string(c.stamp.second) + ", \"modified\": " + c.modified + ", "),
+              std::string::npos)
+        << out;
+  }
+}
+
 TEST(ZipreadTest, AnEmptyArchiveListsNoItems) {
   TempDir dir;
   WriteFileBytes(dir / "e.zip", ZipWriter().Build().bytes);
@@ -90,25 +136,44 @@ TEST(ZipreadTest, ExitStatuses) {
   TempDir dir;
   WriteFileBytes(dir / "text.txt", BytesOf("not an archive\n"));
   WriteFileBytes(dir / "ok.zip", ZipWriter().Add(StoredEntry("a", "a")).Build().bytes);
+  const std::string ok = Quote(dir / "ok.zip");
+  // A usage error says what was wrong, then the usage.
   const struct {
     std::string arguments;
     int status;
     std::string messageStart;  // of the combined output; empty: not checked
   } cases[] = {
-      {"", 64, "usage: zipread list [--json] ARCHIVE"},
-      {"list", 64, "usage:"},
-      {"frobnicate " + Quote(dir / "ok.zip"), 64, "usage:"},
-      {"list --xml " + Quote(dir / "ok.zip"), 64, "usage:"},
-      {"list " + Quote(dir / "ok.zip") + " " + Quote(dir / "ok.zip"), 64, "usage:"},
-      {"list " + Quote(dir / "ok.zip"), 0, ""},
+      {"", 64, "zipread: no command given\nusage: zipread list [--json] ARCHIVE"},
+      {"list", 64, "zipread: no archive given\nusage: zipread list"},
+      {"frobnicate " + ok, 64, "zipread: unknown command frobnicate\nusage:"},
+      {"list --xml " + ok, 64, "zipread: unknown option --xml\nusage: zipread list"},
+      {"list " + ok + " " + ok, 64, "zipread: list takes one archive and no item names: "},
+      {"list " + ok + " a", 64, "zipread: list takes one archive and no item names: a\n"},
+      {"-h", 64, "zipread: unknown option -h; for help: zipread --help\nusage:"},
+      {"-l " + ok, 64,
+       "zipread: unknown option -l; to list an archive: zipread list ARCHIVE\nusage:"},
+      {"extract -o " + ok, 64,
+       "zipread: unknown option -o; to replace existing files: --overwrite always\n"
+       "usage: zipread extract"},
+      {"test " + ok + " --mask", 64, "zipread: --mask needs a value\nusage: zipread test"},
+      {"extract " + ok + " -d", 64, "zipread: -d needs a value\nusage: zipread extract"},
+      {"extract " + ok + " -d \"\"", 64, "zipread: -d needs a folder, not an empty name\n"},
+      {"test " + ok + " -d out", 64, "zipread: -d is not an option of test\nusage: zipread test"},
+      {"extract " + ok + " -q", 64, "zipread: -q is not an option of extract\n"},
+      {"test " + ok + " --attributes 12ab", 64,
+       "zipread: --attributes takes a number, decimal or 0x hexadecimal: 12ab\n"},
+      {"extract " + ok + " --overwrite sometimes", 64,
+       "zipread: --overwrite takes always, never, prompt, if-newer or if-older: sometimes\n"},
+      {"test --password-file p", 64, "zipread: no archive given\nusage: zipread test"},
+      {"list " + ok, 0, ""},
       {"list " + Quote(dir / "text.txt"), 2, "zipread: " + Utf8Path(dir / "text.txt")},
       {"list " + Quote(dir.Path()), 2, ""},
       {"--help", 0, "usage: zipread list [--json] ARCHIVE"},
       {"--version", 0, "zipread (archive reader 5.01)\n"},
       {"list --help", 0, "usage: zipread list"},
       {"test --help", 0, "usage: zipread test"},
-      {"extract " + Quote(dir / "ok.zip") + " --help", 0, "usage: zipread extract"},
-      {"--verbose", 64, "usage:"},
+      {"extract " + ok + " --help", 0, "usage: zipread extract"},
+      {"--verbose", 64, "zipread: unknown option --verbose\nusage:"},
   };
   for (const auto& c : cases) {
     const Result result = Zipread(c.arguments, true);
@@ -175,23 +240,18 @@ TEST(ZipreadTest, TheAttributeSetIsDecimalOrHexadecimal) {
   hidden.externalAttributes = 0x22;
   WriteFileBytes(dir / "a.zip",
                  ZipWriter().Add(StoredEntry("plain.txt", "p")).Add(hidden).Build().bytes);
+  const std::string both = "OK plain.txt\nOK hidden.txt\n2 items tested, 0 with errors\n";
+  const std::string plain = "OK plain.txt\n1 item tested, 0 with errors\n";
   const struct {
     std::string attributes;
     int status;
     std::string out;
   } cases[] = {
-      {"010431", 0, "OK plain.txt\nOK hidden.txt\n"},  // as octal it would leave hidden out
-      {"0x28BF", 0, "OK plain.txt\nOK hidden.txt\n"},
-      {"0X28bf", 0, "OK plain.txt\nOK hidden.txt\n"},
-      {"32", 0, "OK plain.txt\n"},
-      {"0x20", 0, "OK plain.txt\n"},
-      {"0xFFFFFFFF", 0, "OK plain.txt\nOK hidden.txt\n"},
-      {"0x100000000", 64, ""},
-      {"2147483648", 64, ""},
-      {"0x-1", 64, ""},
-      {ShellQuote(" 32"), 64, ""},
-      {"0x", 64, ""},
-      {"12ab", 64, ""},
+      {"010431", 0, both},  // as octal it would leave hidden out
+      {"0x28BF", 0, both},    {"0X28bf", 0, both},     {"32", 0, plain},
+      {"0x20", 0, plain},     {"0xFFFFFFFF", 0, both}, {"0x100000000", 64, ""},
+      {"2147483648", 64, ""}, {"0x-1", 64, ""},        {ShellQuote(" 32"), 64, ""},
+      {"0x", 64, ""},         {"12ab", 64, ""},
   };
   for (const auto& c : cases) {
     const Result result = Zipread("test " + Quote(dir / "a.zip") + " --attributes " + c.attributes);
@@ -207,7 +267,8 @@ TEST(ZipreadTest, ANonAsciiPathIsTakenAndShownAsGiven) {
   const fs::path folder = dir.Path() / fs::path(u8"\u00fcn\u00ef\u03c8");
   fs::create_directory(folder);
   WriteFileBytes(folder / "a.zip", ZipWriter().Add(StoredEntry("x.txt", "x")).Build().bytes);
-  EXPECT_EQ(Zipread("test " + Quote(folder / "a.zip")).out, "OK x.txt\n");
+  EXPECT_EQ(Zipread("test " + Quote(folder / "a.zip")).out,
+            "OK x.txt\n1 item tested, 0 with errors\n");
   const Result extracted =
       Zipread("extract " + Quote(folder / "a.zip") + " -d " + Quote(folder / "out"), true);
   EXPECT_EQ(extracted.status, 0) << extracted.out;
