@@ -13,14 +13,27 @@ Serves the files below ROOT. A request path may start with a fault prefix:
   /fault/redirect-to/SCHEME/HOST:PORT/...  redirects to SCHEME://HOST:PORT/...
   /fault/two-locations/SCHEME/HOST:PORT/... redirects with two Location headers:
                          SCHEME://HOST:PORT/... first, then the same path on this server
-Every request is appended to ROOT/../requests.log as "METHOD PATH USER-AGENT".
+  /fault/no-range/...    ignores Range: always the whole file (200)
+  /fault/range-501/...   answers 501 to any request with Range
+  /fault/range-shifted/... answers a range with the right Content-Range but the bytes
+                         that follow one byte later (a lie only the content shows)
+  /fault/range-other/... answers a range with the bytes and Content-Range of the
+                         range one byte later
+Files are served with a strong ETag (of their content) and Last-Modified. A single
+range "bytes=A-B", "A-" or "-N" is answered 206 (honouring If-Range), one that
+cannot be satisfied 416, several ranges 200 with the whole file.
+Every request is appended to ROOT/../requests.log as "METHOD PATH USER-AGENT", and
+ROOT/../bytes.log gets "STATUS BODY-BYTES-SENT PATH RANGE" for each file answer.
 
 Usage: http_server.py [--address=A] ROOT PORTFILE [CERT KEY]   (listens on A, default
 127.0.0.1; writes the chosen port to PORTFILE; with a certificate and its key, in PEM
 files, it speaks https)
 """
+import email.utils
+import hashlib
 import http.server
 import os
+import re
 import socketserver
 import ssl
 import sys
@@ -32,6 +45,7 @@ if sys.argv[1].startswith("--address="):
 ROOT = os.path.abspath(sys.argv[1])
 PORTFILE = sys.argv[2]
 LOG = os.path.join(os.path.dirname(ROOT), "requests.log")
+BYTES_LOG = os.path.join(os.path.dirname(ROOT), "bytes.log")
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -68,9 +82,23 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.answer(404, b"not found\n")
         with open(local, "rb") as f:
             body = f.read()
+        etag = '"%s"' % hashlib.sha256(body).hexdigest()[:32]
+        modified = email.utils.formatdate(os.path.getmtime(local), usegmt=True)
+        asked = self.headers.get("Range")
+        if asked is not None and fault == "range-501":
+            return self.answer(501, b"no ranges\n")
+        if asked is not None and fault != "no-range":
+            if_range = self.headers.get("If-Range")
+            if if_range is None or if_range in (etag, modified):
+                return self.part(asked, body, etag, modified, fault, path)
+        # Counted before anything is sent: a client that has its answer finds it counted.
+        self.count(200, len(body) // 2 if fault == "truncate" else len(body), path, asked)
         self.send_response(200)
         self.send_header("Content-Length", str(len(body)))
         self.send_header("Content-Type", "application/zip")
+        self.send_header("ETag", etag)
+        self.send_header("Last-Modified", modified)
+        self.send_header("Accept-Ranges", "bytes")
         self.end_headers()
         if fault == "truncate":
             self.wfile.write(body[: len(body) // 2])
@@ -84,6 +112,45 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 time.sleep(0.05)
             return
         self.wfile.write(body)
+
+    def count(self, status, sent, path, asked):
+        with open(BYTES_LOG, "a") as log:
+            log.write("%d %d %s %s\n" % (status, sent, path, asked or "-"))
+
+    def part(self, asked, body, etag, modified, fault, path):
+        """Answers a single range of body; several ranges get the whole body."""
+        match = re.fullmatch(r"bytes=(\d*)-(\d*)", asked.strip())
+        size = len(body)
+        if match is None or match.group(1) == match.group(2) == "":
+            self.count(200, size, path, asked)
+            self.send_response(200)
+            self.send_header("Content-Length", str(size))
+            self.send_header("ETag", etag)
+            self.end_headers()
+            self.wfile.write(body)
+            return
+        if match.group(1) == "":
+            first, last = max(0, size - int(match.group(2))), size - 1
+        else:
+            first = int(match.group(1))
+            last = min(size - 1, int(match.group(2))) if match.group(2) else size - 1
+        if first >= size or first > last:
+            self.count(416, 0, path, asked)
+            return self.answer(416, b"", [("Content-Range", "bytes */%d" % size)])
+        named = (first, last)
+        if fault in ("range-shifted", "range-other") and last + 1 < size:
+            first, last = first + 1, last + 1
+            if fault == "range-other":
+                named = (first, last)
+        data = body[first:last + 1]
+        self.count(206, len(data), path, asked)
+        self.send_response(206)
+        self.send_header("Content-Range", "bytes %d-%d/%d" % (named[0], named[1], size))
+        self.send_header("Content-Length", str(len(data)))
+        self.send_header("ETag", etag)
+        self.send_header("Last-Modified", modified)
+        self.end_headers()
+        self.wfile.write(data)
 
     def endless(self):
         self.send_response(200)

@@ -59,4 +59,16 @@ std::string LocalHttpServer::RequestLog() const {
   return text.str();
 }
 
+int64_t LocalHttpServer::BodyBytesSent() const {
+  std::ifstream in(root_.parent_path() / "bytes.log");
+  int64_t total = 0;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line);
+    int status = 0;
+    int64_t sent = 0;
+    if (fields >> status >> sent) total += sent;
+  }
+  return total;
+}
+
 }  // namespace za::test

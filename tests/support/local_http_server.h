@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -29,6 +30,8 @@ class LocalHttpServer {
   }
   // The lines "GET PATH USER-AGENT" of every request so far.
   std::string RequestLog() const;
+  // The body bytes sent so far in answers with a file (whole or in part).
+  int64_t BodyBytesSent() const;
 
  private:
   std::filesystem::path root_;

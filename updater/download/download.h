@@ -56,4 +56,31 @@ struct WebCopyItem {
   std::string CaFile = {};
 };
 
+// One part of an item asked for alone, with a single-range request:
+// `length` bytes from `first`, sent only while the item is the one that
+// `validator` names (the strong ETag, else the Last-Modified date, that the
+// server gave for it; empty: whatever the item now is).
+struct RangeRequest {
+  int64_t first = 0;
+  int64_t length = 0;
+  std::string validator;
+};
+
+// How the server answered a range request.
+enum class RangeReply {
+  Part,        // 206 with exactly the bytes asked for
+  Whole,       // 200: the whole item (Range ignored, or the item changed)
+  Unserved,    // 416, 501 or no answer: no part of it was written
+  Mismatched,  // 206 for other bytes than asked for: nothing of it is kept
+};
+
+struct RangeResult {
+  RangeReply reply = RangeReply::Unserved;
+  // Completed when the part, or the whole item, arrived and was written.
+  DownloadResult download;
+  int64_t itemSize = -1;  // the item's size as the server gave it, -1: not given
+  std::string etag;       // the response's validators, empty when not given
+  std::string lastModified;
+};
+
 }  // namespace tervane

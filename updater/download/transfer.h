@@ -16,6 +16,19 @@ class Transfer {
   // returns once the transfer is over. Only Completed leaves a file at the
   // target.
   virtual DownloadResult copy(const WebCopyItem& item, DownloadObserver* observer) = 0;
+  // Asks for one part of `item`'s URL and writes it at its own offset into
+  // the target, which is made when absent and otherwise kept: the part's
+  // bytes only, or, when the server sends the whole item, the whole item
+  // from the start with the file cut to its size. A whole item that does
+  // not arrive complete leaves the target's bytes unknown. A transfer that
+  // cannot ask for parts answers Unserved and writes nothing.
+  virtual RangeResult copyRange(const WebCopyItem& item, const RangeRequest& request,
+                                DownloadObserver* observer) {
+    static_cast<void>(item);
+    static_cast<void>(request);
+    static_cast<void>(observer);
+    return {};
+  }
 };
 
 // Who shows a transfer's progress: a view made for each item, kept while the

@@ -7,8 +7,11 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -68,8 +71,18 @@ bool SchemeAndHost(const std::string& url, std::string& scheme, std::string& hos
 struct Transfer {
   CURL* curl = nullptr;
   const WebCopyItem* item = nullptr;
-  za::TReplacementFile* file = nullptr;
+  // Writes the next piece of the body; false when it cannot.
+  std::function<bool(const char* data, size_t length)> write;
+  // Keeps what was written once the whole body arrived; false when it cannot.
+  std::function<bool()> keep;
   DownloadObserver* observer = nullptr;
+  // A range request's: what was asked, and what the answer said.
+  const RangeRequest* range = nullptr;
+  bool whole = false;
+  bool rangeMismatch = false;
+  int64_t itemSize = -1;
+  std::string etag;
+  std::string lastModified;
   int64_t maxBytes = -1;
   std::string refusedRedirect;
   bool noRoom = false;
@@ -117,6 +130,40 @@ size_t LocationCount(CURL* curl) {
   return location->amount;
 }
 
+// The value of the response's last `name` header, empty when there is none.
+std::string HeaderValue(CURL* curl, const char* name) {
+  curl_header* header = nullptr;
+  if (curl_easy_header(curl, name, 0, CURLH_HEADER, -1, &header) != CURLHE_OK) return {};
+  return header->value;
+}
+
+// Whether a Content-Range value ("bytes FIRST-LAST/SIZE", SIZE perhaps "*")
+// names exactly the bytes asked for; `size` gets SIZE, -1 when not given.
+bool PartAsAsked(const std::string& value, const RangeRequest& asked, int64_t& size) {
+  long long first = -1, last = -1, total = -1;
+  const int read = std::sscanf(value.c_str(), "bytes %lld-%lld/%lld", &first, &last, &total);
+  if (read < 2 || first != asked.first || last != asked.first + asked.length - 1) return false;
+  size = read == 3 ? total : -1;
+  return read < 3 || total > last;
+}
+
+// A range request's final response: the part asked for, or the whole item,
+// with the item's validators; a part of other bytes is refused.
+bool TakeRangeAnswer(Transfer& t, long status) {
+  t.etag = HeaderValue(t.curl, "ETag");
+  t.lastModified = HeaderValue(t.curl, "Last-Modified");
+  if (status != 206) {
+    t.whole = true;
+    return true;
+  }
+  if (!PartAsAsked(HeaderValue(t.curl, "Content-Range"), *t.range, t.itemSize)) {
+    t.rangeMismatch = true;
+    return false;
+  }
+  t.maxBytes = t.range->length;
+  return true;
+}
+
 // Looks at each response's headers as they end: a redirect that names more
 // than one place is refused (a client may follow either), and a body
 // announced larger than the target's disk can take is refused before any
@@ -141,6 +188,8 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     t->noRoom = true;
     return 0;
   }
+  if (t->range != nullptr && status >= 200 && status < 300 && !TakeRangeAnswer(*t, status))
+    return 0;
   return length;
 }
 
@@ -152,7 +201,7 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
     t->tooLarge = true;
     return 0;
   }
-  if (t->file->Stream().Write(data, static_cast<int64_t>(length)) != static_cast<int64_t>(length)) {
+  if (!t->write(data, length)) {
     t->writeFailed = true;
     t->writeErrno = errno;
     return 0;
@@ -292,7 +341,7 @@ void Conclude(CURLcode code, const Transfer& transfer, const WebCopyItem& item,
                          ? DownloadOutcome::Truncated
                          : DownloadOutcome::NoResponse;
     result.detail = curl_easy_strerror(code);
-  } else if (!transfer.file->Flush() || !transfer.file->Commit()) {
+  } else if (!transfer.keep()) {
     result.outcome = DownloadOutcome::CannotWrite;
     result.detail = std::strerror(errno);
   } else {
@@ -333,7 +382,10 @@ DownloadResult WebCopy::Execute(const WebCopyItem& item, DownloadObserver* obser
   Transfer transfer;
   transfer.curl = curl.get();
   transfer.item = &item;
-  transfer.file = file.get();
+  transfer.write = [&file](const char* data, size_t length) {
+    return file->Stream().Write(data, static_cast<int64_t>(length)) == static_cast<int64_t>(length);
+  };
+  transfer.keep = [&file] { return file->Flush() && file->Commit(); };
   transfer.observer = observer;
   transfer.maxBytes = item.MaxBytes;
   Configure(curl.get(), item, *this, headers.get(), transfer);
@@ -346,6 +398,96 @@ DownloadResult WebCopy::Execute(const WebCopyItem& item, DownloadObserver* obser
   result.received = transfer.received;
   Conclude(code, transfer, item, result);
   return result;
+}
+
+RangeResult WebCopy::ExecuteRange(const WebCopyItem& item, const RangeRequest& request,
+                                  DownloadObserver* observer) const {
+  InitialiseCurlOnce();
+  RangeResult answer;
+  DownloadResult& result = answer.download;
+  struct EndNotice {
+    DownloadObserver* observer;
+    ~EndNotice() {
+      if (observer != nullptr) observer->TransferEnded();
+    }
+  } endNotice{observer};
+  if (observer != nullptr) observer->TransferStarted();
+  if (request.first < 0 || request.length <= 0) {
+    result.detail = "Range";
+    return answer;
+  }
+
+  std::error_code error;
+  std::filesystem::create_directories(pathFromUtf8(item.TargetDir), error);
+  const std::filesystem::path target =
+      pathFromUtf8(item.TargetDir) / pathFromUtf8(item.TargetFilename);
+  // The target is made when absent and otherwise kept: the part goes in at
+  // its own offset.
+  { std::ofstream made(target, std::ios::binary | std::ios::app); }
+  std::fstream file(target, std::ios::binary | std::ios::in | std::ios::out);
+  if (!file) {
+    result.outcome = DownloadOutcome::CannotWrite;
+    result.detail = std::strerror(errno);
+    return answer;
+  }
+
+  std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+  curl_slist* list =
+      curl_slist_append(curl_slist_append(nullptr, "Cache-Control: no-cache"), "Pragma: no-cache");
+  if (!request.validator.empty())
+    list = curl_slist_append(list, ("If-Range: " + request.validator).c_str());
+  std::unique_ptr<curl_slist, HeaderListDeleter> headers(list);
+  Transfer transfer;
+  transfer.curl = curl.get();
+  transfer.item = &item;
+  transfer.range = &request;
+  transfer.write = [&](const char* data, size_t length) {
+    file.seekp((transfer.whole ? 0 : request.first) + transfer.received);
+    file.write(data, static_cast<std::streamsize>(length));
+    return static_cast<bool>(file);
+  };
+  transfer.keep = [&] {
+    file.flush();
+    if (!file) return false;
+    file.close();
+    std::error_code cut;
+    if (transfer.whole) std::filesystem::resize_file(target, transfer.received, cut);
+    return !cut;
+  };
+  transfer.observer = observer;
+  transfer.maxBytes = item.MaxBytes;
+  Configure(curl.get(), item, *this, headers.get(), transfer);
+  const std::string range =
+      std::to_string(request.first) + "-" + std::to_string(request.first + request.length - 1);
+  curl_easy_setopt(curl.get(), CURLOPT_RANGE, range.c_str());
+
+  const CURLcode code = Perform(curl.get(), transfer);
+  curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &result.httpStatus);
+  curl_off_t length = -1;
+  curl_easy_getinfo(curl.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+  result.announced = length;
+  result.received = transfer.received;
+  answer.etag = transfer.etag;
+  answer.lastModified = transfer.lastModified;
+  if (transfer.rangeMismatch) {
+    answer.reply = RangeReply::Mismatched;
+    result.outcome = DownloadOutcome::HttpError;
+    result.detail = "Content-Range " + HeaderValue(curl.get(), "Content-Range");
+    return answer;
+  }
+  Conclude(code, transfer, item, result);
+  if (result.httpStatus == 206) {
+    answer.reply = RangeReply::Part;
+    answer.itemSize = transfer.itemSize;
+    if (result.outcome == DownloadOutcome::Completed && transfer.received != request.length) {
+      result.outcome = DownloadOutcome::Truncated;
+      result.detail = curl_easy_strerror(CURLE_PARTIAL_FILE);
+    }
+  } else if (transfer.whole && result.httpStatus >= 200 && result.httpStatus < 300) {
+    answer.reply = RangeReply::Whole;
+    answer.itemSize = result.outcome == DownloadOutcome::Completed ? transfer.received : length;
+  }
+  return answer;
 }
 
 }  // namespace tervane

@@ -17,6 +17,11 @@ class WebCopy {
   long ConnectTimeoutSeconds = 30;
 
   DownloadResult Execute(const WebCopyItem& item, DownloadObserver* observer) const;
+  // One single-range GET of the item, with If-Range when the request names
+  // a validator, under the same bounds, limits and redirect rules; the
+  // bytes are written in place into the target (see Transfer::copyRange).
+  RangeResult ExecuteRange(const WebCopyItem& item, const RangeRequest& request,
+                           DownloadObserver* observer) const;
 };
 
 }  // namespace tervane

@@ -11,6 +11,10 @@ class WebCopyTransfer : public Transfer {
   DownloadResult copy(const WebCopyItem& item, DownloadObserver* observer) override {
     return WebCopy().Execute(item, observer);
   }
+  RangeResult copyRange(const WebCopyItem& item, const RangeRequest& request,
+                        DownloadObserver* observer) override {
+    return WebCopy().ExecuteRange(item, request, observer);
+  }
 };
 
 }  // namespace tervane
