@@ -79,7 +79,7 @@ bool TZABaseArchiver::ProcessItemOnce(int32_t index, const std::u16string& fileN
   if (!confirm) return true;
   const std::u16string targetFolder = ExtractionTargetFolder(BaseDir, operation_.WorkingFolder);
 
-  const std::u16string& name = DirManager->Items().ItemAt(index).Name;
+  const std::u16string name = DirManager->Items().ItemAt(index).Name.Str();
   if (!ReportItemProgress(name, operation, kNoProgress, ppStart, cancel)) return false;
   if (operation == poTest) {
     TDiscardingStream discarded;

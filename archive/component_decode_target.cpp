@@ -15,7 +15,7 @@ constexpr double kPercent = 100.0;
 int64_t ProgressTotal(const TDirItem& item) {
   const bool zip64Sizes = item.CompressedSize == kZip64Saturated32;
   const auto total =
-      static_cast<int64_t>(zip64Sizes ? item.Zip64UncompressedSize : item.UncompressedSize);
+      static_cast<int64_t>(zip64Sizes ? item.Zip64UncompressedSize() : item.UncompressedSize);
   return total == 0 ? kEmptyItemProgressTotal : total;
 }
 
@@ -34,7 +34,7 @@ TComponentDecodeTarget::TComponentDecodeTarget(TZABaseArchiver& archiver,
 void TComponentDecodeTarget::ReportProgress(int64_t itemBytesDone) {
   const double fraction = static_cast<double>(itemBytesDone) / static_cast<double>(progressTotal_);
   bool cancel = false;
-  archiver_.DoFileProgress(item_.Name, item_.CurrentOperation, fraction * kPercent, ppProcess,
+  archiver_.DoFileProgress(item_.Name.Str(), item_.CurrentOperation, fraction * kPercent, ppProcess,
                            cancel);
   if (cancel) {
     operation_.Cancelled = true;

@@ -19,8 +19,8 @@ int32_t ItemCount(const TZABaseArchiver& archive) {
 TZAItemView ItemViewAt(const TZABaseArchiver& archive, int32_t index) {
   const TDirItem& item = archive.DirManager->Items().ItemAt(index);
   TZAItemView view;
-  view.Name = item.Name;
-  view.Path = NativePath(item.Name);
+  view.Name = item.Name.Str();
+  view.Path = NativePath(view.Name);
   view.Selected = item.Selected;
   view.IsFolder = item.IsFolder();
   view.UnpackedSize = item.UnpackedSize();

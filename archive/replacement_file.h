@@ -29,8 +29,9 @@ namespace za {
 // attribute and moved over the target on Commit (a read-only target is
 // replaced too: whether it may be is decided before). It loses the hidden
 // attribute then unless its item's attributes were applied through
-// ApplyAttributes. An uncommitted file is removed through its handle; a
-// killed process leaves it.
+// ApplyAttributes. From its creation until Commit moves it, the file is
+// marked to be deleted when its handle closes, so neither an uncommitted
+// file nor one of a killed process is left.
 class TReplacementFile {
  public:
   enum class TTarget { Exists, Absent };

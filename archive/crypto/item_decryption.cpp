@@ -85,7 +85,7 @@ bool TItemDecryption::CheckPassword(TStream& archive, const TLocalCheckFields& l
     }
     if (fits) return true;
     refused.texts.push_back(password);
-    passwords_.RequestPassword(item_.Name, password, skipped_);
+    passwords_.RequestPassword(item_.Name.Str(), password, skipped_);
     if (skipped_ || refused.Holds(password)) return false;
     if (aes_ && password != aes_->GetPassword()) aes_->AssignPassword(password);
   }
@@ -95,7 +95,7 @@ bool TItemDecryption::AskForAnotherPassword() {
   std::string& password = passwords_.Password();
   std::string failed = password;
   bool cancelled = false;
-  passwords_.RequestPassword(item_.Name, password, cancelled);
+  passwords_.RequestPassword(item_.Name.Str(), password, cancelled);
   const bool another = !cancelled && password != failed;
   SecureWipe(failed.data(), failed.size());
   // The AES keys come from the transform's own password, which the header

@@ -59,7 +59,8 @@ TLocalHeader ReadLocalHeader(TStream& archive) {
 }
 
 uint64_t DeclaredPackedSize(const TDirItem& item) {
-  return item.CompressedSize == kZip64Saturated32 ? item.Zip64CompressedSize : item.CompressedSize;
+  return item.CompressedSize == kZip64Saturated32 ? item.Zip64CompressedSize()
+                                                  : item.CompressedSize;
 }
 
 // How much to read at once from the item's local header: header, name, extra

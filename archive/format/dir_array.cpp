@@ -21,32 +21,35 @@ void TZADirArray::SetItemCount(int32_t n) {
   if (n > Capacity()) {
     growthStep_ = std::min(growthStep_ * 2, kGrowthStepLimit);
     const int64_t grown = static_cast<int64_t>(Capacity()) + growthStep_;
-    items_.resize(static_cast<size_t>(grown > n ? grown : n));
+    capacity_ = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(grown, n), INT32_MAX));
+    const size_t blocks = static_cast<size_t>((int64_t{capacity_} + kBlockItems - 1) / kBlockItems);
+    while (blocks_.size() < blocks) blocks_.push_back(std::make_unique<TDirItem[]>(kBlockItems));
   } else if (n == 0) {
-    items_.clear();
-    items_.shrink_to_fit();
+    blocks_.clear();
+    blocks_.shrink_to_fit();
+    capacity_ = 0;
   }
   count_ = n;
 }
 
 void TZADirArray::CopyItem(int32_t i, TDirItem& out) const {
   CheckIndex(i, count_, neItemCopyIndex);
-  out = items_[i];
+  out = At(i);
 }
 
 TDirItem& TZADirArray::ItemAt(int32_t i) {
   CheckIndex(i, count_, neItemAccessIndex);
-  return items_[i];
+  return At(i);
 }
 
 const TDirItem& TZADirArray::ItemAt(int32_t i) const {
   CheckIndex(i, count_, neItemAccessIndex);
-  return items_[i];
+  return At(i);
 }
 
 void TZADirArray::StoreItem(int32_t i, const TDirItem& record) {
   CheckIndex(i, count_, neItemStoreIndex);
-  ReleaseExtraFields(items_[i]);
+  ReleaseExtraFields(At(i));
   if (i < NameIndex.Count()) {
     NameIndex.Put(i, record.Name);
   } else if (NameIndex.Count() == i) {
@@ -54,7 +57,7 @@ void TZADirArray::StoreItem(int32_t i, const TDirItem& record) {
   } else {
     throw EZAException::CreateByCode(neNameHashStore, nullptr);
   }
-  TDirItem& item = items_[i];
+  TDirItem& item = At(i);
   item = record;
   for (auto& field : item.ExtraFields)
     if (field.Data) field.Data = std::make_shared<std::vector<uint8_t>>(*field.Data);
@@ -64,7 +67,7 @@ void TZADirArray::StoreItem(int32_t i, const TDirItem& record) {
 // names need not be unique (two items may both be nameless), and a lookup by
 // name would find another item's entry.
 void TZADirArray::RenameItem(int32_t i, std::u16string name) {
-  TDirItem& item = items_[i];
+  TDirItem& item = At(i);
   if (i < NameIndex.Count()) {
     NameIndex.Put(i, name);
   } else if (i == NameIndex.Count()) {
@@ -76,19 +79,19 @@ void TZADirArray::RenameItem(int32_t i, std::u16string name) {
 }
 
 void TZADirArray::ClearSelection() {
-  for (int32_t i = 0; i < count_; ++i) items_[i].Selected = false;
+  for (int32_t i = 0; i < count_; ++i) At(i).Selected = false;
 }
 
 void TZADirArray::ClearItems() {
-  for (auto& item : items_) ReleaseExtraFields(item);
   SetItemCount(0);
   NameIndex.Clear();
 }
 
 void TZADirArray::DeleteItem(int32_t i) {
   CheckIndex(i, count_, neItemDeleteIndex);
-  items_.erase(items_.begin() + i);
-  items_.emplace_back();
+  // Later records move down; the last place gets an empty record.
+  for (int32_t k = i; k + 1 < capacity_; ++k) At(k) = std::move(At(k + 1));
+  At(capacity_ - 1) = TDirItem{};
   --count_;
   if (i < NameIndex.Count()) NameIndex.Delete(i);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,7 +21,7 @@ class TZADirArray {
   ~TZADirArray() { ClearItems(); }
 
   int32_t Count() const { return count_; }
-  int32_t Capacity() const { return static_cast<int32_t>(items_.size()); }
+  int32_t Capacity() const { return capacity_; }
 
   // Sets the count; new records start empty. 0 releases the storage but
   // leaves NameIndex alone.
@@ -47,10 +47,16 @@ class TZADirArray {
   TZAHashedStringList NameIndex;
 
  private:
-  // size() is the capacity. Growing a deque moves no record: a list of a
-  // million items never holds two copies of itself while it grows, and
-  // references to items stay valid.
-  std::deque<TDirItem> items_;
+  // The records in blocks of kBlockItems: growing moves no record, so a list
+  // of a million items never holds two copies of itself while it grows, and
+  // references to items stay valid. (A deque's blocks of 512 bytes would
+  // leave a seventh of each unused.)
+  static constexpr int32_t kBlockItems = 1000;
+  TDirItem& At(int32_t i) { return blocks_[i / kBlockItems][i % kBlockItems]; }
+  const TDirItem& At(int32_t i) const { return blocks_[i / kBlockItems][i % kBlockItems]; }
+
+  std::vector<std::unique_ptr<TDirItem[]>> blocks_;
+  int32_t capacity_ = 0;
   int32_t count_ = 0;
   int32_t growthStep_ = kInitialGrowthStep;
 };

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/format/compact_name.h"
 #include "archive/format/rarely_filled.h"
 #include "archive/types.h"
 
@@ -39,16 +40,23 @@ struct TCentralHeaderFields {
   uint32_t LocalHeaderOffset = 0;
 };
 
-// One item of an open archive. A rebuilt directory may hold millions, so the
-// record is kept small: what most items leave empty sits behind a pointer.
-struct TDirItem : TCentralHeaderFields {
-  std::u16string Name;                 // as stored, with "/" separators
-  TRarelyFilled<std::string> Comment;  // bytes, unconverted
-  TRarelyFilled<std::vector<TExtraField>> ExtraFields;
+// The values of an item's Zip64 extra field, for its saturated fields.
+struct TZip64Values {
   uint64_t Zip64UncompressedSize = 0;
   uint64_t Zip64CompressedSize = 0;
   uint64_t Zip64HeaderOffset = 0;
   uint32_t Zip64DiskStart = 0;
+};
+
+// One item of an open archive. A rebuilt directory may hold millions, so the
+// record is kept small: what most items leave empty sits behind a pointer.
+struct TDirItem : TCentralHeaderFields {
+  TCompactName Name;                   // as stored, with "/" separators
+  TRarelyFilled<std::string> Comment;  // bytes, unconverted
+  TRarelyFilled<std::vector<TExtraField>> ExtraFields;
+  // Held only by an item with a saturated field or a Zip64 field: 0 for
+  // the others.
+  TRarelyHeld<TZip64Values> Zip64;
   // The one-byte fields together, so a directory of many items wastes no
   // padding between them.
   bool Selected = false;
@@ -57,15 +65,20 @@ struct TDirItem : TCentralHeaderFields {
   TZACryptoAlgorithm EncryptionAlgorithm = caPkzipClassic;
   bool HasZip64Info = false;
 
+  uint64_t Zip64UncompressedSize() const { return Zip64.get().Zip64UncompressedSize; }
+  uint64_t Zip64CompressedSize() const { return Zip64.get().Zip64CompressedSize; }
+  uint64_t Zip64HeaderOffset() const { return Zip64.get().Zip64HeaderOffset; }
+  uint32_t Zip64DiskStart() const { return Zip64.get().Zip64DiskStart; }
+
   // The sizes and offset with Zip64 values resolved where a field is saturated.
   uint64_t PackedSize() const {
-    return CompressedSize == 0xFFFFFFFFu ? Zip64CompressedSize : CompressedSize;
+    return CompressedSize == 0xFFFFFFFFu ? Zip64CompressedSize() : CompressedSize;
   }
   uint64_t UnpackedSize() const {
-    return UncompressedSize == 0xFFFFFFFFu ? Zip64UncompressedSize : UncompressedSize;
+    return UncompressedSize == 0xFFFFFFFFu ? Zip64UncompressedSize() : UncompressedSize;
   }
   uint64_t HeaderOffset() const {
-    return LocalHeaderOffset == 0xFFFFFFFFu ? Zip64HeaderOffset : LocalHeaderOffset;
+    return LocalHeaderOffset == 0xFFFFFFFFu ? Zip64HeaderOffset() : LocalHeaderOffset;
   }
   bool IsEncrypted() const { return (Flags & 0x1) != 0; }
   // A folder by every sign it carries: a name ending with "/"; else, for an

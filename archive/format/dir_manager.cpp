@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "archive/errors.h"
-#include "archive/format/end_record_window.h"
 #include "archive/format/signature_scan.h"
 
 namespace za {
@@ -32,12 +31,17 @@ void TZADirManager::ResetDirectory() {
   DirectoryRebuilt = false;
 }
 
+const TEndRecordWindow& TZADirManager::EndWindow() {
+  if (!endWindow_) endWindow_ = std::make_unique<TEndRecordWindow>(stream_);
+  return *endWindow_;
+}
+
 bool TZADirManager::FindEndRecord(TEndRecord& target, int64_t& position) {
   position = -1;
   ArchiveComment.clear();
   target = TEndRecord{};
   target.Signature = 0;
-  const TEndRecordWindow window(stream_);
+  const TEndRecordWindow& window = EndWindow();
   const int64_t length = window.FileLength();
   // The nearest record whose comment runs exactly to the end of the file.
   for (int64_t p = window.PreviousRecord(length); p >= 0; p = window.PreviousRecord(p)) {
@@ -55,8 +59,15 @@ void TZADirManager::ReadDirectory() {
   PrefixLength = 0;
   TEndRecord found;
   int64_t p = -1;
-  const bool read = FindEndRecord(found, p) ? ReadDirectoryOfEndRecord(found, p)
-                                            : ReadDirectoryBeforeTrailingBytes();
+  bool read = false;
+  try {
+    read = FindEndRecord(found, p) ? ReadDirectoryOfEndRecord(found, p)
+                                   : ReadDirectoryBeforeTrailingBytes();
+  } catch (...) {
+    endWindow_.reset();
+    throw;
+  }
+  endWindow_.reset();
   if (!read) RebuildDirectory();
 }
 
@@ -90,7 +101,7 @@ bool TZADirManager::ReadDirectoryOfEndRecord(const TEndRecord& record, int64_t p
 }
 
 bool TZADirManager::ReadDirectoryBeforeTrailingBytes() {
-  const TEndRecordWindow window(stream_);
+  const TEndRecordWindow& window = EndWindow();
   const int64_t length = window.FileLength();
   for (int64_t p = window.PreviousRecord(length); p >= 0; p = window.PreviousRecord(p)) {
     const TEndRecord record = window.RecordAt(p);
@@ -241,7 +252,7 @@ void TZADirManager::AdjustOffsets(uint64_t shift) {
     const uint64_t raised = item.HeaderOffset() + shift;
     if (item.LocalHeaderOffset == kZip64Saturated32 || raised >= kZip64Saturated32) {
       item.LocalHeaderOffset = kZip64Saturated32;
-      item.Zip64HeaderOffset = raised;
+      item.Zip64.Made().Zip64HeaderOffset = raised;
     } else {
       item.LocalHeaderOffset = static_cast<uint32_t>(raised);
     }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "archive/format/dir_array.h"
+#include "archive/format/end_record_window.h"
 #include "archive/format/signature_scan.h"
 #include "archive/format/zip_records.h"
 #include "archive/stream.h"
@@ -36,6 +37,9 @@ class TZADirManager {
 
   // Searches the end record backwards from the end of the file. On success
   // fills target, ArchiveComment and position. Never raises for bad data.
+  // The last bytes of the file are read once and kept until the next
+  // ReadDirectory has used them: opening searches once to probe and again
+  // to read.
   bool FindEndRecord(TEndRecord& target, int64_t& position);
   // Reads the directory of an existing archive, rebuilding it from local
   // headers when needed. Raises neScanInvalidArchive, neNameHashRename, and
@@ -93,6 +97,8 @@ class TZADirManager {
   };
 
   void ResetDirectory();
+  // The last bytes of the file, read when first needed.
+  const TEndRecordWindow& EndWindow();
   // The directory of the end record at position, with the Zip64 records
   // when a locator is in front of it. False when it is to be rebuilt.
   bool ReadDirectoryOfEndRecord(const TEndRecord& record, int64_t position);
@@ -151,6 +157,7 @@ class TZADirManager {
   // The stored name bytes of the directory's first item, which find its
   // local header.
   std::string firstItemName_;
+  std::unique_ptr<TEndRecordWindow> endWindow_;
   // The scan's windows, kept from one search to the next.
   std::unique_ptr<TSignatureScanner> localHeaderScanner_;
   std::unique_ptr<TSignatureScanner> descriptorScanner_;

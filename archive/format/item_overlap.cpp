@@ -13,10 +13,22 @@ namespace {
 // The local headers are read through a window of this size.
 constexpr int64_t kHeaderWindow = 0x10000;
 // A data descriptor without its signature and with 32-bit sizes: the least
-// room one takes.
+// room one takes. An item whose local header has a Zip64 field has 64-bit
+// sizes in its descriptor, 8 bytes more.
 constexpr uint64_t kShortestDescriptor = kDataDescriptorSize - kSignatureSize;
+constexpr uint64_t kZip64DescriptorGrowth = 8;
 
 uint64_t SaturatingSum(uint64_t a, uint64_t b) { return b > UINT64_MAX - a ? UINT64_MAX : a + b; }
+
+// Whether an extra field area holds a Zip64 field.
+bool HasZip64Field(const uint8_t* area, size_t length) {
+  for (size_t at = 0; length - at >= kExtraFieldHeaderSize;
+       at += kExtraFieldHeaderSize +
+             std::min<size_t>(ReadLE16(area + at + 2), length - at - kExtraFieldHeaderSize)) {
+    if (ReadLE16(area + at) == kZip64ExtraFieldId) return true;
+  }
+  return false;
+}
 
 // Bytes of the file at increasing positions, read a window at a time.
 class ForwardWindow {
@@ -56,7 +68,7 @@ uint64_t RecordEnd(const TDirItem& item, uint64_t nextStart, ForwardWindow& wind
       SaturatingSum(SaturatingSum(start, kLocalHeaderSize + (descriptor ? kShortestDescriptor : 0)),
                     item.PackedSize());
   if (nextStart < least) return least;
-  constexpr uint64_t kLongestVariableParts = 2 * 0xFFFF + kSignatureSize + 8;
+  constexpr uint64_t kLongestVariableParts = 2 * 0xFFFF + kSignatureSize + kZip64DescriptorGrowth;
   if (nextStart - least >= kLongestVariableParts) return least;
 
   const uint8_t* header = window.At(start, kLocalHeaderSize);
@@ -66,12 +78,15 @@ uint64_t RecordEnd(const TDirItem& item, uint64_t nextStart, ForwardWindow& wind
       SaturatingSum(start, uint64_t{kLocalHeaderSize} + local.NameLength + local.ExtraLength),
       item.PackedSize());
   if (!descriptor) return dataEnd;
+  const uint8_t* extra = window.At(start + kLocalHeaderSize + local.NameLength, local.ExtraLength);
+  const bool zip64 = extra != nullptr && HasZip64Field(extra, local.ExtraLength);
   // The descriptor's signature is optional; a CRC-32 equal to it leaves the
   // shorter form, which is the one that may be meant.
   const uint8_t* signature = window.At(dataEnd, kSignatureSize);
   const bool signed_ = signature != nullptr && ReadLE32(signature) == kDataDescriptorSignature &&
                        item.Crc32 != kDataDescriptorSignature;
-  return SaturatingSum(dataEnd, kShortestDescriptor + (signed_ ? kSignatureSize : 0));
+  return SaturatingSum(dataEnd, kShortestDescriptor + (signed_ ? kSignatureSize : 0) +
+                                    (zip64 ? kZip64DescriptorGrowth : 0));
 }
 
 }  // namespace

@@ -78,4 +78,37 @@ class TRarelyFilled {
   std::unique_ptr<Container> held_;
 };
 
+// A value that most items leave at its default (an item's Zip64 values),
+// kept behind a pointer that stays null until it is first written. Reads see
+// the default while none is held.
+template <class Value>
+class TRarelyHeld {
+ public:
+  TRarelyHeld() = default;
+  TRarelyHeld(const TRarelyHeld& other)
+      : held_(other.held_ ? std::make_unique<Value>(*other.held_) : nullptr) {}
+  TRarelyHeld(TRarelyHeld&&) noexcept = default;
+  TRarelyHeld& operator=(const TRarelyHeld& other) {
+    if (this != &other) held_ = other.held_ ? std::make_unique<Value>(*other.held_) : nullptr;
+    return *this;
+  }
+  TRarelyHeld& operator=(TRarelyHeld&&) noexcept = default;
+
+  const Value& get() const { return held_ ? *held_ : Default(); }
+  bool held() const { return held_ != nullptr; }
+  Value& Made() {
+    if (!held_) held_ = std::make_unique<Value>();
+    return *held_;
+  }
+  void reset() { held_.reset(); }
+
+ private:
+  static const Value& Default() {
+    static const Value value{};
+    return value;
+  }
+
+  std::unique_ptr<Value> held_;
+};
+
 }  // namespace za

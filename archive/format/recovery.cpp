@@ -45,7 +45,7 @@ struct DescriptorSearch {
   bool Answers(int64_t p) const { return from >= 0 && from <= p && (!found || at >= p); }
 };
 
-bool EndsWithSeparator(const std::u16string& name) {
+bool EndsWithSeparator(std::u16string_view name) {
   return !name.empty() && (name.back() == u'/' || name.back() == u'\\');
 }
 
@@ -160,7 +160,7 @@ TDirItem& TZADirManager::AddLocalItem(const TLocalHeader& local, int64_t positio
   // keeps it: its low 32 bits would name a place near the start.
   if (position >= kZip64Saturated32) {
     item.LocalHeaderOffset = kZip64Saturated32;
-    item.Zip64HeaderOffset = static_cast<uint64_t>(position);
+    item.Zip64.Made().Zip64HeaderOffset = static_cast<uint64_t>(position);
   }
   // An empty item is a folder only when its name says so; otherwise it is
   // an empty file, which extraction writes like any other.

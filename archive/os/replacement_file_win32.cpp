@@ -1,5 +1,6 @@
 // The replacement file on Windows: a hidden temporary file beside the
-// target, moved over it on Commit.
+// target, marked to go when it is closed until it is moved over the target
+// on Commit.
 #include <windows.h>
 
 #include <cerrno>
@@ -53,6 +54,16 @@ bool MoveOver(const std::wstring& from, const std::wstring& to) {
   return false;
 }
 
+// Marks the file to go when its last handle closes, or takes the mark
+// back. Marked from its creation to its move, the file goes with the
+// process should it be killed while writing; a file so marked cannot be
+// opened by name, so the mark goes before the move.
+bool MarkForDeletionOnClose(HANDLE file, bool marked) {
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = marked ? TRUE : FALSE;
+  return ::SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
+}
+
 }  // namespace
 
 std::unique_ptr<TReplacementFile> TReplacementFile::Create(const std::string& target,
@@ -75,6 +86,9 @@ std::unique_ptr<TReplacementFile> TReplacementFile::CreateNamed(const std::strin
       errno = ErrnoFromWin32Error(error);
       return nullptr;
     }
+    // Where the mark is refused, a killed process leaves the file, as
+    // before the mark was made.
+    MarkForDeletionOnClose(file, true);
     std::unique_ptr<TReplacementFile> replacement(new TReplacementFile(target, path));
     replacement->stream_ = std::make_unique<TFileStream>(file, path);
     return replacement;
@@ -97,9 +111,7 @@ void TReplacementFile::RemoveTemporaryName() {
   const DWORD attributes = AttributesOf(file);
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
     SetAttributesOf(file, attributes & ~FILE_ATTRIBUTE_READONLY);
-  FILE_DISPOSITION_INFO disposition{};
-  disposition.DeleteFile = TRUE;
-  ::SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
+  MarkForDeletionOnClose(file, true);
 }
 
 bool TReplacementFile::Flush() {
@@ -129,6 +141,7 @@ bool TReplacementFile::Commit() {
   }
   const std::wstring from = WidePath(temporaryPath_);
   const std::wstring to = WidePath(target_);
+  MarkForDeletionOnClose(file, false);
   if (from.empty() || to.empty()) {
     SetErrnoFromLastError();
     committed_ = false;

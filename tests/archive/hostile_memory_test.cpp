@@ -169,14 +169,13 @@ TEST(HostileMemoryTest, PeakMemoryFollowsTheFileNotItsClaims) {
 
 // The recovery scan keeps a record for every header it finds, and a file of
 // back-to-back empty headers of one-letter names holds one every 31 bytes:
-// what a record takes is what such a file costs. Measured at about 150
-// bytes an item (the records alone took 176 before their rarely filled
-// fields went behind pointers), and at about 240 with the sanitizers' red
-// zones, shadow memory and quarantine.
+// what a record takes is what such a file costs. Measured at about 100
+// bytes an item (150 before the record went from 136 bytes to 88), and at
+// about 140 with the sanitizers' red zones, shadow memory and quarantine.
 #ifdef TERVANE_ADDRESS_SANITIZER
-constexpr int64_t kBytesPerFoundItem = 270;
+constexpr int64_t kBytesPerFoundItem = 170;
 #else
-constexpr int64_t kBytesPerFoundItem = 175;
+constexpr int64_t kBytesPerFoundItem = 120;
 #endif
 TEST(HostileMemoryTest, RecoveryScanKeepsEachFoundItemSmall) {
 #ifdef _WIN32

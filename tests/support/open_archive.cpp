@@ -19,7 +19,7 @@ const TZADirArray& ItemsOf(const TZipArchive& archive) { return archive.DirManag
 std::vector<std::u16string> NamesOf(const TZipArchive& archive) {
   std::vector<std::u16string> names;
   const TZADirArray& items = ItemsOf(archive);
-  for (int32_t i = 0; i < items.Count(); ++i) names.push_back(items.ItemAt(i).Name);
+  for (int32_t i = 0; i < items.Count(); ++i) names.push_back(items.ItemAt(i).Name.Str());
   return names;
 }
 

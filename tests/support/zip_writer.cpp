@@ -192,8 +192,13 @@ void AppendLocalEntry(Bytes& out, const ZipEntry& e) {
   if (e.dataDescriptor) {
     if (e.descriptorSignature) Append32(out, 0x08074B50);
     Append32(out, v.crc);
-    Append32(out, v.packed);
-    Append32(out, v.unpacked);
+    if (e.zip64) {
+      Append64(out, v.packed);
+      Append64(out, v.unpacked);
+    } else {
+      Append32(out, v.packed);
+      Append32(out, v.unpacked);
+    }
   }
 }
 

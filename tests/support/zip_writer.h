@@ -55,7 +55,8 @@ struct ZipEntry {
   bool dataDescriptor = false;
   bool descriptorSignature = true;
   // Saturates sizes and offset in the central header (sizes in the local
-  // header) and puts them in Zip64 extra fields.
+  // header) and puts them in Zip64 extra fields; a descriptor then holds
+  // 64-bit sizes.
   bool zip64 = false;
 };
 

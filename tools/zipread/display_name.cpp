@@ -6,13 +6,13 @@
 
 namespace zipread {
 
-std::string DisplayName(const std::u16string& name) {
+std::string DisplayName(std::u16string_view name) {
   std::string text;
   AppendDisplayName(name, text);
   return text;
 }
 
-void AppendDisplayName(const std::u16string& name, std::string& out) {
+void AppendDisplayName(std::u16string_view name, std::string& out) {
   const size_t start = out.size();
   za::AppendUtf8FromUtf16(name, out);
   for (size_t i = start; i < out.size(); ++i) {

@@ -61,12 +61,12 @@ TEST(CentralDirectoryTest, Zip64FieldSuppliesTheSaturatedValuesOnly) {
 
   const TDirItem& first = ItemsOf(*archive).ItemAt(0);
   EXPECT_TRUE(first.HasZip64Info);
-  EXPECT_EQ(first.Zip64UncompressedSize, big);
-  EXPECT_EQ(first.Zip64CompressedSize, big + 1);
+  EXPECT_EQ(first.Zip64UncompressedSize(), big);
+  EXPECT_EQ(first.Zip64CompressedSize(), big + 1);
   EXPECT_EQ(first.UnpackedSize(), big);
   const TDirItem& second = ItemsOf(*archive).ItemAt(1);
-  EXPECT_EQ(second.Zip64UncompressedSize, 0u);
-  EXPECT_EQ(second.Zip64CompressedSize, big + 2);
+  EXPECT_EQ(second.Zip64UncompressedSize(), 0u);
+  EXPECT_EQ(second.Zip64CompressedSize(), big + 2);
 }
 
 // A saturated size whose Zip64 value is missing, with no Zip64 field or

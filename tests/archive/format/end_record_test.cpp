@@ -170,6 +170,39 @@ TEST(OpenEndRecordTest, ARecordFollowedByBytesIsReadWhenItsDirectoryChecksOut) {
   }
 }
 
+// A memory stream that counts the reads of its last kWindowSize bytes whole.
+class EndWindowCountingStream : public TMemoryStream {
+ public:
+  explicit EndWindowCountingStream(std::vector<uint8_t> bytes) : TMemoryStream(std::move(bytes)) {}
+  int64_t Read(void* buffer, int64_t count) override {
+    if (count == TEndRecordWindow::kWindowSize &&
+        Position() == Size() - TEndRecordWindow::kWindowSize)
+      ++endWindowReads;
+    return TMemoryStream::Read(buffer, count);
+  }
+  int endWindowReads = 0;
+};
+
+// Opening probes for the end record and then reads the directory; the last
+// bytes of the file are read once for both, and once when the record is
+// followed by other bytes and the search goes on behind them.
+TEST(OpenEndRecordTest, TheEndOfTheFileIsReadOnce) {
+  for (const size_t trailing : {0, 10}) {
+    SCOPED_TRACE(trailing == 0 ? "record at the end" : "bytes after the comment");
+    Bytes bytes = TwoItemArchive(std::string(0xFFFF, 'c')).bytes;
+    bytes.resize(bytes.size() + trailing, 0);
+    EndWindowCountingStream stream(bytes);
+    TZADirManager manager(stream, TDirectoryOptions{});
+    TEndRecord probe;
+    int64_t position = -1;
+    EXPECT_EQ(manager.FindEndRecord(probe, position), trailing == 0);
+    manager.ReadDirectory();
+    EXPECT_FALSE(manager.DirectoryRebuilt);
+    EXPECT_EQ(manager.Items().Count(), 2);
+    EXPECT_EQ(stream.endWindowReads, 1);
+  }
+}
+
 TEST(OpenEndRecordTest, AnEmptyArchiveHasNoItemsAndItsPrefixIsTheRecordPosition) {
   TempDir dir;
   auto archive = OpenBytes(dir, ZipWriter().Build().bytes);

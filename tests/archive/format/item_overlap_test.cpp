@@ -87,6 +87,30 @@ TEST(ItemOverlapTest, EveryPartOfARecordCounts) {
   }
 }
 
+// A Zip64 item's descriptor holds 64-bit sizes: 24 bytes with its signature,
+// 20 without; an item starting in its last 8 bytes overlaps it.
+TEST(ItemOverlapTest, Zip64DescriptorCountsItsLongSizes) {
+  for (const bool signature : {true, false}) {
+    SCOPED_TRACE(signature ? "signed descriptor" : "unsigned descriptor");
+    ZipEntry big = StoredEntry("big", "zip64 data");
+    big.zip64 = true;
+    big.dataDescriptor = true;
+    big.descriptorSignature = signature;
+    const ZipLayout sound = ZipWriter().Add(big).Add(StoredEntry("next", "data")).Build();
+    const size_t descriptorEnd = sound.localHeaders[1];
+    EXPECT_FALSE(OverlapIn(sound.bytes).has_value());
+    for (const size_t back : {size_t{1}, size_t{8}}) {
+      ZipLayout layout = sound;
+      PutLE32(layout.bytes, layout.centralHeaders[1] + kCentralLocalOffset,
+              static_cast<uint32_t>(descriptorEnd - back));
+      const auto overlap = OverlapIn(layout.bytes);
+      ASSERT_TRUE(overlap.has_value()) << back << " bytes before the descriptor's end";
+      EXPECT_EQ(overlap->first, 0);
+      EXPECT_EQ(overlap->second, 1);
+    }
+  }
+}
+
 // Small items packed together are checked with one read of the headers,
 // not one per item.
 TEST(ItemOverlapTest, HeadersCloseTogetherAreReadInOneWindow) {
