@@ -218,9 +218,6 @@ inline constexpr char kNoDisplay[] =
     "TervaneUpdater: nessun display disponibile per la finestra (DISPLAY o WAYLAND_DISPLAY "
     "non impostati, o il display non risponde). Senza finestra il controllo e "
     "l'aggiornamento si fanno con: TervaneUpdater --unattended";
-inline constexpr char kNoWindowInThisBuild[] =
-    "TervaneUpdater: questa versione per Windows non ha ancora la finestra. Il controllo e "
-    "l'aggiornamento si fanno con: TervaneUpdater --unattended";
 inline constexpr char kUnexpectedError[] =
     "Si è verificato un errore imprevisto: avviare di nuovo TervaneUpdater e, se l'errore "
     "si ripete, rivolgersi all'assistenza.";
