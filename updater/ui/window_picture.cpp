@@ -62,7 +62,7 @@ std::uint32_t packed(Rgb c) {
   auto channel = [](double v) {
     return static_cast<std::uint32_t>(std::clamp(std::lround(v), 0L, 255L));
   };
-  return channel(c.red) << 16 | channel(c.green) << 8 | channel(c.blue);
+  return 0xff000000u | channel(c.red) << 16 | channel(c.green) << 8 | channel(c.blue);
 }
 
 // The dark band: a diagonal gradient, four translucent discs, the arrow.
