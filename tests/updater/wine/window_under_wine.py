@@ -213,8 +213,9 @@ def run_state(db, display, wine_environment, state):
     options = {"offered": {}, "downloading": {"padding": SLOW_RELEASE_BYTES,
                                               "web_prefix": "/fault/slow"},
                "refused": {"tamper": True}}[state]
+    # The program is ended in the middle of a download: the server would complain.
     with Installation(db, "window_" + state, stand_in_exe, schema_sql, sign_release,
-                      **options) as setup:
+                      quiet_server=True, **options) as setup:
         environment = dict(setup.environment, **wine_environment)
         program = subprocess.Popen([wine, updater_exe], env=environment, stdin=subprocess.DEVNULL,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

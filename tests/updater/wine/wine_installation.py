@@ -76,13 +76,14 @@ class Installation:
     """The scenario's folders, database and servers, from entering to leaving a
     `with` block. `tamper` flips a byte of the signed archive; `padding` adds a
     file of that many random bytes to the release, `web_prefix` goes before
-    the path of every download (a fault prefix of the HTTP server)."""
+    the path of every download (a fault prefix of the HTTP server); with
+    `quiet_server` the server's complaints (a client that went) are not shown."""
 
     def __init__(self, db, name, stand_in_exe, schema_sql, sign_release, tamper=False,
-                 padding=0, web_prefix=""):
+                 padding=0, web_prefix="", quiet_server=False):
         self.db, self.name, self.tamper = db, name, tamper
         self.stand_in_exe, self.schema_sql, self.sign_release = stand_in_exe, schema_sql, sign_release
-        self.padding, self.web_prefix = padding, web_prefix
+        self.padding, self.web_prefix, self.quiet_server = padding, web_prefix, quiet_server
         self.server = None
 
     def __enter__(self):
@@ -139,7 +140,8 @@ class Installation:
 
         port_file = os.path.join(folder, "port")
         self.server = subprocess.Popen([sys.executable, HTTP_SERVER, os.path.join(folder, "web"),
-                                        port_file])
+                                        port_file],
+                                       stderr=subprocess.DEVNULL if self.quiet_server else None)
         for _ in range(500):
             if os.path.exists(port_file) and open(port_file).read().strip():
                 break

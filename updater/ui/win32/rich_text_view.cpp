@@ -82,9 +82,20 @@ int layOut(HDC dc, const RichText& text, int width, bool draw) {
           const int gap = (i > first && word.spaceBefore) ? space.cx : 0;
           SelectObject(dc, fontOf(run));
           SetTextColor(dc, RGB(run.colour.red, run.colour.green, run.colour.blue));
-          // The gap takes the look of the word after it (an underline runs on).
-          const std::wstring shown = (gap ? L" " : L"") + word.text;
-          TextOutW(dc, x, y, shown.c_str(), static_cast<int>(shown.size()));
+          // A space has the look of the run it is in (an underline runs on
+          // under it): between two runs, of the first.
+          const RichRun& spaceRun = (gap && i > first) ? *words[i - 1].run : run;
+          if (gap && &spaceRun != &run) {
+            SelectObject(dc, fontOf(spaceRun));
+            SetTextColor(dc, RGB(spaceRun.colour.red, spaceRun.colour.green, spaceRun.colour.blue));
+            TextOutW(dc, x, y, L" ", 1);
+            SelectObject(dc, fontOf(run));
+            SetTextColor(dc, RGB(run.colour.red, run.colour.green, run.colour.blue));
+            TextOutW(dc, x + gap, y, word.text.c_str(), static_cast<int>(word.text.size()));
+          } else {
+            const std::wstring shown = (gap ? L" " : L"") + word.text;
+            TextOutW(dc, x, y, shown.c_str(), static_cast<int>(shown.size()));
+          }
           x += widths[i - first];
         }
       }
