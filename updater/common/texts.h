@@ -20,6 +20,22 @@ inline constexpr char kDownloadLine1[] = "Download in corso attendere la fine de
 inline constexpr char kDownloadLine2[] = "NON svolgere altre attività sul pc fino al termine.";
 inline constexpr char kChiudi[] = "Chiudi";
 
+// The warning above the controls (bold; its second part underlined) and the
+// notice of a missing installation (a heading, a paragraph, the contacts).
+inline constexpr char kWarningTitle[] = "Attenzione!";
+inline constexpr char kWarningText[] =
+    "Prima di procedere assicurarsi di essere connessi ad internet e che ";
+inline constexpr char kWarningUnderlined[] = "nessun altro utente stia utilizzando il programma.";
+inline constexpr char kNoticeHeading[] = "Non è stata individuata un'installazione di Tervane";
+inline constexpr char kNoticeText[] =
+    "Se il Tervane utilizzato è nella versione con DataBase sul web, bisogna che questo "
+    "programma   (TervaneUpdater.exe)  venga salvato nella stessa cartella che contiene "
+    "TerVane.exe (tipicamente la cartella: \"ProgrammaTervane\") e venga lanciato da   tale "
+    "posizione.";
+inline constexpr char kNoticeContacts[] = "Per ogni assistenza rivolgersi a:";
+inline constexpr char kNoticeCompany[] = "Olvek";
+inline constexpr char kNoticeService[] = "servizio assistenza Tervane";
+
 inline constexpr char kNoReleaseRow[] = "record non trovato";
 inline constexpr char kUpToDate[] = "Non sono disponibili aggiornamenti più recenti";
 inline constexpr char kUnusableRelease[] =
@@ -201,9 +217,6 @@ inline constexpr char kFileOperationFailed[] =
 inline constexpr char kNoDisplay[] =
     "TervaneUpdater: nessun display disponibile per la finestra (DISPLAY o WAYLAND_DISPLAY "
     "non impostati, o il display non risponde). Senza finestra il controllo e "
-    "l'aggiornamento si fanno con: TervaneUpdater --unattended";
-inline constexpr char kNoWindowInThisBuild[] =
-    "TervaneUpdater: questa versione per Windows non ha ancora la finestra. Il controllo e "
     "l'aggiornamento si fanno con: TervaneUpdater --unattended";
 inline constexpr char kUnexpectedError[] =
     "Si è verificato un errore imprevisto: avviare di nuovo TervaneUpdater e, se l'errore "

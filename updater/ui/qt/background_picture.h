@@ -12,7 +12,4 @@ namespace tervane {
 // stays left of the texts.
 QPixmap backgroundPicture(QSize size);
 
-// Where the light band along the bottom begins.
-inline constexpr int kLightBandTop = 346;
-
 }  // namespace tervane

@@ -12,7 +12,7 @@
 #include <cmath>
 
 #include "updater/ui/qt/busy_animation.h"
-#include "updater/ui/qt/transfer_texts.h"
+#include "updater/ui/transfer_texts.h"
 
 namespace tervane {
 namespace {
@@ -32,7 +32,7 @@ QLabel* line(QWidget* parent) {
 DownloadProgressWindow::DownloadProgressWindow()
     : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowStaysOnTopHint) {
-  setWindowTitle(transferCaption(false));
+  setWindowTitle(QString::fromStdString(transferCaption(false)));
   animation_ = new BusyAnimation(this);
   bar_ = new QProgressBar(this);
   bar_->setRange(0, 100);
@@ -76,12 +76,12 @@ bool DownloadProgressWindow::TransferProgress(int64_t received, int64_t total,
                                               double bytesPerSecond) {
   if (received > 0 && !receiving_) {
     receiving_ = true;
-    setWindowTitle(transferCaption(true));
+    setWindowTitle(QString::fromStdString(transferCaption(true)));
   }
   bar_->setValue(total > 0 ? static_cast<int>(std::lround(100.0 * received / total)) : 0);
-  progress_->setText(progressText(received, total));
-  rate_->setText(rateText(bytesPerSecond));
-  time_->setText(timeLeftText(received, total, bytesPerSecond));
+  progress_->setText(QString::fromStdString(progressText(received, total)));
+  rate_->setText(QString::fromStdString(rateText(bytesPerSecond)));
+  time_->setText(QString::fromStdString(timeLeftText(received, total, bytesPerSecond)));
   if (!lastPump_.isValid() || lastPump_.elapsed() >= kPumpIntervalMs) {
     QApplication::processEvents();
     lastPump_.restart();

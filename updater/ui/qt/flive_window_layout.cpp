@@ -15,18 +15,14 @@
 #include "updater/ui/qt/flive_window.h"
 #include "updater/ui/qt/rich_texts.h"
 #include "updater/ui/qt/window_font.h"
+#include "updater/ui/window_layout.h"
 
 namespace tervane {
 namespace {
 
-constexpr int kClientWidth = 412;
-constexpr int kClientHeight = 423;
-constexpr int kReleaseRightEdge = 369;
-const QSize kWallpaperSize(412, 403);
-constexpr int kRadioLabelSpacing = 3;
+QColor qt(layout::Colour c) { return QColor(c.red, c.green, c.blue); }
 
-const QColor kYellow(0xff, 0xff, 0x00);
-const QColor kMaroon(0x80, 0x00, 0x00);
+void place(QWidget* w, layout::Box b) { w->setGeometry(b.left, b.top, b.width, b.height); }
 
 QString fromUtf8(const char* text) { return QString::fromUtf8(text); }
 
@@ -50,7 +46,7 @@ class NarrowRadioStyle : public QProxyStyle {
  public:
   int pixelMetric(PixelMetric metric, const QStyleOption* option,
                   const QWidget* widget) const override {
-    if (metric == PM_RadioButtonLabelSpacing) return kRadioLabelSpacing;
+    if (metric == PM_RadioButtonLabelSpacing) return layout::kRadioLabelSpacing;
     return QProxyStyle::pixelMetric(metric, option, widget);
   }
 };
@@ -68,24 +64,24 @@ FliveWindow::FliveWindow() {
   setWindowFlag(Qt::WindowStaysOnTopHint);
   setFont(windowFont());
   // The skin: light text on the dark background picture.
-  paint(this, QPalette::WindowText, Qt::white);
-  resize(kClientWidth, kClientHeight);
+  paint(this, QPalette::WindowText, qt(layout::kWhite));
+  resize(layout::kClientWidth, layout::kClientHeight);
   if (const QScreen* screen = QApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());
   build();
 
-  timer1_.setInterval(5000);
-  timer2_.setInterval(500);
+  timer1_.setInterval(layout::kTimer1Ms);
+  timer2_.setInterval(layout::kTimer2Ms);
   timer1_.start();
 }
 
 void FliveWindow::build() {
-  wallpaper_ = backgroundPicture(kWallpaperSize);
+  wallpaper_ = backgroundPicture(QSize(layout::kPicture.width, layout::kPicture.height));
 
   auto* warning = new QLabel(warningText(), this);
-  warning->setGeometry(160, 9, 233, 57);
+  place(warning, layout::kWarning);
   bold(warning);
-  paint(warning, QPalette::WindowText, kYellow);  // the colour its markup gives it
+  paint(warning, QPalette::WindowText, qt(layout::kYellow));  // the colour its markup gives it
   warning->setWordWrap(true);
   warning->setTextFormat(Qt::RichText);
   elements_[Element::RTFLabel1] = warning;
@@ -93,25 +89,27 @@ void FliveWindow::build() {
   buildReleaseBox();
 
   auto* cerca = new QPushButton(fromUtf8(texts::kCerca), this);
-  cerca->setGeometry(156, 190, 237, 25);
+  place(cerca, layout::kCercaButton);
   elements_[Element::cerca] = cerca;
 
   auto* scarica = new QPushButton(fromUtf8(texts::kScarica), this);
-  scarica->setGeometry(156, 218, 237, 25);
+  place(scarica, layout::kScaricaButton);
   scarica->hide();
   elements_[Element::scarica] = scarica;
 
-  elements_[Element::installa] = label(this, texts::kInstalla, 155, 272);
-  elements_[Element::effettuato] = label(this, texts::kEffettuato, 155, 288);
+  elements_[Element::installa] =
+      label(this, texts::kInstalla, layout::kStatusLineLeft, layout::kInstallaTop);
+  elements_[Element::effettuato] =
+      label(this, texts::kEffettuato, layout::kStatusLineLeft, layout::kEffettuatoTop);
   elements_[Element::installa]->hide();
   elements_[Element::effettuato]->hide();
 
   auto* download = new QLabel(
       fromUtf8(texts::kDownloadLine1) + "\n" + fromUtf8(texts::kDownloadLine2) + "\n", this);
-  download->setGeometry(118, 354, 286, 42);
+  place(download, layout::kDownloadWarning);
   download->setTextFormat(Qt::PlainText);
   bold(download);
-  paint(download, QPalette::WindowText, kMaroon);
+  paint(download, QPalette::WindowText, qt(layout::kMaroon));
   download->hide();
   elements_[Element::downlhttp] = download;
 
@@ -121,35 +119,37 @@ void FliveWindow::build() {
 
 void FliveWindow::buildReleaseBox() {
   auto* group = new QGroupBox(fromUtf8(texts::kProtocol), this);
-  group->setGeometry(156, 74, 237, 41);
+  place(group, layout::kProtocolGroup);
   elements_[Element::AdvGroupBox1] = group;
 
   auto* narrow = new NarrowRadioStyle;
   narrow->setParent(group);
   auto* ftp = new QRadioButton(QStringLiteral("FTP"), group);
   ftp->setStyle(narrow);
-  ftp->setGeometry(64, 16, 45, 20);
+  place(ftp, layout::kFtpRadio);
   ftp->setEnabled(false);
   elements_[Element::RBFTP] = ftp;
   auto* http = new QRadioButton(QStringLiteral("HTTP"), group);
   http->setStyle(narrow);
-  http->setGeometry(132, 16, 57, 20);
+  place(http, layout::kHttpRadio);
   http->setChecked(true);
   elements_[Element::RBHTTP] = http;
 
   auto* bevel = new QFrame(this);
-  bevel->setGeometry(156, 123, 237, 58);
+  place(bevel, layout::kReleaseFrame);
   bevel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   elements_[Element::Bevel1] = bevel;
 
-  elements_[Element::Label1] = label(this, texts::kReleaseCaption, 180, 136);
-  elements_[Element::Label2] = label(this, texts::kAvailableCaption, 180, 161);
+  elements_[Element::Label1] =
+      label(this, texts::kReleaseCaption, layout::kReleaseCaptionLeft, layout::kCurrentReleaseTop);
+  elements_[Element::Label2] = label(this, texts::kAvailableCaption, layout::kReleaseCaptionLeft,
+                                     layout::kAvailableReleaseTop);
 
-  auto* lbrel = label(this, texts::kReleaseCaption, 270, 136);
-  auto* lbnewrel = label(this, texts::kNoReleaseYet, 348, 161);
+  auto* lbrel = label(this, texts::kReleaseCaption, 0, layout::kCurrentReleaseTop);
+  auto* lbnewrel = label(this, texts::kNoReleaseYet, 0, layout::kAvailableReleaseTop);
   for (QLabel* l : {lbrel, lbnewrel}) {
     bold(l);
-    paint(l, QPalette::WindowText, kYellow);
+    paint(l, QPalette::WindowText, qt(layout::kYellow));
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     keepRightEdge(l);
   }
@@ -162,8 +162,8 @@ void FliveWindow::buildNotice() {
   pn->setFrameStyle(QFrame::Panel | QFrame::Raised);
   pn->setAutoFillBackground(true);
   QPalette p = pn->palette();
-  p.setColor(QPalette::Window, QColor(0xff, 0xff, 0xe1));
-  p.setColor(QPalette::WindowText, Qt::black);
+  p.setColor(QPalette::Window, qt(layout::kNoticeBackground));
+  p.setColor(QPalette::WindowText, qt(layout::kBlack));
   pn->setPalette(p);
   pn->hide();
   elements_[Element::pn] = pn;
@@ -172,24 +172,24 @@ void FliveWindow::buildNotice() {
   notice->setTextFormat(Qt::RichText);
   notice->setWordWrap(true);
   notice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  notice->setGeometry(8, 8, 377, 218);
+  place(notice, layout::kNoticeText);
   notice->setObjectName(QStringLiteral("notice"));
 
   auto* chiudi = new QPushButton(fromUtf8(texts::kChiudi), pn);
-  chiudi->setGeometry(140, 232, 100, 25);
+  place(chiudi, layout::kChiudiButton);
   elements_[Element::AdvGlowButton1] = chiudi;
 }
 
 void FliveWindow::buildStatusBar() {
   auto* sb = new QStatusBar(this);
-  sb->setGeometry(0, 403, 412, 20);
+  place(sb, layout::kStatusBar);
   sb->setSizeGripEnabled(false);
   sb->setAutoFillBackground(true);
-  paint(sb, QPalette::WindowText, Qt::black);
+  paint(sb, QPalette::WindowText, qt(layout::kBlack));
   auto* p2 = new QLabel(sb);
   p2->setObjectName(QStringLiteral("p2"));
   p2->setTextFormat(Qt::PlainText);
-  p2->setFixedWidth(200);
+  p2->setFixedWidth(layout::kStatusPanelWidth);
   p2->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   sb->addWidget(p2);
   elements_[Element::p2] = p2;
@@ -197,7 +197,7 @@ void FliveWindow::buildStatusBar() {
 
 void FliveWindow::keepRightEdge(QLabel* label) {
   label->adjustSize();
-  label->move(kReleaseRightEdge - label->width(), label->y());
+  label->move(layout::kReleaseRightEdge - label->width(), label->y());
 }
 
 }  // namespace tervane

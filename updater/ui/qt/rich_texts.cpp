@@ -1,30 +1,37 @@
 // The window's rich texts: the warning before an update and the not-installed notice.
 #include "updater/ui/qt/rich_texts.h"
 
+#include <QColor>
+
+#include "updater/common/texts.h"
+#include "updater/ui/window_layout.h"
+
 namespace tervane {
+namespace {
+
+QString html(layout::Colour c) { return QColor(c.red, c.green, c.blue).name(); }
+
+}  // namespace
 
 QString warningText() {
-  return QStringLiteral(
-      "<div lang=\"it\" style=\"font-weight: bold; color: #ffff00;\">"
-      "<p style=\"margin: 0;\">Attenzione!</p>"
-      "<p style=\"margin: 0;\">Prima di procedere assicurarsi di essere connessi ad internet e che "
-      "<u>nessun altro utente stia utilizzando il programma.</u></p>"
-      "</div>");
+  return QStringLiteral("<div lang=\"it\" style=\"font-weight: bold; color: ") +
+         html(layout::kYellow) + QStringLiteral(";\"><p style=\"margin: 0;\">") +
+         QString::fromUtf8(texts::kWarningTitle) + QStringLiteral("</p><p style=\"margin: 0;\">") +
+         QString::fromUtf8(texts::kWarningText) + QStringLiteral("<u>") +
+         QString::fromUtf8(texts::kWarningUnderlined) + QStringLiteral("</u></p></div>");
 }
 
 QString notInstalledNotice() {
-  return QStringLiteral(
-      "<p align=\"center\" style=\"margin: 0;\"><font color=\"#000080\"><b><u>"
-      "Non è stata individuata un'installazione di Tervane</u></b></font></p>"
-      "<br><br>"
-      "<p align=\"left\" style=\"margin: 0;\"><font size=\"4\">"
-      "Se il Tervane utilizzato è nella versione con DataBase sul web, bisogna che questo "
-      "programma   (TervaneUpdater.exe)  venga salvato nella stessa cartella che contiene "
-      "TerVane.exe (tipicamente la cartella: \"ProgrammaTervane\") e venga lanciato da   tale "
-      "posizione.</font></p>"
-      "<br><br>Per ogni assistenza rivolgersi a:<br>"
-      "Olvek<br>"
-      "servizio assistenza Tervane");
+  return QStringLiteral("<p align=\"center\" style=\"margin: 0;\"><font color=\"") +
+         html(layout::kNavy) + QStringLiteral("\"><b><u>") +
+         QString::fromUtf8(texts::kNoticeHeading) +
+         QStringLiteral(
+             "</u></b></font></p><br><br>"
+             "<p align=\"left\" style=\"margin: 0;\"><font size=\"4\">") +
+         QString::fromUtf8(texts::kNoticeText) + QStringLiteral("</font></p><br><br>") +
+         QString::fromUtf8(texts::kNoticeContacts) + QStringLiteral("<br>") +
+         QString::fromUtf8(texts::kNoticeCompany) + QStringLiteral("<br>") +
+         QString::fromUtf8(texts::kNoticeService);
 }
 
 }  // namespace tervane

@@ -3,17 +3,15 @@
 
 #include <QStringList>
 
+#include "updater/ui/window_layout.h"
+
 namespace tervane {
-namespace {
-
-constexpr int kEightPointsAt96Dpi = 11;
-
-}  // namespace
 
 QFont windowFont() {
   QFont font;
-  font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
-  font.setPixelSize(kEightPointsAt96Dpi);
+  font.setFamilies(
+      {QString::fromUtf8(layout::kFontFamily), QString::fromUtf8(layout::kFallbackFontFamily)});
+  font.setPixelSize(layout::kFontPixelSize);
   return font;
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QString>
 #include <cstdint>
+#include <string>
 
 namespace tervane {
 
-// The download component's texts as the updater sets them.
+// The download component's texts as the updater sets them, in UTF-8.
 inline constexpr char kDlgCaption[] = "Downloading";
 inline constexpr char kDlgDwnload[] = "Downloading ...";
 inline constexpr char kDlgProgressLabel[] = "Avanzamento :";
@@ -17,13 +17,13 @@ inline constexpr char kDlgTimeSec[] = "sec";
 inline constexpr char kDlgCancel[] = "Cancella";
 
 // "Downloading ..." before the transfer, "Downloading ... ..." during it.
-QString transferCaption(bool receiving);
+std::string transferCaption(bool receiving);
 // "Avanzamento : 12.0 KB di 1.5 MB"; the total only when it is known.
-QString progressText(int64_t received, int64_t total);
+std::string progressText(int64_t received, int64_t total);
 // "Velocità di Trasferimento : 250.0 KB/s".
-QString rateText(double bytesPerSecond);
+std::string rateText(double bytesPerSecond);
 // "Rimanente tempo stimato : 2 minutes 5 sec"; no estimate without a total
 // or a rate.
-QString timeLeftText(int64_t received, int64_t total, double bytesPerSecond);
+std::string timeLeftText(int64_t received, int64_t total, double bytesPerSecond);
 
 }  // namespace tervane

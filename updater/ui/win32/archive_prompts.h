@@ -1,0 +1,26 @@
+#pragma once
+
+#include <windows.h>
+
+#include "archive/prompt.h"
+
+namespace tervane {
+
+// The archive reader's questions as system message boxes over the main
+// window. A box offers only the reader's buttons, from the system's set:
+// Abort, Retry and Ignore for a failed item (Retry hidden when not
+// offered); Yes and No for a file in the way (its "to all" answers are not
+// offered). The password dialog is not made: a request is cancelled, so an
+// encrypted item is skipped and the release not installed.
+class Win32ArchivePrompts : public za::TZAPrompt {
+ public:
+  void setOwner(HWND owner) { owner_ = owner; }
+  za::TModalResult Confirm(const std::string& text,
+                           const std::vector<za::TMsgButton>& buttons) override;
+  bool AskPassword(const std::string& itemName, std::string& password) override;
+
+ private:
+  HWND owner_ = nullptr;
+};
+
+}  // namespace tervane
