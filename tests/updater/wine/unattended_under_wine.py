@@ -3,7 +3,7 @@
 database server and a local HTTP server, on an installation folder whose name
 has accented letters and a space.
 
-Usage: unattended_under_wine.py UPDATER_EXE STAND_IN_EXE WINE SCHEMA_SQL SIGN_RELEASE
+Usage: unattended_under_wine.py UPDATER_EXE KILLABLE_EXE STAND_IN_EXE WINE SCHEMA_SQL SIGN_RELEASE
 
 The database is the one the test environment names (TERVANE_TEST_DB_*); the
 test is skipped (status 77) without it unless TERVANE_TEST_REQUIRE_DB is set.
@@ -18,12 +18,13 @@ import time
 import zipfile
 
 SKIPPED = 77
+KILLED = 137  # the status TerminateProcess gives the killable updater
 INSTALLATION_NAME = "Tervanè Più"
 RELEASE_FILE = "TervaneUpdater.release"
 HERE = os.path.dirname(os.path.abspath(__file__))
 HTTP_SERVER = os.path.join(HERE, "..", "..", "support", "http_server.py")
 
-updater_exe, stand_in_exe, wine, schema_sql, sign_release = sys.argv[1:6]
+updater_exe, killable_exe, stand_in_exe, wine, schema_sql, sign_release = sys.argv[1:7]
 failures = []
 
 
@@ -87,44 +88,50 @@ def write(path, data):
         f.write(data)
 
 
-def scenario(db, name, tamper):
-    folder = tempfile.mkdtemp(prefix="tervane-wine-")
-    database = Database(db, "tervane_wine_" + name)
-    server = None
-    try:
-        installation = os.path.join(folder, "programmi", INSTALLATION_NAME)
-        shutil.copyfile(stand_in_exe, os.path.join(os.makedirs(installation) or installation,
+class Installation:
+    """An installation of release 1.0.0.0 in a folder named INSTALLATION_NAME,
+    release 1.0.1 signed and published on a local HTTP server, the database's
+    row offering it, and the settings file naming all of them."""
+
+    def __init__(self, db, name, tamper):
+        self.name = name
+        self.folder = tempfile.mkdtemp(prefix="tervane-wine-")
+        self.database = Database(db, "tervane_wine_" + name)
+        self.server = None
+        self.path = os.path.join(self.folder, "programmi", INSTALLATION_NAME)
+        shutil.copyfile(stand_in_exe, os.path.join(os.makedirs(self.path) or self.path,
                                                    "tervane.exe"))
-        write(os.path.join(installation, "doc", "leggimi.txt"), b"vecchio\n")
-        write(os.path.join(installation, RELEASE_FILE), b"1.0.0.0\n")
+        write(os.path.join(self.path, "doc", "leggimi.txt"), b"vecchio\n")
+        write(os.path.join(self.path, RELEASE_FILE), b"1.0.0.0\n")
 
         # Release 1.0.1: the same stand-in, a changed file, a new one in a new folder.
-        release = os.path.join(folder, "release")
-        shutil.copyfile(stand_in_exe, os.path.join(os.makedirs(release) or release, "tervane.exe"))
-        write(os.path.join(release, "doc", "leggimi.txt"), b"nuovo\r\n")
-        write(os.path.join(release, "dati", "città.txt"), "dati della 1.0.1\n".encode())
-        web = os.path.join(folder, "web", "zel")
+        self.release = os.path.join(self.folder, "release")
+        shutil.copyfile(stand_in_exe, os.path.join(os.makedirs(self.release) or self.release,
+                                                   "tervane.exe"))
+        write(os.path.join(self.release, "doc", "leggimi.txt"), b"nuovo\r\n")
+        write(os.path.join(self.release, "dati", "città.txt"), "dati della 1.0.1\n".encode())
+        web = os.path.join(self.folder, "web", "zel")
         os.makedirs(web)
-        archive = os.path.join(web, "aggiorna.zip")
-        with zipfile.ZipFile(archive, "w", zipfile.ZIP_DEFLATED) as z:
-            for path in sorted(tree_of(release)):
-                z.write(os.path.join(release, path), path)
-        subprocess.run(["openssl", "genpkey", "-algorithm", "ed25519", "-out",
-                        os.path.join(folder, "vendor.pem")], check=True, capture_output=True)
-        public = subprocess.run(["openssl", "pkey", "-in", os.path.join(folder, "vendor.pem"),
-                                 "-pubout"], check=True, capture_output=True, text=True).stdout
-        subprocess.run([sign_release, archive, "1.0.1", os.path.join(folder, "vendor.pem")],
-                       check=True)
+        self.archive = os.path.join(web, "aggiorna.zip")
+        with zipfile.ZipFile(self.archive, "w", zipfile.ZIP_DEFLATED) as z:
+            for path in sorted(tree_of(self.release)):
+                z.write(os.path.join(self.release, path), path)
+        key = os.path.join(self.folder, "vendor.pem")
+        subprocess.run(["openssl", "genpkey", "-algorithm", "ed25519", "-out", key], check=True,
+                       capture_output=True)
+        public = subprocess.run(["openssl", "pkey", "-in", key, "-pubout"], check=True,
+                                capture_output=True, text=True).stdout
+        subprocess.run([sign_release, self.archive, "1.0.1", key], check=True)
         if tamper:
-            data = bytearray(open(archive, "rb").read())
+            data = bytearray(open(self.archive, "rb").read())
             data[len(data) // 2] ^= 0x01
-            write(archive, bytes(data))
-        database.run("INSERT INTO ultimaversione (procedura, versione, cliente, programma, titolo) "
-                      "VALUES ('zel', '1.0.1', 'zel', 'tervane', 'Tervane');")
+            write(self.archive, bytes(data))
+        self.database.run("INSERT INTO ultimaversione (procedura, versione, cliente, programma, "
+                          "titolo) VALUES ('zel', '1.0.1', 'zel', 'tervane', 'Tervane');")
 
-        port_file = os.path.join(folder, "port")
-        server = subprocess.Popen([sys.executable, HTTP_SERVER, os.path.join(folder, "web"),
-                                   port_file])
+        port_file = os.path.join(self.folder, "port")
+        self.server = subprocess.Popen([sys.executable, HTTP_SERVER,
+                                        os.path.join(self.folder, "web"), port_file])
         for _ in range(500):
             if os.path.exists(port_file) and open(port_file).read().strip():
                 break
@@ -132,52 +139,130 @@ def scenario(db, name, tamper):
         port = open(port_file).read().strip()
 
         public_key = "".join(l for l in public.splitlines() if "-----" not in l)
-        ini = os.path.join(folder, "updater.ini")
-        write(ini, ("[database]\nhost = %s\nport = %s\ndatabase = %s\nuser = %s\npassword = %s\n"
-                    "[web]\nhost = 127.0.0.1:%s\n[install]\nfallback_folder = %s\n"
-                    "[security]\npublic_key = %s\n" %
-                    (db["HOST"], db["PORT"], database.name, db["USER"], db["PASSWORD"], port,
-                     windows_path(installation), public_key)).encode("utf-8"))
-        before = tree_of(installation)
-        environment = dict(os.environ, TERVANE_UPDATER_INI=windows_path(ini))
+        self.ini = os.path.join(self.folder, "updater.ini")
+        write(self.ini, ("[database]\nhost = %s\nport = %s\ndatabase = %s\nuser = %s\n"
+                         "password = %s\n[web]\nhost = 127.0.0.1:%s\n[install]\n"
+                         "fallback_folder = %s\n[security]\npublic_key = %s\n" %
+                         (db["HOST"], db["PORT"], self.database.name, db["USER"],
+                          db["PASSWORD"], port, windows_path(self.path),
+                          public_key)).encode("utf-8"))
+
+    def expected_release(self):
+        expected = tree_of(self.release)
+        expected[RELEASE_FILE] = hashlib.sha256(b"1.0.1\n").hexdigest()
+        return expected
+
+    def run(self, program=None, environment=None):
+        """Runs the updater unattended; answers its status, output and errors."""
+        env = dict(os.environ, TERVANE_UPDATER_INI=windows_path(self.ini), **(environment or {}))
         # Output to files: the restarted Tervane would hold pipes open.
-        with open(os.path.join(folder, "out.txt"), "wb") as out_file, \
-                open(os.path.join(folder, "err.txt"), "wb") as err_file:
-            run = subprocess.run([wine, updater_exe, "--unattended"], env=environment,
+        out_path = os.path.join(self.folder, "out.txt")
+        err_path = os.path.join(self.folder, "err.txt")
+        with open(out_path, "wb") as out_file, open(err_path, "wb") as err_file:
+            run = subprocess.run([wine, program or updater_exe, "--unattended"], env=env,
                                  stdout=out_file, stderr=err_file, timeout=240,
                                  stdin=subprocess.DEVNULL)
-        out = open(os.path.join(folder, "out.txt"), "rb").read().decode("utf-8", "replace")
-        err = open(os.path.join(folder, "err.txt"), "rb").read().decode("utf-8", "replace")
-        print("--- %s: status %d\n%s%s" % (name, run.returncode, out, err))
-        after = tree_of(installation)
-        stray = [p for p in os.listdir(os.path.join(folder, "programmi")) if p != INSTALLATION_NAME]
-        check(not stray, "%s: nothing is made beside the installation, found %s" % (name, stray))
+        out = open(out_path, "rb").read().decode("utf-8", "replace")
+        err = open(err_path, "rb").read().decode("utf-8", "replace")
+        return run.returncode, out, err
+
+    def check_nothing_beside(self):
+        stray = [p for p in os.listdir(os.path.dirname(self.path)) if p != INSTALLATION_NAME]
+        check(not stray, "%s: nothing is made beside the installation, found %s" %
+              (self.name, stray))
+
+    def close(self):
+        if self.server:
+            self.server.terminate()
+            self.server.wait()
+        self.database.drop()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+def scenario(db, name, tamper):
+    installation = Installation(db, name, tamper)
+    try:
+        before = tree_of(installation.path)
+        status, out, err = installation.run()
+        print("--- %s: status %d\n%s%s" % (name, status, out, err))
+        after = tree_of(installation.path)
+        installation.check_nothing_beside()
         if tamper:
-            check(run.returncode == 2, "tampered: the run fails with status 2")
+            check(status == 2, "tampered: the run fails with status 2")
             check(after == before, "tampered: the installation is unchanged")
-            check("1.0.1" not in open(os.path.join(installation, RELEASE_FILE)).read(),
+            check("1.0.1" not in open(os.path.join(installation.path, RELEASE_FILE)).read(),
                   "tampered: the release record stays 1.0.0.0")
         else:
-            check(run.returncode == 0, "signed: the run succeeds")
-            expected = tree_of(release)
-            expected[RELEASE_FILE] = hashlib.sha256(b"1.0.1\n").hexdigest()
-            check(after == expected, "signed: the installation is release 1.0.1 whole")
+            check(status == 0, "signed: the run succeeds")
+            check(after == installation.expected_release(),
+                  "signed: the installation is release 1.0.1 whole")
             check("Aggiornamento effettuato" in out, "signed: the update is reported")
             check(err == "", "signed: nothing on standard error")
-            check(database.run("SELECT COUNT(*) FROM newversiontest;") == "1",
+            check(installation.database.run("SELECT COUNT(*) FROM newversiontest;") == "1",
                   "signed: the check is recorded in the database")
     finally:
-        if server:
-            server.terminate()
-            server.wait()
-        database.drop()
-        shutil.rmtree(folder, ignore_errors=True)
+        installation.close()
+
+
+def killed_swaps(db):
+    """The update killed (TerminateProcess) after each step of its swap in
+    turn: the next start finishes or undoes the swap, and the installation is
+    then release 1.0.0.0 or release 1.0.1, byte for byte, never a mix."""
+    installation = Installation(db, "killed", tamper=False)
+    try:
+        pristine = os.path.join(installation.folder, "pristine")
+        shutil.copytree(installation.path, pristine)
+        old = tree_of(installation.path)
+        new = installation.expected_release()
+        published = installation.archive + ".published"
+        rounds = {"rolled back": 0, "completed": 0}
+        step = 1
+        while step < 100:
+            shutil.rmtree(installation.path)
+            shutil.copytree(pristine, installation.path)
+            if os.path.exists(published):
+                os.rename(published, installation.archive)
+            status, out, err = installation.run(
+                killable_exe, {"TERVANE_UPDATER_KILL_AFTER_SWAP_STEP": str(step)})
+            if status == 0:
+                break  # every step was taken
+            where = "killed after step %d" % step
+            if status != KILLED:
+                check(False, "%s: status %d, not the kill's\n%s%s" % (where, status, out, err))
+                break
+            # The next start finishes the swap before anything else; with no
+            # archive to download it changes nothing after that.
+            os.rename(installation.archive, published)
+            status, out, err = installation.run()
+            completed = "Un aggiornamento interrotto è stato completato" in out
+            rolled_back = "Un aggiornamento interrotto è stato annullato" in out
+            check(not (completed and rolled_back), "%s: both finished and undone" % where)
+            now = tree_of(installation.path)
+            check(now == (old if rolled_back else new),
+                  "%s: the installation is release %s whole\n%s%s" %
+                  (where, "1.0.0.0" if rolled_back else "1.0.1", out, err))
+            left = set(os.listdir(os.path.join(installation.path, "download")))
+            # Besides the swap's own files: the log, the lock, and what the
+            # download of the second run fetched before the archive was missing.
+            left -= {"aggiorna.zip", "aggiorna.manifest", "aggiorna.manifest.sig",
+                     "TervaneUpdater.log", "TervaneUpdater.lock"}
+            check(not left, "%s: the swap left %s in download" % (where, sorted(left)))
+            rounds["rolled back" if rolled_back else "completed"] += rolled_back or completed
+            step += 1
+        installation.check_nothing_beside()
+        print("--- killed: %d steps, %s" % (step, rounds))
+        check(step >= 6, "killed: fewer steps than the release has files")
+        check(rounds["rolled back"] > 0, "killed: some swap is undone")
+        check(rounds["completed"] > 0, "killed: some swap is finished")
+    finally:
+        installation.close()
 
 
 def main():
     db = database_environment()
     scenario(db, "signed", tamper=False)
     scenario(db, "tampered", tamper=True)
+    killed_swaps(db)
     if failures:
         sys.exit("%d check(s) failed" % len(failures))
     print("passed")
