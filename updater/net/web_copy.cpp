@@ -11,8 +11,10 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "archive/replacement_file.h"
+#include "updater/net/system_proxy.h"
 #include "updater/platform/paths.h"
 
 namespace tervane {
@@ -221,8 +223,13 @@ void RemoveLeftoverPartialFiles(const std::filesystem::path& target) {
 // The transfer's settings: the item's URL, bounds and trust, no cache, the
 // transfer's own callbacks.
 void Configure(CURL* c, const WebCopyItem& item, const WebCopy& copy, curl_slist* headers,
-               Transfer& transfer) {
+               const std::optional<ProxyRoute>& proxy, Transfer& transfer) {
   curl_easy_setopt(c, CURLOPT_URL, item.URL.c_str());
+  // Without the system's settings libcurl takes the environment's.
+  if (proxy) {
+    curl_easy_setopt(c, CURLOPT_PROXY, proxy->proxy.c_str());
+    curl_easy_setopt(c, CURLOPT_NOPROXY, proxy->noProxy.c_str());
+  }
   curl_easy_setopt(c, CURLOPT_USERAGENT, copy.Agent.c_str());
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
@@ -336,7 +343,8 @@ DownloadResult WebCopy::Execute(const WebCopyItem& item, DownloadObserver* obser
   transfer.file = file.get();
   transfer.observer = observer;
   transfer.maxBytes = item.MaxBytes;
-  Configure(curl.get(), item, *this, headers.get(), transfer);
+  const std::optional<ProxyRoute> proxy = systemProxyRoute(item.URL);
+  Configure(curl.get(), item, *this, headers.get(), proxy, transfer);
 
   const CURLcode code = Perform(curl.get(), transfer);
   curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &result.httpStatus);

@@ -9,12 +9,17 @@ The database is the one the test environment names (TERVANE_TEST_DB_*); the
 test is skipped (status 77) without it unless TERVANE_TEST_REQUIRE_DB is set.
 """
 import hashlib
+import http.server
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
+import urllib.error
+import urllib.request
 import zipfile
 
 SKIPPED = 77
@@ -23,6 +28,10 @@ INSTALLATION_NAME = "Tervanè Più"
 RELEASE_FILE = "TervaneUpdater.release"
 HERE = os.path.dirname(os.path.abspath(__file__))
 HTTP_SERVER = os.path.join(HERE, "..", "..", "support", "http_server.py")
+# Where the user's Internet settings keep the proxy (WinINet's binary form:
+# a header, then the proxy list and the bypass list, each after its length).
+CONNECTIONS_KEY = ("HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings"
+                   "\\Connections")
 
 updater_exe, killable_exe, stand_in_exe, wine, schema_sql, sign_release = sys.argv[1:7]
 failures = []
@@ -258,11 +267,71 @@ def killed_swaps(db):
         installation.close()
 
 
+class ForwardingProxy(http.server.BaseHTTPRequestHandler):
+    """An HTTP proxy that fetches what it is asked for and remembers the URLs."""
+    seen = []
+    direct = urllib.request.build_opener(urllib.request.ProxyHandler({}))
+
+    def do_GET(self):
+        ForwardingProxy.seen.append(self.path)
+        try:
+            with self.direct.open(self.path, timeout=60) as answer:
+                status, body = answer.status, answer.read()
+        except urllib.error.HTTPError as error:
+            status, body = error.code, error.read()
+        self.send_response(status)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def log_message(self, *arguments):
+        pass
+
+
+def set_system_proxy(proxy, bypass):
+    settings = struct.pack("<III", 0x46, 1, 0x3)  # direct and a proxy
+    for text in (proxy, bypass, ""):
+        settings += struct.pack("<I", len(text)) + text.encode("ascii")
+    settings += bytes(32)
+    subprocess.run([wine, "reg", "add", CONNECTIONS_KEY, "/v", "DefaultConnectionSettings",
+                    "/t", "REG_BINARY", "/d", settings.hex(), "/f"], check=True,
+                   capture_output=True, stdin=subprocess.DEVNULL)
+
+
+def clear_system_proxy():
+    subprocess.run([wine, "reg", "delete", CONNECTIONS_KEY, "/v", "DefaultConnectionSettings",
+                    "/f"], capture_output=True, stdin=subprocess.DEVNULL)
+
+
+def through_system_proxy(db):
+    """With a proxy in the user's Internet settings (loopback not bypassed),
+    every file of the update is fetched through it."""
+    installation = Installation(db, "proxied", tamper=False)
+    proxy = http.server.ThreadingHTTPServer(("127.0.0.1", 0), ForwardingProxy)
+    threading.Thread(target=proxy.serve_forever, daemon=True).start()
+    try:
+        set_system_proxy("127.0.0.1:%d" % proxy.server_address[1], "<-loopback>")
+        status, out, err = installation.run()
+        print("--- proxied: status %d, through the proxy: %s\n%s%s" %
+              (status, ForwardingProxy.seen, out, err))
+        check(status == 0, "proxied: the run succeeds")
+        check(tree_of(installation.path) == installation.expected_release(),
+              "proxied: the installation is release 1.0.1 whole")
+        fetched = [url.rsplit("/", 1)[-1] for url in ForwardingProxy.seen]
+        check(fetched == ["aggiorna.manifest", "aggiorna.manifest.sig", "aggiorna.zip"],
+              "proxied: the manifest, its signature and the archive came through the proxy")
+    finally:
+        clear_system_proxy()
+        proxy.shutdown()
+        installation.close()
+
+
 def main():
     db = database_environment()
     scenario(db, "signed", tamper=False)
     scenario(db, "tampered", tamper=True)
     killed_swaps(db)
+    through_system_proxy(db)
     if failures:
         sys.exit("%d check(s) failed" % len(failures))
     print("passed")
