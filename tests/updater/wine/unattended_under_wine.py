@@ -148,7 +148,8 @@ class Installation:
         port = open(port_file).read().strip()
 
         public_key = "".join(l for l in public.splitlines() if "-----" not in l)
-        self.ini = os.path.join(self.folder, "updater.ini")
+        # Named in the environment through characters outside any ANSI code page.
+        self.ini = os.path.join(self.folder, "impostazioni Ωμέγα 設定", "updater.ini")
         write(self.ini, ("[database]\nhost = %s\nport = %s\ndatabase = %s\nuser = %s\n"
                          "password = %s\n[web]\nhost = 127.0.0.1:%s\n[install]\n"
                          "fallback_folder = %s\n[security]\npublic_key = %s\n" %
