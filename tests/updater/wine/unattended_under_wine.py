@@ -102,12 +102,15 @@ class Installation:
     release 1.0.1 signed and published on a local HTTP server, the database's
     row offering it, and the settings file naming all of them."""
 
-    def __init__(self, db, name, tamper):
+    def __init__(self, db, name, tamper, path=None):
+        """`path`, when given, is the installation, found there as the
+        default fallback folder (the settings name none)."""
         self.name = name
         self.folder = tempfile.mkdtemp(prefix="tervane-wine-")
         self.database = Database(db, "tervane_wine_" + name)
         self.server = None
-        self.path = os.path.join(self.folder, "programmi", INSTALLATION_NAME)
+        self.path = path or os.path.join(self.folder, "programmi", INSTALLATION_NAME)
+        named = path is None
         shutil.copyfile(stand_in_exe, os.path.join(os.makedirs(self.path) or self.path,
                                                    "tervane.exe"))
         write(os.path.join(self.path, "doc", "leggimi.txt"), b"vecchio\n")
@@ -150,12 +153,12 @@ class Installation:
         public_key = "".join(l for l in public.splitlines() if "-----" not in l)
         # Named in the environment through characters outside any ANSI code page.
         self.ini = os.path.join(self.folder, "impostazioni Ωμέγα 設定", "updater.ini")
+        fallback = ("[install]\nfallback_folder = %s\n" % windows_path(self.path)) if named else ""
         write(self.ini, ("[database]\nhost = %s\nport = %s\ndatabase = %s\nuser = %s\n"
-                         "password = %s\n[web]\nhost = 127.0.0.1:%s\n[install]\n"
-                         "fallback_folder = %s\n[security]\npublic_key = %s\n" %
+                         "password = %s\n[web]\nhost = 127.0.0.1:%s\n%s[security]\n"
+                         "public_key = %s\n" %
                          (db["HOST"], db["PORT"], self.database.name, db["USER"],
-                          db["PASSWORD"], port, windows_path(self.path),
-                          public_key)).encode("utf-8"))
+                          db["PASSWORD"], port, fallback, public_key)).encode("utf-8"))
 
     def expected_release(self):
         expected = tree_of(self.release)
@@ -187,6 +190,7 @@ class Installation:
             self.server.wait()
         self.database.drop()
         shutil.rmtree(self.folder, ignore_errors=True)
+        shutil.rmtree(self.path, ignore_errors=True)
 
 
 def scenario(db, name, tamper):
@@ -327,12 +331,36 @@ def through_system_proxy(db):
         installation.close()
 
 
+def in_default_fallback_folder(db):
+    """With no installation beside the updater and none named by the
+    settings, the installation in c:\\mysql\\tervane is updated."""
+    drive_c = os.path.join(os.environ.get("WINEPREFIX", os.path.expanduser("~/.wine")), "drive_c")
+    mysql = os.path.join(drive_c, "mysql")
+    if os.path.exists(mysql):
+        print("--- default fallback: not tried, %s is there already" % mysql)
+        return
+    installation = Installation(db, "fallback", tamper=False, path=os.path.join(mysql, "tervane"))
+    try:
+        status, out, err = installation.run()
+        print("--- default fallback: status %d\n%s%s" % (status, out, err))
+        check(status == 0, "default fallback: the run succeeds")
+        check("Installazione di Tervane: C:\\mysql\\tervane\\" in out or
+              "Installazione di Tervane: c:\\mysql\\tervane\\" in out,
+              "default fallback: the installation is c:\\mysql\\tervane")
+        check(tree_of(installation.path) == installation.expected_release(),
+              "default fallback: the installation is release 1.0.1 whole")
+    finally:
+        installation.close()
+        shutil.rmtree(mysql, ignore_errors=True)
+
+
 def main():
     db = database_environment()
     scenario(db, "signed", tamper=False)
     scenario(db, "tampered", tamper=True)
     killed_swaps(db)
     through_system_proxy(db)
+    in_default_fallback_folder(db)
     if failures:
         sys.exit("%d check(s) failed" % len(failures))
     print("passed")
