@@ -80,6 +80,7 @@ struct Transfer {
   bool writeFailed = false;
   int writeErrno = 0;
   bool cancelled = false;
+  std::optional<ProxyRoute> proxy;  // the system's, when it has one
   std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
 };
 
@@ -223,12 +224,13 @@ void RemoveLeftoverPartialFiles(const std::filesystem::path& target) {
 // The transfer's settings: the item's URL, bounds and trust, no cache, the
 // transfer's own callbacks.
 void Configure(CURL* c, const WebCopyItem& item, const WebCopy& copy, curl_slist* headers,
-               const std::optional<ProxyRoute>& proxy, Transfer& transfer) {
+               Transfer& transfer) {
   curl_easy_setopt(c, CURLOPT_URL, item.URL.c_str());
   // Without the system's settings libcurl takes the environment's.
-  if (proxy) {
-    curl_easy_setopt(c, CURLOPT_PROXY, proxy->proxy.c_str());
-    curl_easy_setopt(c, CURLOPT_NOPROXY, proxy->noProxy.c_str());
+  transfer.proxy = systemProxyRoute(item.URL);
+  if (transfer.proxy) {
+    curl_easy_setopt(c, CURLOPT_PROXY, transfer.proxy->proxy.c_str());
+    curl_easy_setopt(c, CURLOPT_NOPROXY, transfer.proxy->noProxy.c_str());
   }
   curl_easy_setopt(c, CURLOPT_USERAGENT, copy.Agent.c_str());
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
@@ -343,8 +345,7 @@ DownloadResult WebCopy::Execute(const WebCopyItem& item, DownloadObserver* obser
   transfer.file = file.get();
   transfer.observer = observer;
   transfer.maxBytes = item.MaxBytes;
-  const std::optional<ProxyRoute> proxy = systemProxyRoute(item.URL);
-  Configure(curl.get(), item, *this, headers.get(), proxy, transfer);
+  Configure(curl.get(), item, *this, headers.get(), transfer);
 
   const CURLcode code = Perform(curl.get(), transfer);
   curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &result.httpStatus);
