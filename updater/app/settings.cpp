@@ -9,6 +9,7 @@
 #include "updater/common/printable_text.h"
 #include "updater/common/texts.h"
 #include "updater/platform/durable_files.h"
+#include "updater/platform/environment.h"
 #include "updater/platform/file_system.h"
 #include "updater/platform/paths.h"
 #include "updater/record/verified_release.h"
@@ -229,10 +230,10 @@ void applySettingsText(Settings& settings, const std::string& text, const std::s
 Settings loadSettings(const std::string& besideExecutable) {
   Settings settings;
   settings.verifiedReleaseRecord = verifiedReleaseRecordPath();
-  const char* named = std::getenv("TERVANE_UPDATER_INI");
-  const std::string path = named && *named ? named : besideExecutable;
+  const std::string named = environmentVariable("TERVANE_UPDATER_INI");
+  const std::string path = !named.empty() ? named : besideExecutable;
   if (entryKindAt(path) == EntryKind::None) {
-    if (named && *named) throw SettingsError("cannot read the settings file " + path);
+    if (!named.empty()) throw SettingsError("cannot read the settings file " + path);
     return settings;
   }
   // A settings file that is there is used or refused, never passed over:

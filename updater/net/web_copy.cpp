@@ -14,8 +14,10 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "archive/replacement_file.h"
+#include "updater/net/system_proxy.h"
 #include "updater/platform/paths.h"
 
 namespace tervane {
@@ -91,6 +93,7 @@ struct Transfer {
   bool writeFailed = false;
   int writeErrno = 0;
   bool cancelled = false;
+  std::optional<ProxyRoute> proxy;  // the system's, when it has one
   std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
 };
 
@@ -272,6 +275,12 @@ void RemoveLeftoverPartialFiles(const std::filesystem::path& target) {
 void Configure(CURL* c, const WebCopyItem& item, const WebCopy& copy, curl_slist* headers,
                Transfer& transfer) {
   curl_easy_setopt(c, CURLOPT_URL, item.URL.c_str());
+  // Without the system's settings libcurl takes the environment's.
+  transfer.proxy = systemProxyRoute(item.URL);
+  if (transfer.proxy) {
+    curl_easy_setopt(c, CURLOPT_PROXY, transfer.proxy->proxy.c_str());
+    curl_easy_setopt(c, CURLOPT_NOPROXY, transfer.proxy->noProxy.c_str());
+  }
   curl_easy_setopt(c, CURLOPT_USERAGENT, copy.Agent.c_str());
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);

@@ -46,7 +46,7 @@ class DownloadFolder {
  private:
   DownloadFolder(intptr_t handle, std::string path) : handle_(handle), path_(std::move(path)) {}
 
-  intptr_t handle_;  // the descriptor; unused on Windows
+  intptr_t handle_;  // the descriptor; on Windows the handle that holds the folder
   std::string path_;
 };
 

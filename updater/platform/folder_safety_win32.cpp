@@ -4,6 +4,7 @@
 #include <aclapi.h>
 
 #include "updater/common/texts.h"
+#include "updater/platform/access_list_win32.h"
 #include "updater/platform/folder_safety.h"
 #include "updater/platform/wide_text.h"
 
@@ -13,16 +14,8 @@
 namespace tervane {
 namespace {
 
-// What lets a user change what is in a folder, or the folder itself.
-constexpr DWORD kChangesTheFolder = FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY | FILE_WRITE_DATA |
-                                    FILE_APPEND_DATA | FILE_DELETE_CHILD | WRITE_DAC | WRITE_OWNER |
-                                    DELETE | GENERIC_WRITE | GENERIC_ALL;
 // In a folder above: what lets a user move or replace what is in it.
 constexpr DWORD kChangesWhatIsIn = FILE_DELETE_CHILD | WRITE_DAC | WRITE_OWNER | GENERIC_ALL;
-
-// Everyone, Authenticated Users, Users, INTERACTIVE.
-constexpr WELL_KNOWN_SID_TYPE kOrdinaryUsers[] = {WinWorldSid, WinAuthenticatedUserSid,
-                                                  WinBuiltinUsersSid, WinInteractiveSid};
 
 std::string folderProblem(const std::string& path, bool above) {
   PACL dacl = nullptr;
@@ -32,23 +25,8 @@ std::string folderProblem(const std::string& path, bool above) {
                             nullptr, &dacl, nullptr, &descriptor) != ERROR_SUCCESS)
     return path + texts::kCannotExamine + std::to_string(GetLastError()) + ")";
   std::string problem;
-  for (WELL_KNOWN_SID_TYPE type : kOrdinaryUsers) {
-    BYTE sid[SECURITY_MAX_SID_SIZE];
-    DWORD size = sizeof sid;
-    if (!CreateWellKnownSid(type, nullptr, sid, &size)) continue;
-    TRUSTEE_W trustee;
-    BuildTrusteeWithSidW(&trustee, sid);
-    ACCESS_MASK rights = 0;
-    // No access list at all lets everybody do everything.
-    if (dacl == nullptr)
-      rights = GENERIC_ALL;
-    else if (GetEffectiveRightsFromAclW(dacl, &trustee, &rights) != ERROR_SUCCESS)
-      continue;
-    if (rights & (above ? kChangesWhatIsIn : kChangesTheFolder)) {
-      problem = path + texts::kWritableByOthers + "ACL)";
-      break;
-    }
-  }
+  if (ordinaryUsersHave(dacl, above ? kChangesWhatIsIn : kChangesTheFolder))
+    problem = path + texts::kWritableByOthers + "ACL)";
   LocalFree(descriptor);
   return problem;
 }

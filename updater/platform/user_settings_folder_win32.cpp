@@ -1,14 +1,9 @@
 // The user's settings folder on Windows: %APPDATA%.
-#include <cstdlib>
-
+#include "updater/platform/environment.h"
 #include "updater/platform/user_settings_folder.h"
 
 namespace tervane {
 
-std::string userSettingsFolder() {
-  const char* appData = std::getenv("APPDATA");
-  if (appData == nullptr || appData[0] == '\0') return {};
-  return appData;
-}
+std::string userSettingsFolder() { return environmentVariable("APPDATA"); }
 
 }  // namespace tervane

@@ -2,8 +2,6 @@
 // journal is checked, then the swap completed or rolled back.
 #include "updater/swap/interrupted_swap.h"
 
-#include <cstdint>
-
 #include "updater/common/texts.h"
 #include "updater/platform/download_folder.h"
 #include "updater/platform/durable_files.h"
@@ -15,8 +13,6 @@
 
 namespace tervane {
 namespace {
-
-constexpr int64_t kLargestJournal = int64_t{256} << 20;
 
 bool exists(const std::string& path) { return entryKindAt(path) != EntryKind::None; }
 
@@ -76,6 +72,7 @@ Result<Recovery> finishInterruptedSwap(const std::string& installation) {
   if (!exists(journal)) {
     // An update killed while it was staging leaves its staging folder.
     removeStagingFolder(download->path());
+    removeHeldBackups(installation, download->path());
     return Recovery{};
   }
   if (!ownedByRunningUser(journal)) {
@@ -84,7 +81,9 @@ Result<Recovery> finishInterruptedSwap(const std::string& installation) {
     return refused(texts::kJournalNotTrusted + installation + kSwapJournalFile + " (" +
                    texts::kJournalSetAside + ")");
   }
-  return followJournal(installation, download->path());
+  Result<Recovery> recovery = followJournal(installation, download->path());
+  if (!swapPending(download->path())) removeHeldBackups(installation, download->path());
+  return recovery;
 }
 
 }  // namespace tervane

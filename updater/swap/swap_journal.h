@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "updater/swap/swap_plan.h"
@@ -11,6 +12,7 @@ namespace tervane {
 // crash is completed when that line is there, else rolled back.
 std::string journalText(const SwapPlan& plan);
 inline constexpr char kJournalCommitLine[] = "commit\n";
+inline constexpr int64_t kLargestJournal = int64_t{256} << 20;
 
 // Reads a journal; false when the text is not a whole journal.
 bool parseJournal(const std::string& text, SwapPlan& plan, bool& committed);

@@ -12,6 +12,9 @@ namespace tervane {
 inline constexpr char kDownloadFolder[] = "download";
 inline constexpr char kSwapJournalName[] = "aggiornamento.journal";
 inline constexpr char kStagingName[] = "staging";
+// Backups a complete swap could not remove (on Windows, of programs that
+// were running), in the journal's form, for the next run to remove.
+inline constexpr char kHeldBackupsName[] = "backup-in-uso.journal";
 // As the journal names them, relative to the installation.
 inline constexpr char kSwapJournalFile[] = "download/aggiornamento.journal";
 inline constexpr char kStagingFolder[] = "download/staging";
@@ -22,6 +25,9 @@ inline std::string journalIn(const std::string& download) {
   return download + "/" + kSwapJournalName;
 }
 inline std::string stagingIn(const std::string& download) { return download + "/" + kStagingName; }
+inline std::string heldBackupsIn(const std::string& download) {
+  return download + "/" + kHeldBackupsName;
+}
 
 // A staged file's name relative to the download folder.
 inline std::string stagedName(const std::string& path) {

@@ -8,10 +8,16 @@
 namespace tervane {
 
 // After a complete swap: removes the backups, the staging folder and, last,
-// the journal. Tervane may already run again meanwhile. `steps`, when
+// the journal. Tervane may already run again meanwhile. Backups that cannot
+// be removed yet are listed for removeHeldBackups. `steps`, when
 // given, is told when the backups are gone (the step after the swap's own).
 void removeSwapLeftovers(const std::string& installation, const std::string& download,
                          const SwapPlan& plan, SwapSteps* steps = nullptr);
+
+// Removes the backups that earlier swaps could not remove (on Windows, of
+// programs that were running then) and are free now; the others stay listed
+// for the next run. A list this user did not write is set aside unread.
+void removeHeldBackups(const std::string& installation, const std::string& download);
 
 // Removes the staging folder and the journal from `download`, the journal
 // last.

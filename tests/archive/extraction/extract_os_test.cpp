@@ -3,8 +3,8 @@
 #include <sys/stat.h>
 #ifndef _WIN32
 #include <sys/wait.h>
-#endif
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>

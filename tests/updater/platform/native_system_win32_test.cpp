@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <system_error>
 
 #include "tests/support/temp_dir.h"
@@ -96,12 +97,14 @@ TEST_F(NativeSystemTest, ShellOpenStartsTheProgramAndIgnoresAMissingOne) {
 
 // A running program cannot be written over or removed on Windows, but it
 // can be renamed: the swap puts the new release in place all the same, and
-// its backup, the running image, stays until it can go.
+// its backup, the running image, stays until it can go: the next start
+// after the program ended removes it.
 TEST_F(NativeSystemTest, TheSwapReplacesARunningProgram) {
   const std::string installation = folderName_ + "\\";
   fs::create_directories(folder_ / kStagingFolder);
-  RunningStandIn tervane(folder_, "tervane.exe");
-  ASSERT_TRUE(tervane.started());
+  std::optional<RunningStandIn> tervane;
+  tervane.emplace(folder_, "tervane.exe");
+  ASSERT_TRUE(tervane->started());
   const std::string image = ReadFileText(folder_ / "tervane.exe");
   std::ofstream(folder_ / kStagingFolder / "tervane.exe", std::ios::binary) << "new release";
 
@@ -113,7 +116,16 @@ TEST_F(NativeSystemTest, TheSwapReplacesARunningProgram) {
   EXPECT_EQ(ReadFileText(folder_ / ".tervane.exe.tervane-old"), image);
   removeSwapLeftovers(installation, installation + kDownloadFolder, plan.value());
   EXPECT_FALSE(swapPending(installation + kDownloadFolder));
-  EXPECT_FALSE(tervane.endsWithin(0)) << "the swap ended the running program";
+  EXPECT_FALSE(tervane->endsWithin(0)) << "the swap ended the running program";
+
+  // The backup stays while the program runs, and goes at the first start
+  // after it ended.
+  ASSERT_TRUE(finishInterruptedSwap(installation));
+  EXPECT_TRUE(fs::exists(folder_ / ".tervane.exe.tervane-old"));
+  tervane.reset();
+  ASSERT_TRUE(finishInterruptedSwap(installation));
+  EXPECT_FALSE(fs::exists(folder_ / ".tervane.exe.tervane-old"));
+  EXPECT_FALSE(fs::exists(folder_ / kDownloadFolder / kHeldBackupsName));
 }
 
 }  // namespace
