@@ -13,6 +13,8 @@ Serves the files below ROOT. A request path may start with a fault prefix:
   /fault/redirect-to/SCHEME/HOST:PORT/...  redirects to SCHEME://HOST:PORT/...
   /fault/two-locations/SCHEME/HOST:PORT/... redirects with two Location headers:
                          SCHEME://HOST:PORT/... first, then the same path on this server
+  /fault/300/...         answers 300 with a body and no Location
+  /fault/204/...         answers 204 (no content)
   /fault/no-range/...    ignores Range: always the whole file (200)
   /fault/range-501/...   answers 501 to any request with Range
   /fault/range-shifted/... answers a range with the right Content-Range but the bytes
@@ -75,6 +77,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
                                           ("Location", "/" + rest)])
         if fault in ("404", "500"):
             return self.answer(int(fault), b"error\n")
+        if fault == "300":
+            return self.answer(300, b"choose one\n")
+        if fault == "204":
+            return self.answer(204, b"")
         if fault == "endless":
             return self.endless()
         local = os.path.normpath(os.path.join(ROOT, path.lstrip("/")))

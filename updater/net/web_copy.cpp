@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 
@@ -80,6 +81,7 @@ struct Transfer {
   const RangeRequest* range = nullptr;
   bool whole = false;
   bool rangeMismatch = false;
+  bool rangeUnserved = false;  // an answer that is neither the part nor the item
   int64_t itemSize = -1;
   std::string etag;
   std::string lastModified;
@@ -148,13 +150,19 @@ bool PartAsAsked(const std::string& value, const RangeRequest& asked, int64_t& s
 }
 
 // A range request's final response: the part asked for, or the whole item,
-// with the item's validators; a part of other bytes is refused.
+// with the item's validators; a part of other bytes, or an answer that is
+// neither (no content, a choice without a place), is refused before its body
+// could be written in place.
 bool TakeRangeAnswer(Transfer& t, long status) {
   t.etag = HeaderValue(t.curl, "ETag");
   t.lastModified = HeaderValue(t.curl, "Last-Modified");
-  if (status != 206) {
+  if (status == 200) {
     t.whole = true;
     return true;
+  }
+  if (status != 206) {
+    t.rangeUnserved = true;
+    return false;
   }
   if (!PartAsAsked(HeaderValue(t.curl, "Content-Range"), *t.range, t.itemSize)) {
     t.rangeMismatch = true;
@@ -188,7 +196,11 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     t->noRoom = true;
     return 0;
   }
-  if (t->range != nullptr && status >= 200 && status < 300 && !TakeRangeAnswer(*t, status))
+  // A redirect that is followed brings no body; statuses of 400 and above
+  // end the transfer by themselves.
+  const bool followed = status >= 300 && status < 400 && LocationCount(t->curl) == 1;
+  if (t->range != nullptr && status >= 200 && status < 400 && !followed &&
+      !TakeRangeAnswer(*t, status))
     return 0;
   return length;
 }
@@ -412,7 +424,8 @@ RangeResult WebCopy::ExecuteRange(const WebCopyItem& item, const RangeRequest& r
     }
   } endNotice{observer};
   if (observer != nullptr) observer->TransferStarted();
-  if (request.first < 0 || request.length <= 0) {
+  if (request.first < 0 || request.length <= 0 ||
+      request.length > std::numeric_limits<int64_t>::max() - request.first) {
     result.detail = "Range";
     return answer;
   }
@@ -473,6 +486,11 @@ RangeResult WebCopy::ExecuteRange(const WebCopyItem& item, const RangeRequest& r
     answer.reply = RangeReply::Mismatched;
     result.outcome = DownloadOutcome::HttpError;
     result.detail = "Content-Range " + HeaderValue(curl.get(), "Content-Range");
+    return answer;
+  }
+  if (transfer.rangeUnserved) {
+    result.outcome = DownloadOutcome::HttpError;
+    result.detail = "HTTP " + std::to_string(result.httpStatus);
     return answer;
   }
   Conclude(code, transfer, item, result);
