@@ -6,8 +6,8 @@
 
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -139,14 +139,34 @@ std::string HeaderValue(CURL* curl, const char* name) {
   return header->value;
 }
 
-// Whether a Content-Range value ("bytes FIRST-LAST/SIZE", SIZE perhaps "*")
-// names exactly the bytes asked for; `size` gets SIZE, -1 when not given.
+// Reads the decimal digits at `at` into `number`, moving past them; false
+// when there are none or they do not fit.
+bool ReadNumber(const std::string& text, size_t& at, int64_t& number) {
+  const char* first = text.data() + at;
+  const auto [end, error] = std::from_chars(first, text.data() + text.size(), number);
+  if (error != std::errc() || end == first || *first == '-') return false;
+  at += static_cast<size_t>(end - first);
+  return true;
+}
+
+// Whether a Content-Range value, "bytes FIRST-LAST/SIZE" with SIZE perhaps
+// "*" and nothing else, names exactly the bytes asked for; `size` gets SIZE,
+// -1 when "*".
 bool PartAsAsked(const std::string& value, const RangeRequest& asked, int64_t& size) {
-  long long first = -1, last = -1, total = -1;
-  const int read = std::sscanf(value.c_str(), "bytes %lld-%lld/%lld", &first, &last, &total);
-  if (read < 2 || first != asked.first || last != asked.first + asked.length - 1) return false;
-  size = read == 3 ? total : -1;
-  return read < 3 || total > last;
+  constexpr char kUnit[] = "bytes ";
+  int64_t first = -1, last = -1;
+  size_t at = sizeof kUnit - 1;
+  if (value.compare(0, at, kUnit) != 0 || !ReadNumber(value, at, first) ||
+      value.compare(at, 1, "-") != 0 || !ReadNumber(value, ++at, last) ||
+      value.compare(at, 1, "/") != 0)
+    return false;
+  if (first != asked.first || last != asked.first + asked.length - 1) return false;
+  ++at;
+  if (value.compare(at, std::string::npos, "*") == 0) {
+    size = -1;
+    return true;
+  }
+  return ReadNumber(value, at, size) && at == value.size() && size > last;
 }
 
 // A range request's final response: the part asked for, or the whole item,

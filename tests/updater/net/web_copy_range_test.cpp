@@ -125,6 +125,8 @@ TEST_F(WebCopyRange, AnswersOtherThanThePartAreToldApart) {
        DownloadOutcome::HttpError, 416, 0},
       {"another range sent", "/fault/range-other/zel/aggiorna.zip", 1000, 10, false,
        RangeReply::Mismatched, DownloadOutcome::HttpError, 206, 10},
+      {"a Content-Range without the size", "/fault/range-malformed/zel/aggiorna.zip", 1000, 10,
+       false, RangeReply::Mismatched, DownloadOutcome::HttpError, 206, 10},
       {"no such file", "/zel/altro.zip", 1000, 10, false, RangeReply::Unserved,
        DownloadOutcome::HttpError, 404, 0},
       // Neither the part nor the item: their bodies are not written in place.
