@@ -13,10 +13,14 @@ Serves the files below ROOT. A request path may start with a fault prefix:
   /fault/redirect-to/SCHEME/HOST:PORT/...  redirects to SCHEME://HOST:PORT/...
   /fault/two-locations/SCHEME/HOST:PORT/... redirects with two Location headers:
                          SCHEME://HOST:PORT/... first, then the same path on this server
+  /fault/300/...         answers 300 with a body and no Location
+  /fault/204/...         answers 204 (no content)
   /fault/no-range/...    ignores Range: always the whole file (200)
   /fault/range-501/...   answers 501 to any request with Range
   /fault/range-shifted/... answers a range with the right Content-Range but the bytes
                          that follow one byte later (a lie only the content shows)
+  /fault/range-malformed/... answers a range with its bytes but a Content-Range
+                         without the size ("bytes A-B")
   /fault/range-other/... answers a range with the bytes and Content-Range of the
                          range one byte later
 Files are served with a strong ETag (of their content) and Last-Modified. A single
@@ -75,6 +79,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
                                           ("Location", "/" + rest)])
         if fault in ("404", "500"):
             return self.answer(int(fault), b"error\n")
+        if fault == "300":
+            return self.answer(300, b"choose one\n")
+        if fault == "204":
+            return self.answer(204, b"")
         if fault == "endless":
             return self.endless()
         local = os.path.normpath(os.path.join(ROOT, path.lstrip("/")))
@@ -145,7 +153,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         data = body[first:last + 1]
         self.count(206, len(data), path, asked)
         self.send_response(206)
-        self.send_header("Content-Range", "bytes %d-%d/%d" % (named[0], named[1], size))
+        content_range = "bytes %d-%d/%d" % (named[0], named[1], size)
+        if fault == "range-malformed":
+            content_range = "bytes %d-%d" % named
+        self.send_header("Content-Range", content_range)
         self.send_header("Content-Length", str(len(data)))
         self.send_header("ETag", etag)
         self.send_header("Last-Modified", modified)

@@ -99,9 +99,16 @@ void CommandArchive::DoConfirmOverwrite(const std::u16string& SourceFileName,
       Say(newName + ": " + refused);
       continue;
     }
+    // A folder cannot take the item: the name is asked for again.
+    const PathKind kind = KindOfPath(za::NativePath(folder + name));
+    if (name.empty() || name.back() == u'/' || name.back() == u'\\' || kind == PathKind::Folder ||
+        kind == PathKind::LinkToFolder) {
+      Say(newName + ": a folder, not a file name");
+      continue;
+    }
     DestFileName = folder + name;
     // A new name that is taken too is asked about in turn.
-    if (KindOfPath(za::NativePath(DestFileName)) != PathKind::File) {
+    if (kind != PathKind::File) {
       Confirm = true;
       return;
     }

@@ -9,11 +9,16 @@ namespace zipread {
 
 int SelectItems(za::TZipArchive& archive, const std::vector<std::u16string>& masks,
                 int32_t attributes, const std::u16string& exclude) {
+  za::TZADirArray& items = archive.DirManager->Items();
   if (masks.empty()) {
     archive.SelectByMask(u"*.*", attributes, exclude);
-    return 0;
+    for (int32_t i = 0; i < items.Count(); ++i)
+      if (items.ItemAt(i).Selected) return 0;
+    if (items.Count() == 0 || exclude.empty()) return 0;
+    std::fprintf(stderr, "zipread: no item is left after --exclude %s\n",
+                 za::Utf8FromUtf16(exclude).c_str());
+    return 1;
   }
-  za::TZADirArray& items = archive.DirManager->Items();
   std::vector<bool> chosen(static_cast<size_t>(items.Count()), false);
   int unmatched = 0;
   for (const std::u16string& mask : masks) {

@@ -6,12 +6,13 @@
 
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -82,6 +83,7 @@ struct Transfer {
   const RangeRequest* range = nullptr;
   bool whole = false;
   bool rangeMismatch = false;
+  bool rangeUnserved = false;  // an answer that is neither the part nor the item
   int64_t itemSize = -1;
   std::string etag;
   std::string lastModified;
@@ -140,24 +142,50 @@ std::string HeaderValue(CURL* curl, const char* name) {
   return header->value;
 }
 
-// Whether a Content-Range value ("bytes FIRST-LAST/SIZE", SIZE perhaps "*")
-// names exactly the bytes asked for; `size` gets SIZE, -1 when not given.
+// Reads the decimal digits at `at` into `number`, moving past them; false
+// when there are none or they do not fit.
+bool ReadNumber(const std::string& text, size_t& at, int64_t& number) {
+  const char* first = text.data() + at;
+  const auto [end, error] = std::from_chars(first, text.data() + text.size(), number);
+  if (error != std::errc() || end == first || *first == '-') return false;
+  at += static_cast<size_t>(end - first);
+  return true;
+}
+
+// Whether a Content-Range value, "bytes FIRST-LAST/SIZE" with SIZE perhaps
+// "*" and nothing else, names exactly the bytes asked for; `size` gets SIZE,
+// -1 when "*".
 bool PartAsAsked(const std::string& value, const RangeRequest& asked, int64_t& size) {
-  long long first = -1, last = -1, total = -1;
-  const int read = std::sscanf(value.c_str(), "bytes %lld-%lld/%lld", &first, &last, &total);
-  if (read < 2 || first != asked.first || last != asked.first + asked.length - 1) return false;
-  size = read == 3 ? total : -1;
-  return read < 3 || total > last;
+  constexpr char kUnit[] = "bytes ";
+  int64_t first = -1, last = -1;
+  size_t at = sizeof kUnit - 1;
+  if (value.compare(0, at, kUnit) != 0 || !ReadNumber(value, at, first) ||
+      value.compare(at, 1, "-") != 0 || !ReadNumber(value, ++at, last) ||
+      value.compare(at, 1, "/") != 0)
+    return false;
+  if (first != asked.first || last != asked.first + asked.length - 1) return false;
+  ++at;
+  if (value.compare(at, std::string::npos, "*") == 0) {
+    size = -1;
+    return true;
+  }
+  return ReadNumber(value, at, size) && at == value.size() && size > last;
 }
 
 // A range request's final response: the part asked for, or the whole item,
-// with the item's validators; a part of other bytes is refused.
+// with the item's validators; a part of other bytes, or an answer that is
+// neither (no content, a choice without a place), is refused before its body
+// could be written in place.
 bool TakeRangeAnswer(Transfer& t, long status) {
   t.etag = HeaderValue(t.curl, "ETag");
   t.lastModified = HeaderValue(t.curl, "Last-Modified");
-  if (status != 206) {
+  if (status == 200) {
     t.whole = true;
     return true;
+  }
+  if (status != 206) {
+    t.rangeUnserved = true;
+    return false;
   }
   if (!PartAsAsked(HeaderValue(t.curl, "Content-Range"), *t.range, t.itemSize)) {
     t.rangeMismatch = true;
@@ -191,7 +219,11 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     t->noRoom = true;
     return 0;
   }
-  if (t->range != nullptr && status >= 200 && status < 300 && !TakeRangeAnswer(*t, status))
+  // A redirect that is followed brings no body; statuses of 400 and above
+  // end the transfer by themselves.
+  const bool followed = status >= 300 && status < 400 && LocationCount(t->curl) == 1;
+  if (t->range != nullptr && status >= 200 && status < 400 && !followed &&
+      !TakeRangeAnswer(*t, status))
     return 0;
   return length;
 }
@@ -421,7 +453,8 @@ RangeResult WebCopy::ExecuteRange(const WebCopyItem& item, const RangeRequest& r
     }
   } endNotice{observer};
   if (observer != nullptr) observer->TransferStarted();
-  if (request.first < 0 || request.length <= 0) {
+  if (request.first < 0 || request.length <= 0 ||
+      request.length > std::numeric_limits<int64_t>::max() - request.first) {
     result.detail = "Range";
     return answer;
   }
@@ -482,6 +515,11 @@ RangeResult WebCopy::ExecuteRange(const WebCopyItem& item, const RangeRequest& r
     answer.reply = RangeReply::Mismatched;
     result.outcome = DownloadOutcome::HttpError;
     result.detail = "Content-Range " + HeaderValue(curl.get(), "Content-Range");
+    return answer;
+  }
+  if (transfer.rangeUnserved) {
+    result.outcome = DownloadOutcome::HttpError;
+    result.detail = "HTTP " + std::to_string(result.httpStatus);
     return answer;
   }
   Conclude(code, transfer, item, result);

@@ -115,6 +115,9 @@ TEST_F(ZipreadItemsTest, TestReportsEveryItemAndFailsWhenOneFails) {
        "zipread: no item matches z*\nzipread: no item matches y*\n0 items tested, 0 with errors\n"},
       {"test " + Path("good.zip") + " a.txt --exclude a.txt", 11,
        "zipread: no item matches a.txt\n0 items tested, 0 with errors\n"},
+      // Every item left out, with no name given, is a selection of nothing too.
+      {"test " + Path("good.zip") + " --exclude " + ShellQuote("*"), 11,
+       "zipread: no item is left after --exclude *\n0 items tested, 0 with errors\n"},
       {"test " + Path("bad.zip") + " none.txt " + ShellQuote("*.txt"), 1,
        "zipread: no item matches none.txt\nOK a.txt\n" + failed +
            "2 items tested, 1 with errors\n"},

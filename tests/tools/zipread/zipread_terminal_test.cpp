@@ -147,6 +147,11 @@ TEST_F(ZipreadTerminalTest, AnExistingFileIsReplacedOnlyWhenAnswered) {
        askA + " 'type r\n' 'expect new name: ' 'type ../c.txt\n' 'expect leads out' " + askA +
            " 'type n\n' " + askB + " 'type n\n'",
        "status 1", "old", "old", nullptr},
+      {"a new name that is a folder is asked for again",
+       askA + " 'type r\n' 'expect new name: ' 'type sub/\n' 'expect not a file name' " + askA +
+           " 'type r\n' 'expect new name: ' 'type .\n' 'expect not a file name' " + askA +
+           " 'type n\n' " + askB + " 'type n\n'",
+       "status 1", "old", "old", nullptr},
       {"the end of input keeps every file", askA + " 'type \x04' 'expect end of input'", "status 1",
        "old", "old", nullptr},
   };
@@ -164,6 +169,7 @@ TEST_F(ZipreadTerminalTest, AnExistingFileIsReplacedOnlyWhenAnswered) {
     else
       EXPECT_FALSE(fs::exists(dir_ / "out/c.txt"));
     EXPECT_FALSE(fs::exists(dir_ / "c.txt"));
+    EXPECT_FALSE(fs::exists(dir_ / "out/sub"));
   }
 }
 

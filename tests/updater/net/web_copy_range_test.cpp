@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -124,8 +125,15 @@ TEST_F(WebCopyRange, AnswersOtherThanThePartAreToldApart) {
        DownloadOutcome::HttpError, 416, 0},
       {"another range sent", "/fault/range-other/zel/aggiorna.zip", 1000, 10, false,
        RangeReply::Mismatched, DownloadOutcome::HttpError, 206, 10},
+      {"a Content-Range without the size", "/fault/range-malformed/zel/aggiorna.zip", 1000, 10,
+       false, RangeReply::Mismatched, DownloadOutcome::HttpError, 206, 10},
       {"no such file", "/zel/altro.zip", 1000, 10, false, RangeReply::Unserved,
        DownloadOutcome::HttpError, 404, 0},
+      // Neither the part nor the item: their bodies are not written in place.
+      {"a choice without a place", "/fault/300/zel/aggiorna.zip", 1000, 10, false,
+       RangeReply::Unserved, DownloadOutcome::HttpError, 300, 0},
+      {"no content", "/fault/204/zel/aggiorna.zip", 1000, 10, false, RangeReply::Unserved,
+       DownloadOutcome::HttpError, 204, 0},
   };
   const std::string etag = Fetch("/zel/aggiorna.zip", 0, 1).etag;
   for (const auto& c : cases) {
@@ -147,6 +155,16 @@ TEST_F(WebCopyRange, AnswersOtherThanThePartAreToldApart) {
       EXPECT_EQ(ReadFileBytes(target()), held_);
     }
   }
+}
+
+// A part whose end lies past the largest offset is not asked for.
+TEST_F(WebCopyRange, APartPastTheLargestOffsetIsNotAskedFor) {
+  const int64_t largest = std::numeric_limits<int64_t>::max();
+  const RangeResult result = Fetch("/zel/aggiorna.zip", largest - 5, 10);
+  EXPECT_EQ(result.reply, RangeReply::Unserved);
+  EXPECT_NE(result.download.outcome, DownloadOutcome::Completed);
+  EXPECT_EQ(server_->RequestLog(), "");
+  EXPECT_EQ(ReadFileBytes(target()), held_);
 }
 
 // The bounds of a whole download hold for parts and for a whole item sent
