@@ -7,6 +7,9 @@ inline constexpr char kCaption[] = "TervaneUpdater";
 inline constexpr char kApplicationTitle[] = "TervaneUpdater1";
 inline constexpr char kStatusPrefix[] = "Olvek -  TervaneUpdater1 rel.  ";
 inline constexpr char kNoVersionResource[] = "Updated at run-time";
+// Follows the status line while the last step that needed the database
+// could not reach it.
+inline constexpr char kStatusNoDatabase[] = "  -  database non raggiungibile";
 
 inline constexpr char kReleaseCaption[] = "Release Attuale: ";
 inline constexpr char kAvailableCaption[] = "Release Disponibile: ";

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "updater/common/texts.h"
+#include "updater/flow/database_error.h"
 #include "updater/flow/update_check.h"
 #include "updater/flow/update_run.h"
 #include "updater/flow/updater_start.h"
@@ -33,7 +34,8 @@ Tflive::Tflive(Window& window, UpdateDatabase& database, Transfer& transfer,
 void Tflive::FormCreate() { UpdaterStart(run_, installation_).run(); }
 
 void Tflive::FormActivate() {
-  run_.window.setText(Element::p2, texts::kStatusPrefix + run_.system.ownFileVersion());
+  databaseFailed_ = run_.connectionFailedAtStart;
+  showStatus();
   run_.window.setText(Element::lbrel, run_.state.relattuale);
   run_.window.pumpEvents();
   run_.window.startTimer(Timer::Timer2);
@@ -45,7 +47,14 @@ void Tflive::Timer1Timer() { run_.window.pumpEvents(); }
 
 void Tflive::Timer2Timer() {
   run_.window.stopTimer(Timer::Timer2);
-  run_.noteFailureOf([this] { writeLogRecord(); });
+  try {
+    throughDatabase([this] { writeLogRecord(); });
+  } catch (const DatabaseError&) {
+    // A server that could not be reached at start-up fails here the same
+    // way; the user was told then, and retries with "Cerca aggiornamenti".
+    if (run_.connectionFailedAtStart) return;
+    throw;
+  }
   cercaClick();
 }
 
@@ -59,7 +68,25 @@ void Tflive::cercaClick() {
   // check on top of this one.
   if (checkRunning_) return;
   RunningCheck running(checkRunning_);
-  run_.noteFailureOf([this] { UpdateCheck(run_, restart_).run(); });
+  throughDatabase([this] { UpdateCheck(run_, restart_).run(); });
+}
+
+void Tflive::throughDatabase(const std::function<void()>& step) {
+  try {
+    run_.noteFailureOf(step);
+  } catch (const DatabaseError&) {
+    databaseFailed_ = true;
+    showStatus();
+    throw;
+  }
+  if (!databaseFailed_) return;
+  databaseFailed_ = false;
+  showStatus();
+}
+
+void Tflive::showStatus() {
+  run_.window.setText(Element::p2, texts::kStatusPrefix + run_.system.ownFileVersion() +
+                                       (databaseFailed_ ? texts::kStatusNoDatabase : ""));
 }
 
 void Tflive::scaricaClick() {

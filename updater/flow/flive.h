@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "updater/app/settings.h"
@@ -50,11 +51,16 @@ class Tflive {
 
  private:
   void writeLogRecord();
+  // Runs a step that needs the database; the status line says whether the
+  // database answered.
+  void throughDatabase(const std::function<void()>& step);
+  void showStatus();
 
   RunContext run_;
   Installation installation_;
   TervaneRestart restart_;
   bool checkRunning_ = false;
+  bool databaseFailed_ = false;
 };
 
 }  // namespace tervane

@@ -41,6 +41,8 @@ struct RunContext {
   UpdateOutcome outcome = UpdateOutcome::Checking;
   // What went wrong, as told to the user; empty unless the update failed.
   std::string failureReason;
+  // The database could not be reached at start-up, and the user was told.
+  bool connectionFailedAtStart = false;
 };
 
 }  // namespace tervane

@@ -42,6 +42,7 @@ void UpdaterStart::run() {
   state.codprogramma = "tervane";
   readInstalledRelease();
   state.percorsoweb = "/" + run_.settings.webHost + "/zel";
+  run_.connectionFailedAtStart = static_cast<bool>(connectionFailure);
   if (connectionFailure) run_.noteFailureOf([&] { std::rethrow_exception(connectionFailure); });
 }
 
