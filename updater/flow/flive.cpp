@@ -12,6 +12,33 @@
 namespace tervane {
 namespace {
 
+const char* endOfRun(UpdateOutcome outcome) {
+  switch (outcome) {
+    case UpdateOutcome::Checking:
+    case UpdateOutcome::Offered:
+      return texts::kLogEndedWithoutUpdate;
+    case UpdateOutcome::NoReleaseRow:
+      return texts::kLogEndedNoReleaseRow;
+    case UpdateOutcome::UpToDate:
+      return texts::kLogEndedUpToDate;
+    case UpdateOutcome::Updated:
+      return texts::kEffettuato;
+    case UpdateOutcome::Incomplete:
+      return texts::kIncompleto;
+    case UpdateOutcome::NoInstallation:
+      return texts::kLogNoInstallation;
+    case UpdateOutcome::AlreadyRunning:
+      return texts::kLogEndedAlreadyRunning;
+    case UpdateOutcome::DownloadFailed:
+    case UpdateOutcome::Refused:
+    case UpdateOutcome::NotInstalled:
+    case UpdateOutcome::RolledBack:
+    case UpdateOutcome::UnusableRelease:
+      break;
+  }
+  return texts::kNonInstallato;
+}
+
 // Marks a check as running for as long as it lives.
 class RunningCheck {
  public:
@@ -31,6 +58,10 @@ Tflive::Tflive(Window& window, UpdateDatabase& database, Transfer& transfer,
     : run_(window, database, transfer, system, std::move(settings), swapSteps),
       restart_(run_, installation_) {}
 
+// Every way a run ends closes its log: an update that ended told its outcome
+// already; otherwise the window was closed before any.
+Tflive::~Tflive() { run_.note(texts::kLogEnd + std::string(endOfRun(run_.outcome))); }
+
 void Tflive::FormCreate() { UpdaterStart(run_, installation_).run(); }
 
 void Tflive::FormActivate() {
@@ -48,7 +79,7 @@ void Tflive::Timer1Timer() { run_.window.pumpEvents(); }
 void Tflive::Timer2Timer() {
   run_.window.stopTimer(Timer::Timer2);
   try {
-    throughDatabase([this] { writeLogRecord(); });
+    throughDatabase(texts::kStepLogRecord, [this] { writeLogRecord(); });
   } catch (const DatabaseError&) {
     // A server that could not be reached at start-up fails here the same
     // way; the user was told then, and retries with "Cerca aggiornamenti".
@@ -68,12 +99,12 @@ void Tflive::cercaClick() {
   // check on top of this one.
   if (checkRunning_) return;
   RunningCheck running(checkRunning_);
-  throughDatabase([this] { UpdateCheck(run_, restart_).run(); });
+  throughDatabase(texts::kStepCheck, [this] { UpdateCheck(run_, restart_).run(); });
 }
 
-void Tflive::throughDatabase(const std::function<void()>& step) {
+void Tflive::throughDatabase(const char* stepName, const std::function<void()>& step) {
   try {
-    run_.noteFailureOf(step);
+    run_.noteFailureOf(stepName, step);
   } catch (const DatabaseError&) {
     databaseFailed_ = true;
     showStatus();
@@ -90,7 +121,8 @@ void Tflive::showStatus() {
 }
 
 void Tflive::scaricaClick() {
-  run_.noteFailureOf([this] { UpdateRun(run_, installation_, restart_).run(); });
+  run_.noteFailureOf(texts::kStepUpdate,
+                     [this] { UpdateRun(run_, installation_, restart_).run(); });
 }
 
 void Tflive::AdvGlowButton1Click() {

@@ -28,6 +28,9 @@ class Tflive {
  public:
   Tflive(Window& window, UpdateDatabase& database, Transfer& transfer, OperatingSystem& system,
          Settings settings, SwapSteps* swapSteps = nullptr);
+  ~Tflive();
+  Tflive(const Tflive&) = delete;
+  Tflive& operator=(const Tflive&) = delete;
 
   const UpdaterState& state() const { return run_.state; }
   // Whether window creation found an installation of Tervane.
@@ -53,7 +56,7 @@ class Tflive {
   void writeLogRecord();
   // Runs a step that needs the database; the status line says whether the
   // database answered.
-  void throughDatabase(const std::function<void()>& step);
+  void throughDatabase(const char* stepName, const std::function<void()>& step);
   void showStatus();
 
   RunContext run_;

@@ -82,7 +82,7 @@ class RefusedManifest : public SignedRelease, public ::testing::WithParamInterfa
 const ManifestCase kManifestCases[] = {
     {"NoManifest", [](SignedRelease& t) { t.publish("aggiorna.zip", kSignedArchive); },
      UpdateOutcome::DownloadFailed,
-     "aggiorna.manifest: il server ha risposto con lo stato HTTP 404"},
+     "aggiorna.manifest: il server ha risposto con il codice HTTP 404"},
     {"OtherKey",
      [](SignedRelease& t) {
        t.publish("aggiorna.zip", kSignedArchive);

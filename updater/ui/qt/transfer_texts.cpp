@@ -1,15 +1,19 @@
 // The texts of the download's progress window: caption, amount received, rate and time left.
 #include "updater/ui/qt/transfer_texts.h"
 
+#include <QLocale>
 #include <cmath>
 
 namespace tervane {
 namespace {
 
+// Amounts with the Italian decimal comma: "389,8 KB".
+QString decimal(double value) { return QLocale(QLocale::Italian).toString(value, 'f', 1); }
+
 QString amount(double bytes) {
   if (bytes < 1024) return QString::number(static_cast<qint64>(bytes)) + QStringLiteral(" byte");
-  if (bytes < 1024 * 1024) return QString::number(bytes / 1024, 'f', 1) + QStringLiteral(" KB");
-  return QString::number(bytes / (1024 * 1024), 'f', 1) + QStringLiteral(" MB");
+  if (bytes < 1024 * 1024) return decimal(bytes / 1024) + QStringLiteral(" KB");
+  return decimal(bytes / (1024 * 1024)) + QStringLiteral(" MB");
 }
 
 QString label(const char* text) { return QString::fromUtf8(text) + QLatin1Char(' '); }
