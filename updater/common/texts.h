@@ -47,6 +47,11 @@ inline constexpr char kManifestOlderThanVerified[] =
     "la versione firmata è più vecchia di una già verificata su questo computer: ";
 inline constexpr char kManifestOtherProgram[] =
     "il manifesto firmato è per un altro cliente o programma: ";
+inline constexpr char kPublicKeyNotEd25519[] =
+    "la chiave pubblica non è una chiave Ed25519 in formato PEM";
+inline constexpr char kSignatureMismatch[] = "la firma non corrisponde al manifesto";
+inline constexpr char kSignatureMalformed[] = "firma mancante o non valida";
+inline constexpr char kSignedTextTooLong[] = "il testo firmato è più lungo di qualsiasi manifesto";
 inline constexpr char kArchiveNotTheManifests[] =
     "dimensione o SHA-256 dell'archivio scaricato non corrispondono al manifesto firmato";
 inline constexpr char kNoResponse[] = "il server non risponde";

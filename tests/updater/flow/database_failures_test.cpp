@@ -85,5 +85,22 @@ TEST_F(DatabaseFailure, CercaAfterAFailedCheckFindsTheRelease) {
   EXPECT_EQ(database.logRows.size(), 1u);
 }
 
+// The error line names the step it belongs to, and a run closed without
+// updating says so in its last line.
+TEST_F(DatabaseFailure, TheLogNamesTheFailedStepAndHowTheRunEnded) {
+  database.failQuery = true;
+  updater().FormCreate();
+  updater().FormActivate();
+  EXPECT_THROW(updater().Timer2Timer(), DatabaseError);
+  resetUpdater();
+  const std::vector<std::string> lines = logLines();
+  ASSERT_FALSE(lines.empty());
+  const std::string failed = texts::kLogFailed + std::string(" (") + texts::kStepCheck + "): ";
+  EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                         [&](const std::string& line) { return line.rfind(failed, 0) == 0; }),
+            lines.end());
+  EXPECT_EQ(lines.back(), texts::kLogEnd + std::string(texts::kLogEndedWithoutUpdate));
+}
+
 }  // namespace
 }  // namespace tervane::test

@@ -88,13 +88,13 @@ const ManifestCase kManifestCases[] = {
        t.publish("aggiorna.zip", kSignedArchive);
        t.sign(manifest("1.0.1"), kOtherKeySigned);
      },
-     UpdateOutcome::Refused, "the signature does not match the manifest"},
+     UpdateOutcome::Refused, texts::kSignatureMismatch},
     {"SignatureOfAnotherManifest",
      [](SignedRelease& t) {
        t.publish("aggiorna.zip", kSignedArchive);
        t.sign(manifest("1.0.1"), kOlderSigned);
      },
-     UpdateOutcome::Refused, "the signature does not match the manifest"},
+     UpdateOutcome::Refused, texts::kSignatureMismatch},
     // An older release the vendor once signed, replayed for the new one.
     {"OlderRelease",
      [](SignedRelease& t) {
