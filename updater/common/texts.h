@@ -7,6 +7,9 @@ inline constexpr char kCaption[] = "TervaneUpdater";
 inline constexpr char kApplicationTitle[] = "TervaneUpdater1";
 inline constexpr char kStatusPrefix[] = "Olvek -  TervaneUpdater1 rel.  ";
 inline constexpr char kNoVersionResource[] = "Updated at run-time";
+// Follows the status line while the last step that needed the database
+// could not reach it.
+inline constexpr char kStatusNoDatabase[] = "  -  database non raggiungibile";
 
 inline constexpr char kReleaseCaption[] = "Release Attuale: ";
 inline constexpr char kAvailableCaption[] = "Release Disponibile: ";
@@ -39,7 +42,7 @@ inline constexpr char kNoticeService[] = "servizio assistenza Tervane";
 inline constexpr char kNoReleaseRow[] = "record non trovato";
 inline constexpr char kUpToDate[] = "Non sono disponibili aggiornamenti più recenti";
 inline constexpr char kUnusableRelease[] =
-    "Il database degli aggiornamenti offre una release dal nome non valido (sono ammessi solo "
+    "Il database degli aggiornamenti offre una versione dal nome non valido (sono ammessi solo "
     "caratteri ASCII stampabili): non viene né scaricata né installata. ";
 
 // When the update did not go through. Each message says what happened and
@@ -53,40 +56,47 @@ inline constexpr char kSignatureRefused[] =
 inline constexpr char kManifestUnreadable[] = "il manifesto firmato non può essere letto";
 inline constexpr char kManifestMalformed[] = "il manifesto firmato non è valido: ";
 inline constexpr char kManifestOtherRelease[] =
-    "il manifesto firmato è di un'altra release di quella offerta: ";
+    "il manifesto firmato riguarda una versione diversa da quella offerta: ";
 inline constexpr char kManifestNotNewer[] =
-    "la release firmata non è più recente di quella installata: ";
+    "la versione firmata non è più recente di quella installata: ";
 inline constexpr char kManifestOlderThanVerified[] =
-    "la release firmata è più vecchia di una già verificata su questo computer: ";
+    "la versione firmata è più vecchia di una già verificata su questo computer: ";
 inline constexpr char kManifestOtherProgram[] =
     "il manifesto firmato è per un altro cliente o programma: ";
+inline constexpr char kPublicKeyNotEd25519[] =
+    "la chiave pubblica non è una chiave Ed25519 in formato PEM";
+inline constexpr char kSignatureMismatch[] = "la firma non corrisponde al manifesto";
+inline constexpr char kSignatureMalformed[] = "firma mancante o non valida";
+inline constexpr char kSignedTextTooLong[] = "il testo firmato è più lungo di qualsiasi manifesto";
 inline constexpr char kArchiveNotTheManifests[] =
-    "l'archivio scaricato non ha la dimensione e lo SHA-256 del manifesto firmato";
+    "dimensione o SHA-256 dell'archivio scaricato non corrispondono al manifesto firmato";
 inline constexpr char kNoResponse[] = "il server non risponde";
-inline constexpr char kHttpStatus[] = "il server ha risposto con lo stato HTTP ";
-inline constexpr char kTruncated[] = "il file è arrivato incompleto";
+inline constexpr char kHttpStatus[] = "il server ha risposto con il codice HTTP ";
+inline constexpr char kTruncated[] = "il file ricevuto è incompleto";
 inline constexpr char kCancelled[] = "download annullato";
 inline constexpr char kCannotWrite[] = "impossibile scrivere il file nella cartella download";
 inline constexpr char kTooLarge[] = "il file supera la dimensione massima ammessa";
 inline constexpr char kTimedOut[] =
-    "il download ha superato il tempo massimo, o si è fermato senza ricevere dati";
+    "il download ha superato il tempo massimo oppure non riceve più dati";
 inline constexpr char kNotAFile[] = "non è un file regolare";
 inline constexpr char kIsALink[] = "è un collegamento simbolico";
 inline constexpr char kFileTooLarge[] = "il file è più grande del previsto";
 inline constexpr char kFileShortRead[] = "il file si è accorciato durante la lettura";
-inline constexpr char kRedirectRefused[] = "il server ha rinviato a un indirizzo non ammesso";
+inline constexpr char kRedirectRefused[] =
+    "il server ha reindirizzato la richiesta a un indirizzo non ammesso";
 
 // Why a downloaded release is not installed.
 inline constexpr char kReleaseRefused[] = "L'aggiornamento non è stato installato: ";
-inline constexpr char kArchiveMissing[] = "l'archivio scaricato non c'è: ";
+inline constexpr char kArchiveMissing[] = "l'archivio scaricato non è stato trovato: ";
 inline constexpr char kArchiveUnreadable[] = "l'archivio non può essere letto: ";
 inline constexpr char kArchiveDamaged[] =
-    "l'archivio è danneggiato (il suo indice centrale è illeggibile o incompleto)";
+    "l'archivio scaricato è danneggiato o incompleto: riprovare più tardi o rivolgersi "
+    "all'assistenza";
 inline constexpr char kArchiveEmpty[] = "l'archivio non contiene alcun file";
 inline constexpr char kOverlappingItems[] =
-    "l'archivio è danneggiato (due elementi occupano gli stessi byte): ";
+    "l'archivio è danneggiato (due file occupano gli stessi byte): ";
 inline constexpr char kNameRefused[] = "l'archivio contiene un nome non ammesso: ";
-inline constexpr char kItemNotSelected[] = "un elemento dell'archivio non verrebbe installato: ";
+inline constexpr char kItemNotSelected[] = "un file dell'archivio non può essere installato: ";
 inline constexpr char kNoRoom[] = "spazio su disco insufficiente: servono ";
 inline constexpr char kRoomAvailable[] = "disponibili ";
 inline constexpr char kCannotStage[] = "impossibile preparare i file nella cartella ";
@@ -102,14 +112,15 @@ inline constexpr char kCannotSetAsideDownload[] =
 inline constexpr char kDownloadNotOwn[] =
     "la cartella download non è stata creata da questo utente solo per sé, o è un collegamento";
 inline constexpr char kSwapPending[] =
-    "un aggiornamento precedente non è stato né completato né annullato (giornale in "
-    "download/aggiornamento.journal); va risolto prima di installarne un altro";
+    "un aggiornamento precedente non è stato né completato né annullato: riavviare "
+    "TervaneUpdater per completarlo o annullarlo; se il problema resta, rivolgersi "
+    "all'assistenza";
 inline constexpr char kStagedChanged[] =
     "la cartella di preparazione è cambiata dopo l'estrazione: ";
-inline constexpr char kDuplicateName[] = "l'archivio contiene due elementi con lo stesso nome: ";
-inline constexpr char kItemsFailed[] = "questi elementi non hanno superato i controlli:";
+inline constexpr char kDuplicateName[] = "l'archivio contiene due file con lo stesso nome: ";
+inline constexpr char kItemsFailed[] = "questi file non hanno superato i controlli:";
 inline constexpr char kMoreItems[] = "... e altri ";
-inline constexpr char kItemSkipped[] = "saltato (password non data)";
+inline constexpr char kItemSkipped[] = "saltato (password non inserita)";
 inline constexpr char kItemNotOverwritten[] = "file esistente non sostituito";
 inline constexpr char kItemDiskFull[] = "spazio su disco esaurito";
 inline constexpr char kItemNotReached[] = "non elaborato (installazione interrotta)";
@@ -119,14 +130,14 @@ inline constexpr char kItemNotReached[] = "non elaborato (installazione interrot
 inline constexpr char kItemFailedBefore[] = "Il file \"";
 inline constexpr char kItemFailedAfter[] = "\" dell'aggiornamento non può essere estratto. ";
 inline constexpr char kItemFailedRetry[] =
-    "Con \"Retry\" si riprova; con \"Ignore\" o \"Abort\" l'aggiornamento non viene "
+    "Con \"Riprova\" si riprova; con \"Ignora\" o \"Interrompi\" l'aggiornamento non viene "
     "installato e nessun file di Tervane viene modificato.";
 inline constexpr char kItemFailedNoRetry[] =
-    "Con \"Ignore\" o \"Abort\" l'aggiornamento non viene installato e nessun file di "
+    "Con \"Ignora\" o \"Interrompi\" l'aggiornamento non viene installato e nessun file di "
     "Tervane viene modificato.";
 inline constexpr char kOthersLeft[] =
     "Aggiornamento effettuato, ma copie di Tervane di altri utenti sono ancora in esecuzione e "
-    "non sono state chiuse:";
+    "non sono state chiuse (chiedere a questi utenti di chiudere Tervane):";
 inline constexpr char kAlreadyRunning[] =
     "Un aggiornamento di Tervane è già in corso su questa installazione (un altro "
     "TervaneUpdater è in esecuzione): attendere che finisca. Questo TervaneUpdater termina "
@@ -140,12 +151,12 @@ inline constexpr char kStagingOtherDiskBefore[] = "la cartella di preparazione "
 inline constexpr char kStagingOtherDiskAfter[] = " non è sullo stesso disco dell'installazione";
 inline constexpr char kInstalledNotAFolder[] = ": nell'installazione non è una cartella";
 inline constexpr char kInstalledNotAFile[] = ": nell'installazione non è un file";
-inline constexpr char kUnexpectedStagedEntry[] =
-    ": elemento inatteso nella cartella di preparazione";
+inline constexpr char kUnexpectedStagedEntry[] = ": file inatteso nella cartella di preparazione";
 inline constexpr char kCannotReadStaging[] = "impossibile leggere la cartella di preparazione (";
 inline constexpr char kNoFreeBackupName[] = ": nessun nome libero per la copia di riserva";
-inline constexpr char kCannotWriteJournal[] = "impossibile scrivere il giornale ";
-inline constexpr char kCannotCompleteJournal[] = "impossibile completare il giornale ";
+inline constexpr char kCannotWriteJournal[] = "impossibile scrivere il registro delle operazioni ";
+inline constexpr char kCannotCompleteJournal[] =
+    "impossibile completare il registro delle operazioni ";
 inline constexpr char kCannotMakeFolder[] = "impossibile creare la cartella ";
 inline constexpr char kCannotRename[] = "impossibile rinominare ";
 inline constexpr char kRenamedTo[] = " in ";
@@ -181,16 +192,17 @@ inline constexpr char kLogNotStartedUnsafe[] = "Tervane non avviato: ";
 
 // After an update that was interrupted in the middle of the swap.
 inline constexpr char kRecoveredCompleted[] =
-    "Un aggiornamento interrotto è stato completato: installata la release ";
+    "Un aggiornamento interrotto aveva già sostituito tutti i file: terminata la pulizia dei "
+    "file temporanei della versione ";
 inline constexpr char kRecoveredRolledBack[] =
     "Un aggiornamento interrotto è stato annullato: è stata ripristinata la versione "
     "precedente di Tervane.";
-inline constexpr char kJournalUnreadable[] = "giornale illeggibile: ";
+inline constexpr char kJournalUnreadable[] = "registro delle operazioni illeggibile: ";
 inline constexpr char kJournalNotTrusted[] =
-    "giornale non scritto da TervaneUpdater per questo utente, non seguito: ";
+    "registro delle operazioni non scritto da TervaneUpdater per questo utente, non seguito: ";
 inline constexpr char kJournalSetAside[] = "messo da parte, nessun file rimosso";
 inline constexpr char kRecoveryFailed[] =
-    "Un aggiornamento interrotto non ha potuto essere né completato né annullato: ";
+    "Non è stato possibile né completare né annullare un aggiornamento interrotto: ";
 
 // The first sentence of an error that ends a step; the error's own text
 // follows as the detail.
@@ -229,20 +241,37 @@ inline constexpr char kMessageWithSecret[] =
 
 // The lines of the run's log file.
 inline constexpr char kLogStart[] = "Avvio di TervaneUpdater ";
+inline constexpr char kLogRunId[] = " (esecuzione ";
+inline constexpr char kLogUser[] = ", utente ";
+inline constexpr char kLogComputer[] = ", computer ";
+inline constexpr char kLogDatabase[] = "Database degli aggiornamenti: ";
+// The step an error line belongs to.
+inline constexpr char kStepStart[] = "avvio";
+inline constexpr char kStepLogRecord[] = "registrazione dell'avvio nel database";
+inline constexpr char kStepCheck[] = "controllo degli aggiornamenti";
+inline constexpr char kStepUpdate[] = "aggiornamento";
+inline constexpr char kStepInstallation[] = "ricerca dell'installazione";
+// The run's last line, then how it ended.
+inline constexpr char kLogEnd[] = "Fine di TervaneUpdater: ";
+inline constexpr char kLogEndedWithoutUpdate[] = "chiuso senza aggiornare";
+inline constexpr char kLogEndedNoReleaseRow[] =
+    "nessun aggiornamento previsto (record non trovato)";
+inline constexpr char kLogEndedUpToDate[] = "Tervane già aggiornato";
+inline constexpr char kLogEndedAlreadyRunning[] = "un altro TervaneUpdater è in esecuzione";
 inline constexpr char kLogInstallation[] = "Installazione di Tervane: ";
 inline constexpr char kLogRecordUnusable[] =
-    "Il registro della release installata (TervaneUpdater.release) non è usabile: ";
-inline constexpr char kRecordMalformed[] = "il contenuto non è una release";
+    "Il registro della versione installata (TervaneUpdater.release) non è usabile: ";
+inline constexpr char kRecordMalformed[] = "il contenuto non è una versione";
 inline constexpr char kNoVerifiedRecordFolder[] =
-    "nessuna cartella delle impostazioni dell'utente per la release verificata";
+    "nessuna cartella delle impostazioni dell'utente per la versione verificata";
 inline constexpr char kCannotWriteVerifiedRecord[] =
-    "impossibile scrivere la release verificata in ";
+    "impossibile scrivere la versione verificata in ";
 inline constexpr char kLogVerifiedRecordUnusable[] =
-    "Il registro della release verificata non è usabile, le release più vecchie non sono "
+    "Il registro della versione verificata non è usabile, le versioni più vecchie non sono "
     "escluse: ";
 inline constexpr char kLogNoInstallation[] = "Installazione di Tervane non trovata";
-inline constexpr char kLogFailed[] = "Errore: ";
-inline constexpr char kLogReleaseRow[] = "Release disponibile: ";
+inline constexpr char kLogFailed[] = "Errore";
+inline constexpr char kLogReleaseRow[] = "Versione disponibile: ";
 inline constexpr char kLogInstalledRelease[] = ", installata: ";
 inline constexpr char kLogDownload[] = "Download di ";
 inline constexpr char kLogDownloaded[] = "Scaricato aggiorna.zip: ";
@@ -252,15 +281,15 @@ inline constexpr char kLogSignatureNotChecked[] =
     "Firma non controllata: nessuna chiave pubblica nelle impostazioni";
 inline constexpr char kLogDownloadSetAside[] =
     "La cartella download non era di TervaneUpdater: spostata in download/scartata-N";
-inline constexpr char kLogStaged[] = "Release preparata in download/staging";
+inline constexpr char kLogStaged[] = "Versione preparata in download/staging";
 inline constexpr char kLogTervaneEnded[] = "Tervane terminato per la sostituzione dei file";
 inline constexpr char kLogSwapped[] = "File sostituiti: ";
 inline constexpr char kLogStarted[] = "Tervane avviato: ";
-inline constexpr char kLogNotStarted[] = "Tervane non avviato, il programma non c'è: ";
+inline constexpr char kLogNotStarted[] = "Tervane non avviato: programma non trovato: ";
 inline constexpr char kLogLeftRunning[] =
     "Tervane non avviato di nuovo: è in esecuzione e non è stato chiuso: ";
 inline constexpr char kLogOutcome[] = "Esito: ";
-inline constexpr char kLogUpdated[] = "aggiornamento effettuato, release ";
+inline constexpr char kLogUpdated[] = "aggiornamento effettuato, versione ";
 
 // The `cliente` of every log row, whatever the client code.
 inline constexpr char kLogCliente[] = "zel tervaneupdater1";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "updater/app/settings.h"
@@ -27,6 +28,9 @@ class Tflive {
  public:
   Tflive(Window& window, UpdateDatabase& database, Transfer& transfer, OperatingSystem& system,
          Settings settings, SwapSteps* swapSteps = nullptr);
+  ~Tflive();
+  Tflive(const Tflive&) = delete;
+  Tflive& operator=(const Tflive&) = delete;
 
   const UpdaterState& state() const { return run_.state; }
   // Whether window creation found an installation of Tervane.
@@ -50,11 +54,16 @@ class Tflive {
 
  private:
   void writeLogRecord();
+  // Runs a step that needs the database; the status line says whether the
+  // database answered.
+  void throughDatabase(const char* stepName, const std::function<void()>& step);
+  void showStatus();
 
   RunContext run_;
   Installation installation_;
   TervaneRestart restart_;
   bool checkRunning_ = false;
+  bool databaseFailed_ = false;
 };
 
 }  // namespace tervane

@@ -50,7 +50,7 @@ void InstallationDiscovery::found() {
   }
   run_.note(texts::kLogInstallation + run_.state.cartellainst);
   if (setAside) run_.note(texts::kLogDownloadSetAside);
-  if (!at.lock) run_.note(texts::kLogFailed + at.lockFailure);
+  if (!at.lock) run_.noteError(texts::kStepInstallation, at.lockFailure);
   checkFolderSafety();
 }
 

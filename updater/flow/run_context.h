@@ -24,11 +24,16 @@ struct RunContext {
 
   // Writes a line of the run's log, stamped with the local time.
   void note(const std::string& line);
-  // Runs step; an error that leaves it is logged on its way to the caller.
-  void noteFailureOf(const std::function<void()>& step);
+  // Runs step; an error that leaves it is logged, with the step's name, on
+  // its way to the caller.
+  void noteFailureOf(const char* stepName, const std::function<void()>& step);
+  // Writes an error line of the step `stepName`.
+  void noteError(const char* stepName, const std::string& message);
   // Logs `text` as the run's outcome and shows it to the user.
   void tell(const std::string& text);
 
+  // Tells this run's lines from another's in the same log.
+  const std::string runId;
   Window& window;
   UpdateDatabase& database;
   Transfer& transfer;
@@ -41,6 +46,8 @@ struct RunContext {
   UpdateOutcome outcome = UpdateOutcome::Checking;
   // What went wrong, as told to the user; empty unless the update failed.
   std::string failureReason;
+  // The database could not be reached at start-up, and the user was told.
+  bool connectionFailedAtStart = false;
 };
 
 }  // namespace tervane

@@ -150,6 +150,7 @@ void UpdateRun::finish() {
   if (!othersLeft_.empty()) {
     std::string note = texts::kOthersLeft;
     for (const std::string& process : othersLeft_) note += "\n" + process;
+    run_.note(note);
     window.showMessage(note);
   }
   window.close();

@@ -18,13 +18,17 @@ constexpr char kFirstRelease[] = "1.0.0.0";
 
 void UpdaterStart::run() {
   UpdaterState& state = run_.state;
-  run_.note(texts::kLogStart + run_.system.ownFileVersion());
+  run_.note(texts::kLogStart + run_.system.ownFileVersion() + texts::kLogRunId + run_.runId +
+            texts::kLogUser + run_.system.localUserName() + texts::kLogComputer +
+            run_.system.computerName() + ")");
   InterruptedUpdates(run_).finish();
   run_.window.setPanelGeometry({8, 4, 393, 265});
   state.cartellainst = folderOf(run_.system.ownExecutablePath());
   // A server that cannot be reached now is reported once the window is
   // complete: the check reconnects, and a later "Cerca aggiornamenti" must
   // find the installation and the codes it asks the server for.
+  run_.note(texts::kLogDatabase + run_.settings.database.host + ":" +
+            std::to_string(run_.settings.database.port));
   std::exception_ptr connectionFailure;
   try {
     if (run_.database.isOpen()) run_.database.close();
@@ -42,7 +46,9 @@ void UpdaterStart::run() {
   state.codprogramma = "tervane";
   readInstalledRelease();
   state.percorsoweb = "/" + run_.settings.webHost + "/zel";
-  if (connectionFailure) run_.noteFailureOf([&] { std::rethrow_exception(connectionFailure); });
+  run_.connectionFailedAtStart = static_cast<bool>(connectionFailure);
+  if (connectionFailure)
+    run_.noteFailureOf(texts::kStepStart, [&] { std::rethrow_exception(connectionFailure); });
 }
 
 // The release this updater installed last; before its first update the

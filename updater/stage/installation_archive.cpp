@@ -52,8 +52,15 @@ void InstallationArchive::DoDiskFull(int32_t VolumeNumber, const std::u16string&
 
 void InstallationArchive::DoPassword(const std::u16string& FileName, std::string& NewPassword,
                                      bool& SkipFile) {
-  za::TZipArchive::DoPassword(FileName, NewPassword, SkipFile);
-  if (SkipFile) passedOver_ = texts::kItemSkipped;
+  // One item left out already keeps the release from being installed: once
+  // the user has cancelled, the other encrypted items are not asked for.
+  if (passwordRefused_)
+    SkipFile = true;
+  else
+    za::TZipArchive::DoPassword(FileName, NewPassword, SkipFile);
+  if (!SkipFile) return;
+  passwordRefused_ = true;
+  passedOver_ = texts::kItemSkipped;
 }
 
 void InstallationArchive::DoProcessFileFailure(const std::u16string& FileName,

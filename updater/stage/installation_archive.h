@@ -37,6 +37,7 @@ class InstallationArchive : public za::TZipArchive {
  private:
   std::string current_;                        // the item being extracted
   std::string passedOver_;                     // why the current item was not written
+  bool passwordRefused_ = false;               // a password request was cancelled
   std::set<std::string> installed_;            // items written in full
   std::map<std::string, std::string> reason_;  // why an item was not written
   std::map<std::string, FileIdentity> written_;

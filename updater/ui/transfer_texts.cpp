@@ -7,11 +7,14 @@
 namespace tervane {
 namespace {
 
-// With a point whatever the locale.
+// With the Italian decimal comma whatever the locale: "389,8 KB".
 std::string oneDecimal(double value) {
   char text[32];
   const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 1);
-  return std::string(text, end.ptr);
+  std::string decimal(text, end.ptr);
+  for (char& c : decimal)
+    if (c == '.') c = ',';
+  return decimal;
 }
 
 std::string amount(double bytes) {

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "updater/common/texts.h"
 #include "updater/verify/ed25519_public_key.h"
 #include "updater/verify/gcrypt_library.h"
 #include "updater/verify/release_signature.h"
@@ -18,8 +19,7 @@ constexpr int kHalfSignature = 32;  // R, then S
 Status VerifySignature(const std::string& message, const std::string& signature,
                        const std::string& publicKeyPem) {
   std::array<unsigned char, kEd25519KeyLength> raw;
-  if (!Ed25519KeyFromPem(publicKeyPem, raw))
-    return refused("the public key is not an Ed25519 key in PEM form");
+  if (!Ed25519KeyFromPem(publicKeyPem, raw)) return refused(texts::kPublicKeyNotEd25519);
   if (Status fits = SignatureInputFits(message, signature); !fits) return fits;
   // Pure Ed25519: the message itself is signed, hashed with SHA-512 inside.
   gcry_sexp_t key = nullptr, signed_ = nullptr, data = nullptr;
@@ -35,7 +35,7 @@ Status VerifySignature(const std::string& message, const std::string& signature,
   gcry_sexp_release(key);
   gcry_sexp_release(signed_);
   gcry_sexp_release(data);
-  if (!verified) return refused("the signature does not match the manifest");
+  if (!verified) return refused(texts::kSignatureMismatch);
   return {};
 }
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "updater/common/texts.h"
 #include "updater/verify/release_signature.h"
 #include "updater/verify/signature_input.h"
 
@@ -29,14 +30,14 @@ Status VerifySignature(const std::string& message, const std::string& signature,
   std::unique_ptr<EVP_PKEY, KeyDeleter> key(
       bio ? PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr) : nullptr);
   if (!key || EVP_PKEY_id(key.get()) != EVP_PKEY_ED25519)
-    return refused("the public key is not an Ed25519 key in PEM form");
+    return refused(texts::kPublicKeyNotEd25519);
   if (Status fits = SignatureInputFits(message, signature); !fits) return fits;
   std::unique_ptr<EVP_MD_CTX, DigestDeleter> ctx(EVP_MD_CTX_new());
   if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1 ||
       EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.data()),
                        signature.size(), reinterpret_cast<const unsigned char*>(message.data()),
                        message.size()) != 1)
-    return refused("the signature does not match the manifest");
+    return refused(texts::kSignatureMismatch);
   return {};
 }
 

@@ -85,7 +85,7 @@ TEST_F(Unattended, AFailedDownloadLeavesARunningTervaneAlone) {
   webHost += "/fault/404";
   ChildProcess tervane("sleep", {"tervane.exe", "600"});
   EXPECT_EQ(run(), 2) << out << err;
-  EXPECT_NE(err.find("stato HTTP 404"), std::string::npos) << err;
+  EXPECT_NE(err.find("codice HTTP 404"), std::string::npos) << err;
   EXPECT_FALSE(tervane.endsWithin(0.5));
   EXPECT_EQ(ReadFileText(installation / "avvii.log"), "");
   EXPECT_NE(out.find(texts::kLogLeftRunning), std::string::npos) << out;
@@ -237,11 +237,11 @@ TEST_P(FailedUpdate, LeavesTheInstallationAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(
     Causes, FailedUpdate,
-    ::testing::Values(Failure{"NotFound", "stato HTTP 404"},
+    ::testing::Values(Failure{"NotFound", "codice HTTP 404"},
                       Failure{"Refused", "il server non risponde"},
-                      Failure{"Truncated", "il file è arrivato incompleto"},
+                      Failure{"Truncated", "il file ricevuto è incompleto"},
                       Failure{"Damaged", "l'archivio non può essere letto"},
-                      Failure{"Encrypted", "tervane.exe: saltato (password non data)"},
+                      Failure{"Encrypted", "tervane.exe: saltato (password non inserita)"},
                       Failure{"BadSignature", "non ha una firma valida"},
                       Failure{"GoodSignatureOfOtherArchive", "non ha una firma valida"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -49,7 +49,8 @@ TEST_F(CheckFailure, ServerDownAtStartThenBackCercaFindsTheRelease) {
   EXPECT_TRUE(fs::is_directory(appFolder / "download"));
   updater().FormActivate();
   EXPECT_EQ(window.text(Element::lbrel), "1.0.0.0");
-  EXPECT_THROW(updater().Timer2Timer(), std::exception);
+  // The same failure of the check's record was reported with the connection's.
+  EXPECT_NO_THROW(updater().Timer2Timer());
   // Both failures are in the run's log: the connection and the check's record.
   const std::string log = za::test::ReadFileText(appFolder / "download" / kRunLogFile);
   const std::string failed = std::string(" ") + texts::kLogFailed;

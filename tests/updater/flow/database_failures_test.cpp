@@ -43,9 +43,16 @@ TEST_F(DatabaseFailure, LeavesTheHandlerAndTheWindowAsItWas) {
     else
       updater().FormCreate();
     updater().FormActivate();
-    EXPECT_THROW(updater().Timer2Timer(), DatabaseError);
+    // A server not reached at start-up was reported then: the same failure
+    // of the check that follows gives no second report.
+    if (fault.createFails)
+      EXPECT_NO_THROW(updater().Timer2Timer());
+    else
+      EXPECT_THROW(updater().Timer2Timer(), DatabaseError);
 
     EXPECT_EQ(database.logRows.size(), fault.logRows);
+    EXPECT_NE(window.text(Element::p2).find(texts::kStatusNoDatabase), std::string::npos)
+        << window.text(Element::p2);
     EXPECT_EQ(database.queries.size(), fault.queries);
     EXPECT_TRUE(database.stamps.empty());
     EXPECT_EQ(window.text(Element::lbnewrel), texts::kNoReleaseYet);
@@ -73,8 +80,26 @@ TEST_F(DatabaseFailure, CercaAfterAFailedCheckFindsTheRelease) {
   database.failQuery = false;
   updater().cercaClick();
   EXPECT_EQ(updater().outcome(), UpdateOutcome::Offered);
+  EXPECT_EQ(window.text(Element::p2).find(texts::kStatusNoDatabase), std::string::npos);
   EXPECT_EQ(database.stamps.size(), 1u);
   EXPECT_EQ(database.logRows.size(), 1u);
+}
+
+// The error line names the step it belongs to, and a run closed without
+// updating says so in its last line.
+TEST_F(DatabaseFailure, TheLogNamesTheFailedStepAndHowTheRunEnded) {
+  database.failQuery = true;
+  updater().FormCreate();
+  updater().FormActivate();
+  EXPECT_THROW(updater().Timer2Timer(), DatabaseError);
+  resetUpdater();
+  const std::vector<std::string> lines = logLines();
+  ASSERT_FALSE(lines.empty());
+  const std::string failed = texts::kLogFailed + std::string(" (") + texts::kStepCheck + "): ";
+  EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                         [&](const std::string& line) { return line.rfind(failed, 0) == 0; }),
+            lines.end());
+  EXPECT_EQ(lines.back(), texts::kLogEnd + std::string(texts::kLogEndedWithoutUpdate));
 }
 
 }  // namespace

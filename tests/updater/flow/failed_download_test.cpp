@@ -44,8 +44,8 @@ TEST_P(FailedDownload, LeavesTheInstallationAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, FailedDownload,
-    ::testing::Values(DownloadFault{"NotFound", Fault::None, "stato HTTP 404", false},
-                      DownloadFault{"ServerError", Fault::ServerError, "stato HTTP 500"},
+    ::testing::Values(DownloadFault{"NotFound", Fault::None, "codice HTTP 404", false},
+                      DownloadFault{"ServerError", Fault::ServerError, "codice HTTP 500"},
                       DownloadFault{"Truncated", Fault::CutShort, texts::kTruncated},
                       DownloadFault{"Cancelled", Fault::None, texts::kCancelled, true, true},
                       DownloadFault{"NoResponse", Fault::NoResponse, texts::kNoResponse},
@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DownloadFault{"RedirectRefused", Fault::RedirectRefused,
                                     texts::kRedirectRefused},
                       DownloadFault{"CannotWrite", Fault::CannotWrite, texts::kCannotWrite},
-                      DownloadFault{"NotFoundWhileTervaneRuns", Fault::None, "stato HTTP 404",
+                      DownloadFault{"NotFoundWhileTervaneRuns", Fault::None, "codice HTTP 404",
                                     false, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 

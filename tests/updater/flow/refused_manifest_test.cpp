@@ -82,19 +82,19 @@ class RefusedManifest : public SignedRelease, public ::testing::WithParamInterfa
 const ManifestCase kManifestCases[] = {
     {"NoManifest", [](SignedRelease& t) { t.publish("aggiorna.zip", kSignedArchive); },
      UpdateOutcome::DownloadFailed,
-     "aggiorna.manifest: il server ha risposto con lo stato HTTP 404"},
+     "aggiorna.manifest: il server ha risposto con il codice HTTP 404"},
     {"OtherKey",
      [](SignedRelease& t) {
        t.publish("aggiorna.zip", kSignedArchive);
        t.sign(manifest("1.0.1"), kOtherKeySigned);
      },
-     UpdateOutcome::Refused, "the signature does not match the manifest"},
+     UpdateOutcome::Refused, texts::kSignatureMismatch},
     {"SignatureOfAnotherManifest",
      [](SignedRelease& t) {
        t.publish("aggiorna.zip", kSignedArchive);
        t.sign(manifest("1.0.1"), kOlderSigned);
      },
-     UpdateOutcome::Refused, "the signature does not match the manifest"},
+     UpdateOutcome::Refused, texts::kSignatureMismatch},
     // An older release the vendor once signed, replayed for the new one.
     {"OlderRelease",
      [](SignedRelease& t) {

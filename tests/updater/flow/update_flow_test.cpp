@@ -155,8 +155,18 @@ TEST_F(UpdateFlow, InstallsTheReleaseAndStartsTervane) {
   // them.
   const std::string archive = ReadFileText(webFolder() / "aggiorna.zip");
   const std::string url = "http://" + settings.webHost + "/zel/aggiorna.zip";
+  // The first line names the run, the user and the computer.
+  std::vector<std::string> lines = logLines();
+  ASSERT_FALSE(lines.empty());
+  const std::string first = lines.front();
+  lines.erase(lines.begin());
+  const std::string start = texts::kLogStart + system.ownFileVersion() + texts::kLogRunId;
+  EXPECT_EQ(first.rfind(start, 0), 0u) << first;
+  EXPECT_EQ(first.substr(start.size() + 8), texts::kLogUser + system.localUserName() +
+                                                texts::kLogComputer + system.computerName() + ")")
+      << first;
   const std::vector<std::string> expected = {
-      texts::kLogStart + system.ownFileVersion(),
+      texts::kLogDatabase + settings.database.host + ":" + std::to_string(settings.database.port),
       texts::kLogInstallation + appFolder.string() + "/",
       texts::kLogReleaseRow + std::string("1.0.1") + texts::kLogInstalledRelease + "1.0.0.0",
       texts::kLogDownload + url,
@@ -168,7 +178,7 @@ TEST_F(UpdateFlow, InstallsTheReleaseAndStartsTervane) {
       texts::kLogSwapped + std::string("3"),
       texts::kLogStarted + (appFolder / "tervane.exe").string(),
       texts::kLogOutcome + std::string(texts::kLogUpdated) + "1.0.1"};
-  EXPECT_EQ(logLines(), expected);
+  EXPECT_EQ(lines, expected);
 
   EXPECT_EQ(system.ended, std::vector<std::string>{"TERVANE.EXE"});
   EXPECT_EQ(system.pauses, std::vector<int>{3});
@@ -348,7 +358,8 @@ TEST_F(UpdateFlow, AFileWithTheLongestNameIsReplacedToo) {
 }
 
 // Info-ZIP's encryption; with nobody to give the password the item is
-// skipped, so nothing is installed.
+// skipped, so nothing is installed, and the other encrypted item is not
+// asked for.
 TEST_F(UpdateFlow, EncryptedItemWithoutItsPasswordChangesNothing) {
   writeFile(folder / "release" / "tervane.exe", "tervane 1.0.1\n");
   writeFile(folder / "release" / "segreto.txt", "riservato\n");
@@ -358,7 +369,7 @@ TEST_F(UpdateFlow, EncryptedItemWithoutItsPasswordChangesNothing) {
   runUpdate();
   expectUnchanged(before, UpdateOutcome::NotInstalled,
                   "segreto.txt: " + std::string(texts::kItemSkipped));
-  EXPECT_EQ(window.prompts.passwordRequests.size(), 2u);
+  EXPECT_EQ(window.prompts.passwordRequests.size(), 1u);
 }
 
 // An installed file that cannot be renamed (immutable) fails the swap after
@@ -527,12 +538,12 @@ TEST_P(FailedDownload, LeavesTheInstallationAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, FailedDownload,
-    ::testing::Values(DownloadFault{"NotFound", "/fault/404", "stato HTTP 404"},
-                      DownloadFault{"ServerError", "/fault/500", "stato HTTP 500"},
+    ::testing::Values(DownloadFault{"NotFound", "/fault/404", "codice HTTP 404"},
+                      DownloadFault{"ServerError", "/fault/500", "codice HTTP 500"},
                       DownloadFault{"Truncated", "/fault/truncate", texts::kTruncated},
                       DownloadFault{"Cancelled", "/fault/slow", texts::kCancelled, true},
                       DownloadFault{"Refused", nullptr, texts::kNoResponse},
-                      DownloadFault{"NotFoundWhileTervaneRuns", "/fault/404", "stato HTTP 404",
+                      DownloadFault{"NotFoundWhileTervaneRuns", "/fault/404", "codice HTTP 404",
                                     false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 

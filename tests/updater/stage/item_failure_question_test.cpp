@@ -41,8 +41,8 @@ TEST(ItemFailureQuestionTest, TheTextNamesTheItemAndOffersRetryOnlyWhenItIsThere
     EXPECT_EQ(text.substr(text.size() - std::string("\nDettaglio: reader's text").size()),
               "\nDettaglio: reader's text");
   }
-  EXPECT_NE(withRetry.find("Retry"), std::string::npos);
-  EXPECT_EQ(withoutRetry.find("Retry"), std::string::npos);
+  EXPECT_NE(withRetry.find("Riprova"), std::string::npos);
+  EXPECT_EQ(withoutRetry.find("Riprova"), std::string::npos);
 }
 
 }  // namespace

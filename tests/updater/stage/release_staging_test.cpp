@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "archive/types.h"
+#include "tests/support/item_encryption.h"
 #include "tests/support/scripted_prompt.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/zip_writer.h"
@@ -96,6 +97,29 @@ TEST_F(ReleaseStaging, FailedItemsAreNamedThenCounted) {
   EXPECT_EQ(reason.find("\nf15.txt: "), std::string::npos) << reason;
   EXPECT_NE(reason.find(std::string("\n") + texts::kMoreItems + "2"), std::string::npos) << reason;
   EXPECT_FALSE(fs::exists(fs::symlink_status(staged(""))));
+}
+
+// A cancelled password request already keeps the release out: the other
+// encrypted items are passed over without asking again, and each is named.
+TEST_F(ReleaseStaging, NoPasswordIsAskedForAfterACancel) {
+  ZipWriter archive;
+  for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+    const std::string content = "dati";
+    ZipEntry entry = za::test::StoredEntry(name, content);
+    const std::vector<uint8_t> plain(content.begin(), content.end());
+    entry.data =
+        za::test::EncryptTraditional("giusta", static_cast<uint8_t>(*entry.crc32 >> 24), plain);
+    entry.flags = 0x1;
+    entry.uncompressedSize = static_cast<uint32_t>(content.size());
+    archive.Add(entry);
+  }
+  const Result<StagedFiles> result = stage(archive);  // the prompt cancels
+  ASSERT_FALSE(result);
+  EXPECT_EQ(prompt_.passwordRequests, std::vector<std::string>{"a.txt"});
+  for (const char* name : {"a.txt", "b.txt", "c.txt"})
+    EXPECT_NE(result.reason().find(std::string("\n") + name + ": " + texts::kItemSkipped),
+              std::string::npos)
+        << result.reason();
 }
 
 #ifndef _WIN32

@@ -8,6 +8,8 @@
 #include <QScreen>
 #include <map>
 
+#include "updater/ui/qt/dialog_owner.h"
+
 namespace tervane {
 namespace {
 
@@ -29,6 +31,27 @@ QMessageBox::StandardButton ToQt(za::TMsgButton button) {
       return QMessageBox::YesToAll;
   }
   return QMessageBox::NoButton;
+}
+
+// The buttons in the language of the question the updater asks.
+const char* italianText(za::TMsgButton button) {
+  switch (button) {
+    case za::TMsgButton::Yes:
+      return "Sì";
+    case za::TMsgButton::No:
+      return "No";
+    case za::TMsgButton::Abort:
+      return "Interrompi";
+    case za::TMsgButton::Retry:
+      return "Riprova";
+    case za::TMsgButton::Ignore:
+      return "Ignora";
+    case za::TMsgButton::NoToAll:
+      return "No a tutti";
+    case za::TMsgButton::YesToAll:
+      return "Sì a tutti";
+  }
+  return "";
 }
 
 za::TModalResult FromQt(int button) {
@@ -64,19 +87,29 @@ struct DialogUnits {
 
 za::TModalResult QtArchivePrompts::Confirm(const std::string& text,
                                            const std::vector<za::TMsgButton>& buttons) {
-  QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), QString::fromStdString(text));
+  lastPasswordItem_.reset();
+  QMessageBox box(QMessageBox::Question, QStringLiteral("Conferma"), QString::fromStdString(text));
   box.setTextFormat(Qt::PlainText);  // the text names an item of the archive
   QMessageBox::StandardButtons standard;
   for (za::TMsgButton button : buttons) standard |= ToQt(button);
   box.setStandardButtons(standard);
+  for (za::TMsgButton button : buttons)
+    box.button(ToQt(button))->setText(QString::fromUtf8(italianText(button)));
   box.setWindowFlag(Qt::WindowStaysOnTopHint);
+  placeAboveOwner(&box);
   box.exec();
   return FromQt(box.standardButton(box.clickedButton()));
 }
 
 bool QtArchivePrompts::AskPassword(const std::string& itemName, std::string& password) {
-  PasswordDialog dialog(QString::fromStdString(itemName));
+  // The reader asks for the same item again only when the password given
+  // did not fit it.
+  const bool again = lastPasswordItem_ == itemName;
+  PasswordDialog dialog(QString::fromStdString(itemName), again);
+  placeAboveOwner(&dialog);
+  lastPasswordItem_.reset();
   if (dialog.exec() != QDialog::Accepted) return false;
+  lastPasswordItem_ = itemName;
   QByteArray entered = dialog.Entry()->text().toLocal8Bit();
   password.assign(entered.constData(), static_cast<size_t>(entered.size()));
   entered.fill('\0');
@@ -84,14 +117,17 @@ bool QtArchivePrompts::AskPassword(const std::string& itemName, std::string& pas
   return true;
 }
 
-PasswordDialog::PasswordDialog(const QString& itemName, QWidget* parent) : QDialog(parent) {
-  setWindowTitle(QStringLiteral("Password for \"%1\"").arg(itemName));
+PasswordDialog::PasswordDialog(const QString& itemName, bool wrongBefore, QWidget* parent)
+    : QDialog(parent) {
+  setWindowTitle(QStringLiteral("Password per \"%1\"").arg(itemName));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
   setModal(true);
   const DialogUnits du(font());
   setFixedSize(du.X(180), du.Y(63));
 
-  auto* label = new QLabel(QStringLiteral("Enter password: "), this);
+  auto* label = new QLabel(wrongBefore ? QStringLiteral("Password errata, inserirla di nuovo:")
+                                       : QStringLiteral("Inserire la password:"),
+                           this);
   label->move(du.X(8), du.Y(8));
   entry_ = new QLineEdit(this);
   entry_->setEchoMode(QLineEdit::Password);
@@ -101,7 +137,7 @@ PasswordDialog::PasswordDialog(const QString& itemName, QWidget* parent) : QDial
   ok_ = new QPushButton(QStringLiteral("OK"), this);
   ok_->setGeometry(du.X(38), du.Y(41), du.X(50), du.Y(14));
   ok_->setDefault(true);
-  cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+  cancel_ = new QPushButton(QStringLiteral("Annulla"), this);
   cancel_->setGeometry(du.X(92), du.Y(41), du.X(50), du.Y(14));
   connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);

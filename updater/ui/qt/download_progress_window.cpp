@@ -8,10 +8,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 
 #include "updater/ui/qt/busy_animation.h"
+#include "updater/ui/qt/dialog_owner.h"
 #include "updater/ui/transfer_texts.h"
 
 namespace tervane {
@@ -66,6 +68,7 @@ DownloadProgressWindow::DownloadProgressWindow()
 }
 
 void DownloadProgressWindow::TransferStarted() {
+  placeAboveOwner(this);
   show();
   raise();
   QApplication::processEvents();
@@ -90,6 +93,17 @@ bool DownloadProgressWindow::TransferProgress(int64_t received, int64_t total,
 }
 
 void DownloadProgressWindow::TransferEnded() { hide(); }
+
+// Some window managers offer minimising for any dialog; the window comes
+// straight back, since hidden it would leave only a disabled main window.
+void DownloadProgressWindow::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange && isMinimized() && isVisible())
+    QTimer::singleShot(0, this, [this] {
+      showNormal();
+      raise();
+    });
+}
 
 // The window goes when the transfer is over; the system's close request is
 // not a way to stop it ("Cancella" is).

@@ -14,7 +14,8 @@ namespace tervane {
 class BusyAnimation;
 
 // The download component's progress window: a dialog-style window without
-// title-bar buttons, centred on the screen and above every other window,
+// title-bar buttons (no minimising: "Cancella" stays in sight), centred on
+// the screen and above the main window,
 // with an animation, a progress bar, the progress, rate and time-left lines
 // and "Cancella". Not modal. As the transfer's observer it pumps the
 // application's events between pieces, so that everything stays responsive,
@@ -35,6 +36,7 @@ class DownloadProgressWindow : public QWidget, public DownloadObserver {
   BusyAnimation* animation() const { return animation_; }
 
  protected:
+  void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:

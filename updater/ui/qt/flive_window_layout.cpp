@@ -12,6 +12,7 @@
 
 #include "updater/common/texts.h"
 #include "updater/ui/qt/background_picture.h"
+#include "updater/ui/qt/dialog_owner.h"
 #include "updater/ui/qt/flive_window.h"
 #include "updater/ui/qt/rich_texts.h"
 #include "updater/ui/qt/window_font.h"
@@ -65,10 +66,12 @@ FliveWindow::FliveWindow() {
   setFont(windowFont());
   // The skin: light text on the dark background picture.
   paint(this, QPalette::WindowText, qt(layout::kWhite));
-  resize(layout::kClientWidth, layout::kClientHeight);
+  // Fixed: the background picture and the status bar do not follow a resize.
+  setFixedSize(layout::kClientWidth, layout::kClientHeight);
   if (const QScreen* screen = QApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());
   build();
+  setDialogOwner(this);
 
   timer1_.setInterval(layout::kTimer1Ms);
   timer2_.setInterval(layout::kTimer2Ms);

@@ -1,9 +1,11 @@
-// The updater's message and error boxes: plain text, on top, modal to the application.
+// The updater's message and error boxes: plain text, above the main window, modal to the
+// application.
 #include "updater/ui/qt/message_boxes.h"
 
 #include <QMessageBox>
 
 #include "updater/common/texts.h"
+#include "updater/ui/qt/dialog_owner.h"
 
 namespace tervane {
 namespace {
@@ -14,6 +16,7 @@ void showBox(QMessageBox::Icon icon, const QString& text) {
   box.setTextFormat(Qt::PlainText);
   box.setWindowFlag(Qt::WindowStaysOnTopHint);
   box.setWindowModality(Qt::ApplicationModal);
+  placeAboveOwner(&box);
   box.exec();
 }
 

@@ -5,7 +5,7 @@
 namespace tervane {
 
 // A modal message captioned with the application's title, a single OK
-// button, centred on the screen and above the always-on-top window.
+// button, above the always-on-top main window (the dialog owner).
 // Returns when the user has dismissed it.
 void showMessageBox(const QString& text);
 

@@ -9,12 +9,12 @@ za::TModalResult UnattendedPrompts::Confirm(const std::string& text,
                                             const std::vector<za::TMsgButton>& buttons) {
   const bool failure =
       std::find(buttons.begin(), buttons.end(), za::TMsgButton::Abort) != buttons.end();
-  out_ << text << (failure ? " -> Abort" : " -> No") << std::endl;
+  out_ << text << (failure ? " -> Interrompi" : " -> No") << std::endl;
   return failure ? za::TModalResult::Abort : za::TModalResult::No;
 }
 
 bool UnattendedPrompts::AskPassword(const std::string& itemName, std::string&) {
-  out_ << "Password for \"" << itemName << "\" -> skipped" << std::endl;
+  out_ << "Password per \"" << itemName << "\" -> non inserita" << std::endl;
   return false;
 }
 

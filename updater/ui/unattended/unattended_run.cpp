@@ -54,7 +54,8 @@ int runUnattended(const Settings& settings, OperatingSystem& system, std::ostrea
   const int status = statusOf(flive.outcome());
   if (status == kUpdateFailed || status == kNoInstallation || status == kAlreadyRunning) {
     const std::string& reason = flive.failureReason();
-    err << (reason.empty() ? std::string("the update did not run") : escapedControlsByLine(reason))
+    err << (reason.empty() ? std::string("l'aggiornamento non è stato eseguito")
+                           : escapedControlsByLine(reason))
         << std::endl;
   }
   return status;

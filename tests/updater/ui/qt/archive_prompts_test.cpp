@@ -35,11 +35,11 @@ TEST(QtArchivePromptsTest, ConfirmShowsTheTextWithTheAskedButtons) {
     za::TModalResult result;
   } cases[] = {
       {{za::TMsgButton::Abort, za::TMsgButton::Retry, za::TMsgButton::Ignore},
-       "Retry",
+       "Riprova",
        za::TModalResult::Retry},
-      {{za::TMsgButton::Abort, za::TMsgButton::Ignore}, "Abort", za::TModalResult::Abort},
+      {{za::TMsgButton::Abort, za::TMsgButton::Ignore}, "Interrompi", za::TModalResult::Abort},
       {{za::TMsgButton::Yes, za::TMsgButton::No, za::TMsgButton::NoToAll, za::TMsgButton::YesToAll},
-       "No to All",
+       "No a tutti",
        za::TModalResult::NoToAll},
   };
   for (const auto& c : cases) {
@@ -47,6 +47,7 @@ TEST(QtArchivePromptsTest, ConfirmShowsTheTextWithTheAskedButtons) {
     WhenModalShows([&](QWidget* box) {
       for (QAbstractButton* b : box->findChildren<QAbstractButton*>())
         shown << b->text().remove('&');
+      EXPECT_EQ(box->windowTitle(), "Conferma");
       EXPECT_EQ(static_cast<QMessageBox*>(box)->text(), "Overwrite file \"a\" with \"b\"");
       ASSERT_NE(ButtonTexted(box, c.press), nullptr) << c.press.toStdString();
       ButtonTexted(box, c.press)->click();
@@ -61,12 +62,12 @@ TEST(QtArchivePromptsTest, PasswordDialogAnswersTheTypedTextOrSkips) {
   std::string password = "kept";
   WhenModalShows([](QWidget* w) {
     auto* dialog = static_cast<PasswordDialog*>(w);
-    EXPECT_EQ(dialog->windowTitle(), "Password for \"bin/tervane.exe\"");
+    EXPECT_EQ(dialog->windowTitle(), "Password per \"bin/tervane.exe\"");
     EXPECT_EQ(dialog->Entry()->echoMode(), QLineEdit::Password);
     EXPECT_EQ(dialog->Entry()->maxLength(), 255);
     EXPECT_TRUE(dialog->OkButton()->isDefault());
     ASSERT_FALSE(dialog->findChildren<QLabel*>().isEmpty());
-    EXPECT_EQ(dialog->findChildren<QLabel*>().front()->text(), "Enter password: ");
+    EXPECT_EQ(dialog->findChildren<QLabel*>().front()->text(), "Inserire la password:");
     dialog->Entry()->setText(QString(300, 'x'));
     EXPECT_EQ(dialog->Entry()->text().size(), 255);
     dialog->Entry()->setText("s3cret");
@@ -80,8 +81,43 @@ TEST(QtArchivePromptsTest, PasswordDialogAnswersTheTypedTextOrSkips) {
   EXPECT_EQ(password, "s3cret");
 }
 
+// A second request for the same item follows a password that did not fit;
+// one for another item, or after a cancel, does not.
+TEST(QtArchivePromptsTest, ARepeatedRequestSaysThePasswordWasWrong) {
+  const struct {
+    std::vector<std::string> items;  // asked in turn, the last one's label is checked
+    bool cancelBeforeLast;
+    bool wrong;
+  } cases[] = {
+      {{"a.txt"}, false, false},
+      {{"a.txt", "a.txt"}, false, true},
+      {{"a.txt", "a.txt", "a.txt"}, false, true},
+      {{"a.txt", "b.txt"}, false, false},
+      {{"a.txt", "a.txt"}, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.items.size());
+    QtArchivePrompts prompts;
+    std::string password;
+    for (size_t i = 0; i < c.items.size(); ++i) {
+      const bool last = i + 1 == c.items.size();
+      const bool cancel = c.cancelBeforeLast && i + 2 == c.items.size();
+      QString label;
+      WhenModalShows([&](QWidget* w) {
+        auto* dialog = static_cast<PasswordDialog*>(w);
+        label = dialog->findChildren<QLabel*>().front()->text();
+        (cancel ? dialog->CancelButton() : dialog->OkButton())->click();
+      });
+      prompts.AskPassword(c.items[i], password);
+      if (last) {
+        EXPECT_EQ(label.startsWith("Password errata"), c.wrong) << label.toStdString();
+      }
+    }
+  }
+}
+
 TEST(QtArchivePromptsTest, PasswordDialogKeepsItsProportions) {
-  PasswordDialog dialog("x");
+  PasswordDialog dialog("x", true);
   const auto* ok = dialog.OkButton();
   const auto* cancel = dialog.CancelButton();
   EXPECT_EQ(ok->y(), cancel->y());

@@ -120,12 +120,13 @@ TEST_F(WindowFlow, ServerDownIsReportedThenCercaFindsTheReleaseOnceItIsBack) {
   settings.database.host = "127.0.0.1";
   settings.database.port = relay.Port();  // dropping every connection for now
   auto& program = start();
-  // One report at creation, one from the check 500 ms after activation;
-  // dismissing them neither re-activates the window nor repeats the check.
-  ASSERT_TRUE(waitUntil([&] { return boxes.seen.size() >= 2; }));
+  // One report at creation; the check 500 ms after activation fails the
+  // same way and is not reported twice. Dismissing the box neither
+  // re-activates the window nor repeats the check.
+  ASSERT_TRUE(waitUntil([&] { return boxes.seen.size() >= 1; }));
   handleEventsFor(1200);
 
-  ASSERT_EQ(boxes.seen.size(), 2u);
+  ASSERT_EQ(boxes.seen.size(), 1u);
   for (const auto& box : boxes.seen) {
     EXPECT_EQ(box.caption, "TervaneUpdater1");
     EXPECT_EQ(box.icon, QMessageBox::Critical);
@@ -139,6 +140,7 @@ TEST_F(WindowFlow, ServerDownIsReportedThenCercaFindsTheReleaseOnceItIsBack) {
   EXPECT_EQ(text(Element::lbrel), "1.0.0.0");
   EXPECT_FALSE(program.window().widget(Element::cerca)->isHidden());
   EXPECT_FALSE(program.window().timerRunning(Timer::Timer2));
+  EXPECT_TRUE(text(Element::p2).endsWith(QString::fromUtf8(texts::kStatusNoDatabase)));
 
   relay.Open();
   static_cast<QPushButton*>(program.window().widget(Element::cerca))->click();
@@ -146,7 +148,8 @@ TEST_F(WindowFlow, ServerDownIsReportedThenCercaFindsTheReleaseOnceItIsBack) {
   ASSERT_TRUE(waitUntil([&] { return !scarica->isHidden(); }))
       << boxes.seen.back().text.toStdString();
   EXPECT_EQ(text(Element::lbnewrel), "1.0.1");
-  EXPECT_EQ(boxes.seen.size(), 2u);
+  EXPECT_EQ(boxes.seen.size(), 1u);
+  EXPECT_FALSE(text(Element::p2).endsWith(QString::fromUtf8(texts::kStatusNoDatabase)));
 }
 
 TEST_F(WindowFlow, NotInstalledShowsTheNoticeAndChiudiHidesIt) {
