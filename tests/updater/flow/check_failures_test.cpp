@@ -30,7 +30,8 @@ TEST_F(CheckFailure, ServerUnreachableAtStartAndAtTheCheck) {
   EXPECT_THROW(updater().FormCreate(), std::exception);
 
   updater().FormActivate();
-  EXPECT_THROW(updater().Timer2Timer(), std::exception);
+  // The automatic check's failure is the one at start: logged, not shown twice.
+  EXPECT_NO_THROW(updater().Timer2Timer());
   EXPECT_THROW(updater().cercaClick(), std::exception);
   expectWindowUnchanged(window);
   EXPECT_FALSE(window.running.count(Timer::Timer2));
