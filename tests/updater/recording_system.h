@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,10 @@ class RecordingSystem : public NativeSystem {
   }
   bool processRunningNamed(const std::string&) const override { return tervaneRunning; }
   void sleepMilliseconds(int milliseconds) override { pauses.push_back(milliseconds); }
+  std::string fileVersion(const std::string& path) const override {
+    const auto found = fileVersions.find(path);
+    return found == fileVersions.end() ? NativeSystem::fileVersion(path) : found->second;
+  }
   std::string localUserName() const override {
     return userName.empty() ? NativeSystem::localUserName() : userName;
   }
@@ -29,8 +34,9 @@ class RecordingSystem : public NativeSystem {
   std::vector<std::string> started;
   std::vector<std::string> ended;
   std::vector<int> pauses;
-  std::vector<std::string> othersLeft;  // what ending processes answers
-  bool tervaneRunning = false;          // what asking for running processes answers
+  std::vector<std::string> othersLeft;              // what ending processes answers
+  std::map<std::string, std::string> fileVersions;  // by path; else the real one
+  bool tervaneRunning = false;                      // what asking for running processes answers
 };
 
 }  // namespace tervane::test

@@ -259,6 +259,8 @@ inline constexpr char kLogEndedNoReleaseRow[] =
 inline constexpr char kLogEndedUpToDate[] = "Tervane già aggiornato";
 inline constexpr char kLogEndedAlreadyRunning[] = "un altro TervaneUpdater è in esecuzione";
 inline constexpr char kLogInstallation[] = "Installazione di Tervane: ";
+inline constexpr char kLogReleaseOfProgram[] =
+    "Nessun registro della versione installata: vale la versione del programma, ";
 inline constexpr char kLogRecordUnusable[] =
     "Il registro della versione installata (TervaneUpdater.release) non è usabile: ";
 inline constexpr char kRecordMalformed[] = "il contenuto non è una versione";

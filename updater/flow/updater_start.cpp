@@ -3,6 +3,7 @@
 
 #include <exception>
 
+#include "updater/common/release_order.h"
 #include "updater/common/texts.h"
 #include "updater/flow/installation_discovery.h"
 #include "updater/flow/interrupted_updates.h"
@@ -51,15 +52,24 @@ void UpdaterStart::run() {
     run_.noteFailureOf(texts::kStepStart, [&] { std::rethrow_exception(connectionFailure); });
 }
 
-// The release this updater installed last; before its first update the
-// installation counts as the first release.
+// The release this updater installed last. Before its first update the
+// installation counts as the release its program's version resource names
+// (on Windows), but never as one older than the first release: a resource
+// left at 0.0.0.0 lets no older release in.
 void UpdaterStart::readInstalledRelease() {
   const Result<std::string> recorded = tervane::readInstalledRelease(run_.state.cartellainst);
   if (recorded)
     run_.state.relattuale = recorded.value();
   else
     run_.note(texts::kLogRecordUnusable + recorded.reason());
-  if (run_.state.relattuale.empty()) run_.state.relattuale = kFirstRelease;
+  if (!run_.state.relattuale.empty()) return;
+  const std::string version = run_.system.fileVersion(run_.state.fileprogramma);
+  if (isNewerRelease(version, kFirstRelease)) {
+    run_.state.relattuale = version;
+    run_.note(texts::kLogReleaseOfProgram + version);
+  } else {
+    run_.state.relattuale = kFirstRelease;
+  }
 }
 
 }  // namespace tervane

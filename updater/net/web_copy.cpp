@@ -390,18 +390,29 @@ void Conclude(CURLcode code, const Transfer& transfer, const WebCopyItem& item,
   }
 }
 
+// Tells the observer, if any, that a transfer starts, and that it ended on
+// every way out.
+class ObservedTransfer {
+ public:
+  explicit ObservedTransfer(DownloadObserver* observer) : observer_(observer) {
+    if (observer_ != nullptr) observer_->TransferStarted();
+  }
+  ~ObservedTransfer() {
+    if (observer_ != nullptr) observer_->TransferEnded();
+  }
+  ObservedTransfer(const ObservedTransfer&) = delete;
+  ObservedTransfer& operator=(const ObservedTransfer&) = delete;
+
+ private:
+  DownloadObserver* observer_;
+};
+
 }  // namespace
 
 DownloadResult WebCopy::Execute(const WebCopyItem& item, DownloadObserver* observer) const {
   InitialiseCurlOnce();
   DownloadResult result;
-  struct EndNotice {
-    DownloadObserver* observer;
-    ~EndNotice() {
-      if (observer != nullptr) observer->TransferEnded();
-    }
-  } endNotice{observer};
-  if (observer != nullptr) observer->TransferStarted();
+  const ObservedTransfer observed(observer);
 
   std::error_code error;
   std::filesystem::create_directories(pathFromUtf8(item.TargetDir), error);
@@ -446,13 +457,7 @@ RangeResult WebCopy::ExecuteRange(const WebCopyItem& item, const RangeRequest& r
   InitialiseCurlOnce();
   RangeResult answer;
   DownloadResult& result = answer.download;
-  struct EndNotice {
-    DownloadObserver* observer;
-    ~EndNotice() {
-      if (observer != nullptr) observer->TransferEnded();
-    }
-  } endNotice{observer};
-  if (observer != nullptr) observer->TransferStarted();
+  const ObservedTransfer observed(observer);
   if (request.first < 0 || request.length <= 0 ||
       request.length > std::numeric_limits<int64_t>::max() - request.first) {
     result.detail = "Range";

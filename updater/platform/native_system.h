@@ -15,6 +15,7 @@ class NativeSystem : public OperatingSystem {
   void setWorkingDirectory(const std::string& path) override;
   std::string workingDirectory() const override;
   std::string ownFileVersion() const override;
+  std::string fileVersion(const std::string& path) const override;
   std::string localUserName() const override;
   std::string computerName() const override;
   LocalDateTime localDateTime() const override;

@@ -76,6 +76,9 @@ std::string NativeSystem::ownFileVersion() const {
 #endif
 }
 
+// Programs here carry no version resource.
+std::string NativeSystem::fileVersion(const std::string&) const { return {}; }
+
 std::string NativeSystem::localUserName() const {
   std::vector<char> buffer(16384);
   struct passwd entry;

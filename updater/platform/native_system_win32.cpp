@@ -60,18 +60,22 @@ std::string NativeSystem::workingDirectory() const {
                                                 : utf8FromWide(std::wstring(folder.data(), length));
 }
 
-// The file version of the executable's version resource, as "a.b.c.d".
 std::string NativeSystem::ownFileVersion() const {
-  const std::wstring self = wideFromUtf8(ownExecutablePath());
+  const std::string version = fileVersion(ownExecutablePath());
+  return version.empty() ? texts::kNoVersionResource : version;
+}
+
+std::string NativeSystem::fileVersion(const std::string& path) const {
+  const std::wstring program = wideFromUtf8(path);
   DWORD ignored = 0;
-  const DWORD size = GetFileVersionInfoSizeW(self.c_str(), &ignored);
+  const DWORD size = GetFileVersionInfoSizeW(program.c_str(), &ignored);
   std::vector<unsigned char> resource(size);
   VS_FIXEDFILEINFO* fixed = nullptr;
   UINT fixedSize = 0;
-  if (size == 0 || !GetFileVersionInfoW(self.c_str(), 0, size, resource.data()) ||
+  if (size == 0 || !GetFileVersionInfoW(program.c_str(), 0, size, resource.data()) ||
       !VerQueryValueW(resource.data(), L"\\", reinterpret_cast<void**>(&fixed), &fixedSize) ||
       fixedSize < sizeof(VS_FIXEDFILEINFO) || fixed->dwSignature != VS_FFI_SIGNATURE)
-    return texts::kNoVersionResource;
+    return {};
   return std::to_string(HIWORD(fixed->dwFileVersionMS)) + "." +
          std::to_string(LOWORD(fixed->dwFileVersionMS)) + "." +
          std::to_string(HIWORD(fixed->dwFileVersionLS)) + "." +

@@ -22,6 +22,9 @@ class OperatingSystem {
   virtual std::string workingDirectory() const = 0;
   // The updater's own file version, or "Updated at run-time" when it has none.
   virtual std::string ownFileVersion() const = 0;
+  // The file version of the version resource of the program at `path`, as
+  // "a.b.c.d"; empty when it has none (always, where programs carry none).
+  virtual std::string fileVersion(const std::string& path) const = 0;
   virtual std::string localUserName() const = 0;  // empty when unknown
   virtual std::string computerName() const = 0;   // empty when unknown
   virtual LocalDateTime localDateTime() const = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -14,5 +15,16 @@ using ReadNextPiece = std::function<int64_t(unsigned char* buffer, size_t size)>
 // The SHA-256 of everything `readNext` hands over, as 64 lower-case
 // hexadecimal digits; empty when a piece cannot be read.
 std::string Sha256Of(const ReadNextPiece& readNext);
+
+// The SHA-256 of `text`, as Sha256Of gives it.
+inline std::string Sha256OfText(const std::string& text) {
+  size_t at = 0;
+  return Sha256Of([&](unsigned char* buffer, size_t size) {
+    const size_t count = std::min(size, text.size() - at);
+    std::copy_n(text.data() + at, count, buffer);
+    at += count;
+    return static_cast<int64_t>(count);
+  });
+}
 
 }  // namespace tervane

@@ -50,16 +50,6 @@ bool readSize(const std::string& text, int64_t& size) {
   return size <= kLargestArchive;
 }
 
-std::string sha256OfText(const std::string& text) {
-  size_t at = 0;
-  return Sha256Of([&](unsigned char* buffer, size_t size) {
-    const size_t count = std::min(size, text.size() - at);
-    std::memcpy(buffer, text.data() + at, count);
-    at += count;
-    return static_cast<int64_t>(count);
-  });
-}
-
 // "SIZE SHA256 NAME": the name is the rest of the line, spaces and all.
 Result<ManifestItem> readItem(const std::string& line) {
   const auto firstSpace = line.find(' ');
@@ -116,7 +106,7 @@ Result<ReleaseManifest> parseManifest(const std::string& text) {
 Result<std::vector<ManifestItem>> parseItemList(const ReleaseManifest& manifest,
                                                 const std::string& text) {
   if (!manifest.bindsItems()) return refused("il manifesto non elenca gli elementi");
-  if (sha256OfText(text) != manifest.itemsSha256)
+  if (Sha256OfText(text) != manifest.itemsSha256)
     return refused("l'elenco degli elementi non è quello del manifesto");
   std::vector<ManifestItem> items;
   size_t start = 0;

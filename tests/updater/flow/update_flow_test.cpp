@@ -220,6 +220,30 @@ TEST_F(UpdateFlow, ARecordedReleaseIsTheCurrentOne) {
   EXPECT_TRUE(system.ended.empty());
 }
 
+// Without a record, the version resource of Tervane's program names the
+// current release, but never one older than the first release.
+TEST_F(UpdateFlow, WithoutARecordTheProgramsVersionIsTheCurrentRelease) {
+  const struct {
+    const char* version;
+    const char* current;
+    UpdateOutcome outcome;
+  } cases[] = {
+      {"1.2.0.0", "1.2.0.0", UpdateOutcome::UpToDate},
+      {"0.0.0.0", "1.0.0.0", UpdateOutcome::Offered},
+      {"", "1.0.0.0", UpdateOutcome::Offered},
+  };
+  database->execute("UPDATE ultimaversione SET versione = '1.1.9'");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.version);
+    system.fileVersions[(appFolder / "tervane.exe").string()] = c.version;
+    resetUpdater();
+    start();
+    EXPECT_EQ(window.text(Element::lbrel), c.current);
+    updater().Timer2Timer();
+    EXPECT_EQ(updater().outcome(), c.outcome);
+  }
+}
+
 // Release 1.0.1 of Tervane's executable with one more item.
 Bytes withTervane(const za::test::ZipEntry& item) {
   return ZipWriter()

@@ -64,6 +64,9 @@ TEST_F(NativeSystemTest, NamesPathAndVersion) {
   EXPECT_EQ(fileNameOf(own), "updater_os_tests.exe");
   EXPECT_TRUE(system_.fileExists(own));
   EXPECT_EQ(system_.ownFileVersion(), "2.0.3.8");
+  // Any program's, as Tervane's is read: none for a file without a resource.
+  EXPECT_EQ(system_.fileVersion(own), "2.0.3.8");
+  EXPECT_EQ(system_.fileVersion(own + ".nessuno"), "");
   EXPECT_FALSE(system_.localUserName().empty());
   EXPECT_FALSE(system_.computerName().empty());
   EXPECT_LE(system_.computerName().size(), 15u);

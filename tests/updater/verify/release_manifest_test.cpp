@@ -16,16 +16,6 @@ namespace {
 const std::string kDigest(64, 'a');
 const std::string kOtherDigest = std::string(63, 'b') + "C";
 
-std::string sha256Of(const std::string& text) {
-  size_t at = 0;
-  return Sha256Of([&](unsigned char* buffer, size_t size) {
-    const size_t count = std::min(size, text.size() - at);
-    std::copy_n(text.data() + at, count, buffer);
-    at += count;
-    return static_cast<int64_t>(count);
-  });
-}
-
 std::string head(int64_t size = 1000) {
   return "versione=1.0.1\ncliente=zel\nprogramma=tervane\nsize=" + std::to_string(size) +
          "\nsha256=" + kDigest + "\n";
@@ -33,7 +23,7 @@ std::string head(int64_t size = 1000) {
 
 std::string bindings(const std::string& itemList, const std::string& offset = "900") {
   return "directory_offset=" + offset + "\ndirectory_sha256=" + kOtherDigest +
-         "\nitems_sha256=" + sha256Of(itemList) + "\n";
+         "\nitems_sha256=" + Sha256OfText(itemList) + "\n";
 }
 
 TEST(ReleaseManifest, FiveLinesBindTheArchiveAlone) {

@@ -26,16 +26,6 @@ using za::test::ShellQuote;
 using za::test::TempDir;
 using za::test::ZipEntry;
 
-std::string sha256Of(const std::string& text) {
-  size_t at = 0;
-  return Sha256Of([&](unsigned char* buffer, size_t size) {
-    const size_t count = std::min(size, text.size() - at);
-    std::memcpy(buffer, text.data() + at, count);
-    at += count;
-    return static_cast<int64_t>(count);
-  });
-}
-
 class SignRelease : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -99,9 +89,9 @@ TEST_F(SignRelease, BindsTheDirectoryAndEveryItemAsStored) {
   ASSERT_TRUE(manifest.bindsItems());
   const std::string archive(layout.bytes.begin(), layout.bytes.end());
   EXPECT_EQ(manifest.size, static_cast<int64_t>(archive.size()));
-  EXPECT_EQ(manifest.sha256, sha256Of(archive));
+  EXPECT_EQ(manifest.sha256, Sha256OfText(archive));
   EXPECT_EQ(manifest.directoryOffset, static_cast<int64_t>(layout.centralDirStart));
-  EXPECT_EQ(manifest.directorySha256, sha256Of(archive.substr(layout.centralDirStart)));
+  EXPECT_EQ(manifest.directorySha256, Sha256OfText(archive.substr(layout.centralDirStart)));
   const Result<std::vector<ManifestItem>> listed =
       parseItemList(manifest, ReadFileText(folder / "aggiorna.items"));
   ASSERT_TRUE(listed) << listed.reason();
@@ -110,7 +100,7 @@ TEST_F(SignRelease, BindsTheDirectoryAndEveryItemAsStored) {
     SCOPED_TRACE(items[i].entry.name);
     EXPECT_EQ(listed.value()[i].name, items[i].entry.name);
     EXPECT_EQ(listed.value()[i].size, static_cast<int64_t>(items[i].content.size()));
-    EXPECT_EQ(listed.value()[i].sha256, sha256Of(items[i].content));
+    EXPECT_EQ(listed.value()[i].sha256, Sha256OfText(items[i].content));
   }
 }
 

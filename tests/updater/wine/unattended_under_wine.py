@@ -22,12 +22,10 @@ import urllib.error
 import urllib.request
 import zipfile
 
-SKIPPED = 77
+from wine_installation import (HTTP_SERVER, INSTALLATION_NAME, RELEASE_FILE, Database,
+                               database_environment, tree_of, windows_path, write)
+
 KILLED = 137  # the status TerminateProcess gives the killable updater
-INSTALLATION_NAME = "Tervanè Più"
-RELEASE_FILE = "TervaneUpdater.release"
-HERE = os.path.dirname(os.path.abspath(__file__))
-HTTP_SERVER = os.path.join(HERE, "..", "..", "support", "http_server.py")
 # Where the user's Internet settings keep the proxy (WinINet's binary form:
 # a header, then the proxy list and the bypass list, each after its length).
 CONNECTIONS_KEY = ("HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings"
@@ -43,73 +41,20 @@ def check(condition, what):
         print("FAILED: " + what, file=sys.stderr)
 
 
-def windows_path(path):
-    # Wine shows the host's root as drive Z:.
-    return "Z:" + path.replace("/", "\\")
-
-
-def database_environment():
-    names = ["HOST", "PORT", "DATABASE", "USER", "PASSWORD", "ADMIN_USER", "ADMIN_PASSWORD"]
-    values = {n: os.environ.get("TERVANE_TEST_DB_" + n) for n in names}
-    if None in values.values():
-        if os.environ.get("TERVANE_TEST_REQUIRE_DB"):
-            sys.exit("the database server is not given (TERVANE_TEST_DB_*)")
-        print("skipped: no database server given")
-        sys.exit(SKIPPED)
-    return values
-
-
-class Database:
-    def __init__(self, db, name):
-        self.db, self.name = db, name
-        statements = ["DROP DATABASE IF EXISTS %s;" % name, "CREATE DATABASE %s;" % name,
-                      "USE %s;" % name, open(schema_sql, encoding="utf-8").read(),
-                      "GRANT SELECT, UPDATE ON %s.ultimaversione TO '%s'@'%%';" % (name, db["USER"]),
-                      "GRANT INSERT ON %s.newversiontest TO '%s'@'%%';" % (name, db["USER"])]
-        self.run("\n".join(statements), use=False)
-
-    def run(self, sql, use=True):
-        command = ["mariadb", "--no-defaults", "-h", self.db["HOST"], "-P", self.db["PORT"],
-                   "-u", self.db["ADMIN_USER"], "-p" + self.db["ADMIN_PASSWORD"], "-N", "-B"]
-        if use:
-            command.append(self.name)
-        return subprocess.run(command, input=sql, text=True, check=True,
-                              capture_output=True).stdout.strip()
-
-    def drop(self):
-        self.run("DROP DATABASE IF EXISTS %s;" % self.name, use=False)
-
-
-def tree_of(folder, skipped=("download",)):
-    state = {}
-    for root, dirs, files in os.walk(folder):
-        dirs[:] = [d for d in dirs if os.path.relpath(os.path.join(root, d), folder) not in skipped]
-        for f in files:
-            path = os.path.join(root, f)
-            with open(path, "rb") as data:
-                state[os.path.relpath(path, folder)] = hashlib.sha256(data.read()).hexdigest()
-    return state
-
-
-def write(path, data):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(data)
-
-
 class Installation:
     """An installation of release 1.0.0.0 in a folder named INSTALLATION_NAME,
     release 1.0.1 signed and published on a local HTTP server, the database's
     row offering it, and the settings file naming all of them."""
 
-    def __init__(self, db, name, tamper, path=None):
+    def __init__(self, db, name, tamper, path=None, nest=()):
         """`path`, when given, is the installation, found there as the
-        default fallback folder (the settings name none)."""
+        default fallback folder (the settings name none); else it is made
+        below the folders `nest` names."""
         self.name = name
         self.folder = tempfile.mkdtemp(prefix="tervane-wine-")
-        self.database = Database(db, "tervane_wine_" + name)
+        self.database = Database(db, "tervane_wine_" + name, schema_sql)
         self.server = None
-        self.path = path or os.path.join(self.folder, "programmi", INSTALLATION_NAME)
+        self.path = path or os.path.join(self.folder, "programmi", *nest, INSTALLATION_NAME)
         named = path is None
         shutil.copyfile(stand_in_exe, os.path.join(os.makedirs(self.path) or self.path,
                                                    "tervane.exe"))
@@ -193,8 +138,8 @@ class Installation:
         shutil.rmtree(self.path, ignore_errors=True)
 
 
-def scenario(db, name, tamper):
-    installation = Installation(db, name, tamper)
+def scenario(db, name, tamper, nest=()):
+    installation = Installation(db, name, tamper, nest=nest)
     try:
         before = tree_of(installation.path)
         status, out, err = installation.run()
@@ -207,13 +152,13 @@ def scenario(db, name, tamper):
             check("1.0.1" not in open(os.path.join(installation.path, RELEASE_FILE)).read(),
                   "tampered: the release record stays 1.0.0.0")
         else:
-            check(status == 0, "signed: the run succeeds")
+            check(status == 0, name + ": the run succeeds")
             check(after == installation.expected_release(),
-                  "signed: the installation is release 1.0.1 whole")
-            check("Aggiornamento effettuato" in out, "signed: the update is reported")
-            check(err == "", "signed: nothing on standard error")
+                  name + ": the installation is release 1.0.1 whole")
+            check("Aggiornamento effettuato" in out, name + ": the update is reported")
+            check(err == "", name + ": nothing on standard error")
             check(installation.database.run("SELECT COUNT(*) FROM newversiontest;") == "1",
-                  "signed: the check is recorded in the database")
+                  name + ": the check is recorded in the database")
     finally:
         installation.close()
 
@@ -358,6 +303,9 @@ def main():
     db = database_environment()
     scenario(db, "signed", tamper=False)
     scenario(db, "tampered", tamper=True)
+    # Deeper than the 260 characters of a path Windows takes without its
+    # long form, with accents on the way.
+    scenario(db, "deep", tamper=False, nest=["cartella è %02d" % n for n in range(24)])
     killed_swaps(db)
     through_system_proxy(db)
     in_default_fallback_folder(db)
