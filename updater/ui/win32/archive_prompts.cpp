@@ -1,4 +1,5 @@
-// The archive reader's questions in system message boxes, with only the buttons it offers.
+// The archive reader's questions in system message boxes, with only the
+// buttons it offers, and its password dialog.
 #include "updater/ui/win32/archive_prompts.h"
 
 #include <windows.h>
@@ -6,6 +7,7 @@
 #include <algorithm>
 
 #include "updater/ui/win32/message_boxes.h"
+#include "updater/ui/win32/password_dialog.h"
 
 namespace tervane {
 namespace {
@@ -33,6 +35,7 @@ za::TModalResult Win32ArchivePrompts::Confirm(const std::string& text,
   auto offers = [&](za::TMsgButton b) {
     return std::find(buttons.begin(), buttons.end(), b) != buttons.end();
   };
+  lastPasswordItem_.reset();
   const bool failure = offers(za::TMsgButton::Abort);
   UINT kind = failure ? MB_ABORTRETRYIGNORE : MB_YESNO;
   if (failure && !offers(za::TMsgButton::Retry)) {
@@ -60,6 +63,16 @@ za::TModalResult Win32ArchivePrompts::Confirm(const std::string& text,
   return za::TModalResult::None;
 }
 
-bool Win32ArchivePrompts::AskPassword(const std::string&, std::string&) { return false; }
+bool Win32ArchivePrompts::AskPassword(const std::string& itemName, std::string& password) {
+  // The reader asks for the same item again only when the password given
+  // did not fit it.
+  const bool again = lastPasswordItem_ == itemName;
+  lastPasswordItem_.reset();
+  std::optional<std::string> entered = askPassword(owner_, itemName, again);
+  if (!entered) return false;
+  lastPasswordItem_ = itemName;
+  password.swap(*entered);
+  return true;
+}
 
 }  // namespace tervane

@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <optional>
+#include <string>
+
 #include "archive/prompt.h"
 
 namespace tervane {
@@ -10,8 +13,8 @@ namespace tervane {
 // window. A box offers only the reader's buttons, from the system's set:
 // Abort, Retry and Ignore for a failed item (Retry hidden when not
 // offered); Yes and No for a file in the way (its "to all" answers are not
-// offered). The password dialog is not made: a request is cancelled, so an
-// encrypted item is skipped and the release not installed.
+// offered). A password is asked in the password dialog; a second request in
+// a row for the same item says that the password given was wrong.
 class Win32ArchivePrompts : public za::TZAPrompt {
  public:
   void setOwner(HWND owner) { owner_ = owner; }
@@ -21,6 +24,7 @@ class Win32ArchivePrompts : public za::TZAPrompt {
 
  private:
   HWND owner_ = nullptr;
+  std::optional<std::string> lastPasswordItem_;  // answered by the last request
 };
 
 }  // namespace tervane
