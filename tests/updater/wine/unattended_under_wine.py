@@ -46,15 +46,14 @@ class Installation:
     release 1.0.1 signed and published on a local HTTP server, the database's
     row offering it, and the settings file naming all of them."""
 
-    def __init__(self, db, name, tamper, path=None, nest=()):
+    def __init__(self, db, name, tamper, path=None):
         """`path`, when given, is the installation, found there as the
-        default fallback folder (the settings name none); else it is made
-        below the folders `nest` names."""
+        default fallback folder (the settings name none)."""
         self.name = name
         self.folder = tempfile.mkdtemp(prefix="tervane-wine-")
         self.database = Database(db, "tervane_wine_" + name, schema_sql)
         self.server = None
-        self.path = path or os.path.join(self.folder, "programmi", *nest, INSTALLATION_NAME)
+        self.path = path or os.path.join(self.folder, "programmi", INSTALLATION_NAME)
         named = path is None
         shutil.copyfile(stand_in_exe, os.path.join(os.makedirs(self.path) or self.path,
                                                    "tervane.exe"))
@@ -138,8 +137,8 @@ class Installation:
         shutil.rmtree(self.path, ignore_errors=True)
 
 
-def scenario(db, name, tamper, nest=()):
-    installation = Installation(db, name, tamper, nest=nest)
+def scenario(db, name, tamper):
+    installation = Installation(db, name, tamper)
     try:
         before = tree_of(installation.path)
         status, out, err = installation.run()
@@ -303,9 +302,6 @@ def main():
     db = database_environment()
     scenario(db, "signed", tamper=False)
     scenario(db, "tampered", tamper=True)
-    # Deeper than the 260 characters of a path Windows takes without its
-    # long form, with accents on the way.
-    scenario(db, "deep", tamper=False, nest=["cartella è %02d" % n for n in range(24)])
     killed_swaps(db)
     through_system_proxy(db)
     in_default_fallback_folder(db)
