@@ -289,6 +289,18 @@ CURLcode Perform(CURL* c, Transfer& t) {
   return code;
 }
 
+// Performs the transfer and puts in `result` the status, the length the
+// server announced and the bytes that came.
+CURLcode PerformInto(CURL* c, Transfer& t, DownloadResult& result) {
+  const CURLcode code = Perform(c, t);
+  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &result.httpStatus);
+  curl_off_t length = -1;
+  curl_easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+  result.announced = length;
+  result.received = t.received;
+  return code;
+}
+
 // Partial files of the same target that earlier versions left when killed
 // (a download now leaves none: it is written as an unnamed file).
 void RemoveLeftoverPartialFiles(const std::filesystem::path& target) {
@@ -442,12 +454,7 @@ DownloadResult WebCopy::Execute(const WebCopyItem& item, DownloadObserver* obser
   transfer.maxBytes = item.MaxBytes;
   Configure(curl.get(), item, *this, headers.get(), transfer);
 
-  const CURLcode code = Perform(curl.get(), transfer);
-  curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &result.httpStatus);
-  curl_off_t length = -1;
-  curl_easy_getinfo(curl.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-  result.announced = length;
-  result.received = transfer.received;
+  const CURLcode code = PerformInto(curl.get(), transfer, result);
   Conclude(code, transfer, item, result);
   return result;
 }
@@ -508,12 +515,7 @@ RangeResult WebCopy::ExecuteRange(const WebCopyItem& item, const RangeRequest& r
       std::to_string(request.first) + "-" + std::to_string(request.first + request.length - 1);
   curl_easy_setopt(curl.get(), CURLOPT_RANGE, range.c_str());
 
-  const CURLcode code = Perform(curl.get(), transfer);
-  curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &result.httpStatus);
-  curl_off_t length = -1;
-  curl_easy_getinfo(curl.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-  result.announced = length;
-  result.received = transfer.received;
+  const CURLcode code = PerformInto(curl.get(), transfer, result);
   answer.etag = transfer.etag;
   answer.lastModified = transfer.lastModified;
   if (transfer.rangeMismatch) {
@@ -537,7 +539,8 @@ RangeResult WebCopy::ExecuteRange(const WebCopyItem& item, const RangeRequest& r
     }
   } else if (transfer.whole && result.httpStatus >= 200 && result.httpStatus < 300) {
     answer.reply = RangeReply::Whole;
-    answer.itemSize = result.outcome == DownloadOutcome::Completed ? transfer.received : length;
+    answer.itemSize =
+        result.outcome == DownloadOutcome::Completed ? transfer.received : result.announced;
   }
   return answer;
 }

@@ -106,6 +106,8 @@ Result<ReleaseManifest> parseManifest(const std::string& text) {
 Result<std::vector<ManifestItem>> parseItemList(const ReleaseManifest& manifest,
                                                 const std::string& text) {
   if (!manifest.bindsItems()) return refused("il manifesto non elenca gli elementi");
+  if (static_cast<int64_t>(text.size()) > kLargestItemList)
+    return refused("l'elenco degli elementi è troppo grande");
   if (Sha256OfText(text) != manifest.itemsSha256)
     return refused("l'elenco degli elementi non è quello del manifesto");
   std::vector<ManifestItem> items;

@@ -107,6 +107,8 @@ TEST(ReleaseManifest, AnItemListThatIsNotTheBoundOneOrMalformedIsRefused) {
       {"two spaces before the digest", "1  " + kDigest + " a\n",
        "elemento non valido: 1  " + kDigest + " a"},
       {"blank line", good + "\n", "elemento non valido: "},
+      {"larger than any list", std::string(kLargestItemList + 1, 'x'),
+       "l'elenco degli elementi è troppo grande"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
