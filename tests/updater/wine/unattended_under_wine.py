@@ -17,13 +17,12 @@ import subprocess
 import sys
 import tempfile
 import threading
-import time
 import urllib.error
 import urllib.request
 import zipfile
 
-from wine_installation import (HTTP_SERVER, INSTALLATION_NAME, RELEASE_FILE, Database,
-                               database_environment, tree_of, windows_path, write)
+from wine_installation import (INSTALLATION_NAME, RELEASE_FILE, Database, database_environment,
+                               start_http_server, tree_of, windows_path, write)
 
 KILLED = 137  # the status TerminateProcess gives the killable updater
 # Where the user's Internet settings keep the proxy (WinINet's binary form:
@@ -85,14 +84,7 @@ class Installation:
         self.database.run("INSERT INTO ultimaversione (procedura, versione, cliente, programma, "
                           "titolo) VALUES ('zel', '1.0.1', 'zel', 'tervane', 'Tervane');")
 
-        port_file = os.path.join(self.folder, "port")
-        self.server = subprocess.Popen([sys.executable, HTTP_SERVER,
-                                        os.path.join(self.folder, "web"), port_file])
-        for _ in range(500):
-            if os.path.exists(port_file) and open(port_file).read().strip():
-                break
-            time.sleep(0.02)
-        port = open(port_file).read().strip()
+        self.server, port = start_http_server(self.folder)
 
         public_key = "".join(l for l in public.splitlines() if "-----" not in l)
         # Named in the environment through characters outside any ANSI code page.

@@ -72,6 +72,18 @@ def write(path, data):
         f.write(data)
 
 
+def start_http_server(folder, quiet=False):
+    """The test HTTP server on `folder`/web, with its port once it listens."""
+    port_file = os.path.join(folder, "port")
+    server = subprocess.Popen([sys.executable, HTTP_SERVER, os.path.join(folder, "web"), port_file],
+                              stderr=subprocess.DEVNULL if quiet else None)
+    for _ in range(500):
+        if os.path.exists(port_file) and open(port_file).read().strip():
+            break
+        time.sleep(0.02)
+    return server, open(port_file).read().strip()
+
+
 class Installation:
     """The scenario's folders, database and servers, from entering to leaving a
     `with` block. `tamper` flips a byte of the signed archive; `padding` adds a
@@ -138,15 +150,7 @@ class Installation:
         self.database.run("INSERT INTO ultimaversione (procedura, versione, cliente, programma, "
                           "titolo) VALUES ('zel', '1.0.1', 'zel', 'tervane', 'Tervane');")
 
-        port_file = os.path.join(folder, "port")
-        self.server = subprocess.Popen([sys.executable, HTTP_SERVER, os.path.join(folder, "web"),
-                                        port_file],
-                                       stderr=subprocess.DEVNULL if self.quiet_server else None)
-        for _ in range(500):
-            if os.path.exists(port_file) and open(port_file).read().strip():
-                break
-            time.sleep(0.02)
-        port = open(port_file).read().strip()
+        self.server, port = start_http_server(folder, self.quiet_server)
 
         public_key = "".join(l for l in public.splitlines() if "-----" not in l)
         ini = os.path.join(folder, "updater.ini")
