@@ -15,6 +15,16 @@ struct RouteCase {
   const char* noProxy;
 };
 
+template <size_t N>
+void expectRoutes(const RouteCase (&cases)[N]) {
+  for (const RouteCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ProxyRoute route = proxyRouteFor(c.url, c.proxyList, c.bypassList);
+    EXPECT_EQ(route.proxy, c.proxy);
+    EXPECT_EQ(route.noProxy, c.noProxy);
+  }
+}
+
 TEST(ProxyRoute, ChoosesTheProxyOfTheUrlsScheme) {
   const RouteCase cases[] = {
       {"no proxy", "http://web/zel/aggiorna.zip", "", "", "", ""},
@@ -38,12 +48,7 @@ TEST(ProxyRoute, ChoosesTheProxyOfTheUrlsScheme) {
       {"an empty server is none", "http://web.example/a", "http=;socks=s:1", "", "socks4://s:1",
        "localhost,127.0.0.1,::1"},
   };
-  for (const RouteCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    const ProxyRoute route = proxyRouteFor(c.url, c.proxyList, c.bypassList);
-    EXPECT_EQ(route.proxy, c.proxy);
-    EXPECT_EQ(route.noProxy, c.noProxy);
-  }
+  expectRoutes(cases);
 }
 
 TEST(ProxyRoute, TranslatesTheBypassList) {
@@ -66,12 +71,7 @@ TEST(ProxyRoute, TranslatesTheBypassList) {
       {"<local> for an IPv6 address", "http://[fe80::1]/a", "p:1", "<local>", "p:1",
        "localhost,127.0.0.1,::1"},
   };
-  for (const RouteCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    const ProxyRoute route = proxyRouteFor(c.url, c.proxyList, c.bypassList);
-    EXPECT_EQ(route.proxy, c.proxy);
-    EXPECT_EQ(route.noProxy, c.noProxy);
-  }
+  expectRoutes(cases);
 }
 
 }  // namespace
