@@ -236,9 +236,11 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
     t->tooLarge = true;
     return 0;
   }
+  errno = 0;
   if (!t->write(data, length)) {
     t->writeFailed = true;
-    t->writeErrno = errno;
+    // A stream may fail without saying why: never "Success" as the reason.
+    t->writeErrno = errno != 0 ? errno : EIO;
     return 0;
   }
   t->received += static_cast<int64_t>(length);
