@@ -64,6 +64,15 @@ bool MarkForDeletionOnClose(HANDLE file, bool marked) {
   return ::SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
 }
 
+// Whether the file goes when its handle closes; true when that cannot be
+// told.
+bool StillMarkedForDeletion(HANDLE file) {
+  FILE_STANDARD_INFO info{};
+  if (!::GetFileInformationByHandleEx(file, FileStandardInfo, &info, sizeof info)) return true;
+  if (info.DeletePending) ::SetLastError(ERROR_ACCESS_DENIED);
+  return info.DeletePending != FALSE;
+}
+
 }  // namespace
 
 std::unique_ptr<TReplacementFile> TReplacementFile::Create(const std::string& target,
@@ -141,8 +150,10 @@ bool TReplacementFile::Commit() {
   }
   const std::wstring from = WidePath(temporaryPath_);
   const std::wstring to = WidePath(target_);
+  // A file still marked would go with its handle after the move: a mark
+  // that cannot be taken back fails the commit.
   MarkForDeletionOnClose(file, false);
-  if (from.empty() || to.empty()) {
+  if (StillMarkedForDeletion(file) || from.empty() || to.empty()) {
     SetErrnoFromLastError();
     committed_ = false;
   } else {
