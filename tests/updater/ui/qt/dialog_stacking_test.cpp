@@ -78,6 +78,28 @@ bool waitUntil(const std::function<bool()>& done, int seconds = 10) {
   return done();
 }
 
+// True once `done` has held for a whole `steadyMs`: a request to the window
+// manager lands some time after it is sent, so a state seen at once may be
+// the one from before it.
+bool waitUntilSteady(const std::function<bool()>& done, int steadyMs = 1000, int seconds = 10) {
+  QElapsedTimer clock, steady;
+  clock.start();
+  bool holding = false;
+  while (clock.elapsed() < seconds * 1000) {
+    if (!done()) {
+      holding = false;
+    } else if (!holding) {
+      holding = true;
+      steady.start();
+    } else if (steady.elapsed() >= steadyMs) {
+      return true;
+    }
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(10);
+  }
+  return false;
+}
+
 // Where `upper` stands against `lower` in the stacking order: positive when
 // above, 0 when either is not stacked (yet).
 int heightAbove(unsigned long upper, unsigned long lower) {
@@ -133,7 +155,7 @@ class DialogStacking : public ::testing::Test {
     if (windowManagerRunning() && !dialog->isModal()) {
       // The window manager may offer to minimise it; the window comes back.
       output("xdotool windowminimize " + std::to_string(id) + " 2>/dev/null");
-      EXPECT_TRUE(waitUntil([&] {
+      EXPECT_TRUE(waitUntilSteady([&] {
         return !dialog->isMinimized() &&
                output("xprop -id " + std::to_string(id) + " WM_STATE").find("Normal") !=
                    std::string::npos &&
