@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tervane {
 
@@ -53,6 +54,11 @@ bool removeEmptyFolderBelow(const std::string& root, const std::string& relative
 // `modelRoot`, where folders have permissions of their own.
 bool makeFolderBelow(const std::string& root, const std::string& relative,
                      const std::string& modelRoot, const std::string& model);
+// The names of the entries in the folder `relative` below `root` (empty
+// for `root` itself), in no order; false when it cannot be listed. Goes
+// where no system path limit reaches (on Windows past MAX_PATH).
+bool namesBelow(const std::string& root, const std::string& relative,
+                std::vector<std::string>& names);
 
 // What tells one file from another: its device and inode (on Windows its
 // volume's serial number and its file index).

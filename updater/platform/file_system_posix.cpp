@@ -235,6 +235,32 @@ bool makeFolderBelow(const std::string& root, const std::string& relative,
          S_ISDIR(s.st_mode) && ::mkdirat(holder.fd(), holder.leaf(), s.st_mode & 07777) == 0;
 }
 
+bool namesBelow(const std::string& root, const std::string& relative,
+                std::vector<std::string>& names) {
+  int fd;
+  if (relative.empty()) {
+    fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+  } else {
+    const Holder holder(root, relative);
+    fd = holder.open() ? ::openat(holder.fd(), holder.leaf(), kFolderFlags) : -1;
+  }
+  DIR* folder = fd < 0 ? nullptr : ::fdopendir(fd);
+  if (folder == nullptr) {
+    if (fd >= 0) ::close(fd);
+    return false;
+  }
+  names.clear();
+  errno = 0;
+  while (const dirent* entry = ::readdir(folder)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  const int error = errno;
+  ::closedir(folder);
+  errno = error;
+  return error == 0;
+}
+
 bool fileIdentityOf(const std::string& path, FileIdentity& identity) {
   struct stat s;
   if (::lstat(path.c_str(), &s) != 0 || !S_ISREG(s.st_mode)) return false;

@@ -2,6 +2,8 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "updater/platform/file_system.h"
 #include "updater/platform/wide_text.h"
@@ -128,6 +130,25 @@ bool renameBelow(const std::string& fromRoot, const std::string& from, const std
   if (crossesLink(fromRoot, from) || crossesLink(toRoot, to)) return false;
   return replacing ? renameReplacing(pathBelow(fromRoot, from), pathBelow(toRoot, to))
                    : renameToFree(pathBelow(fromRoot, from), pathBelow(toRoot, to));
+}
+
+bool namesBelow(const std::string& root, const std::string& relative,
+                std::vector<std::string>& names) {
+  if (entryKindBelow(root, relative) != EntryKind::Folder) return false;
+  std::string pattern = pathBelow(root, relative);
+  if (pattern.back() != '\\') pattern += '\\';
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW(widePath(pattern + "*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  names.clear();
+  do {
+    const std::wstring name = found.cFileName;
+    if (name != L"." && name != L"..") names.push_back(utf8FromWide(name));
+  } while (FindNextFileW(search, &found));
+  const DWORD error = GetLastError();
+  FindClose(search);
+  SetLastError(error);
+  return error == ERROR_NO_MORE_FILES;
 }
 
 bool removeFileBelow(const std::string& root, const std::string& relative) {

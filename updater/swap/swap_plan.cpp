@@ -3,18 +3,16 @@
 #include "updater/swap/swap_plan.h"
 
 #include <cstring>
-#include <filesystem>
 #include <set>
-#include <system_error>
+#include <utility>
+#include <vector>
 
 #include "updater/common/texts.h"
-#include "updater/platform/paths.h"
 #include "updater/swap/swap_layout.h"
 
 namespace tervane {
 namespace {
 
-namespace fs = std::filesystem;
 using Kind = EntryKind;
 
 constexpr char kBackupSuffix[] = ".tervane-old";
@@ -52,18 +50,19 @@ std::string backupFor(const std::string& installation, const std::string& path,
 }
 
 // Whether the staged file at `path` is the very file the reader wrote.
-bool stagedAsWritten(const fs::path& staged, const std::string& path,
+bool stagedAsWritten(const std::string& download, const std::string& path,
                      const std::map<std::string, FileIdentity>& written) {
   const auto expected = written.find(path);
   FileIdentity identity;
-  return expected != written.end() && fileIdentityOf(utf8Of(staged), identity) &&
+  return expected != written.end() && fileIdentityOf(stagingIn(download) + "/" + path, identity) &&
          identity == expected->second;
 }
 
-// Adds the staged entry at `path` to the plan, or says why it cannot go in.
-Status planEntry(const std::string& installation, const std::string& download,
-                 const fs::path& staged, const std::string& path,
-                 const std::map<std::string, FileIdentity>* written, SwapPlan& plan) {
+// Adds the staged entry at `path` to the plan and says what it is, or
+// says why it cannot go in.
+Result<Kind> planEntry(const std::string& installation, const std::string& download,
+                       const std::string& path, const std::map<std::string, FileIdentity>* written,
+                       SwapPlan& plan) {
   const Kind kind = entryKindBelow(download, stagedName(path));
   const Kind installed = entryKindBelow(installation, path);
   if (kind == Kind::Folder) {
@@ -71,15 +70,15 @@ Status planEntry(const std::string& installation, const std::string& download,
       plan.folders.push_back(path);
     else if (installed != Kind::Folder)
       return failed(path + texts::kInstalledNotAFolder);
-    return {};
+    return kind;
   }
   if (kind != Kind::File) return refused(path + texts::kUnexpectedStagedEntry);
   if (installed != Kind::File && installed != Kind::None)
     return failed(path + texts::kInstalledNotAFile);
-  if (written != nullptr && !stagedAsWritten(staged, path, *written))
+  if (written != nullptr && !stagedAsWritten(download, path, *written))
     return refused(texts::kStagedChanged + path);
   plan.files.push_back({path, {}});
-  return {};
+  return kind;
 }
 
 }  // namespace
@@ -99,20 +98,27 @@ Result<SwapPlan> planSwap(const std::string& installation, const std::string& do
   SwapPlan plan;
   plan.release = release;
   plan.staging = kStagingFolder;
-  const fs::path staging = pathFromUtf8(stagingIn(download));
   // Renames do not cross file systems.
   if (!onSameFileSystem(stagingIn(download), installation))
     return failed(texts::kStagingOtherDiskBefore + installation + kStagingFolder +
                   texts::kStagingOtherDiskAfter);
-  std::error_code error;
-  for (fs::recursive_directory_iterator it(staging, error), end; !error && it != end;
-       it.increment(error)) {
-    const std::u8string relative = it->path().lexically_relative(staging).generic_u8string();
-    Status planned = planEntry(installation, download, it->path(),
-                               std::string(relative.begin(), relative.end()), written, plan);
-    if (!planned) return planned.problem();
+  // Folder by folder, each planned before what it holds, without recursion
+  // and without a path limit: a release may nest deeper than either allows.
+  const std::string staging = stagingIn(download);
+  std::vector<std::string> unlisted{""};
+  while (!unlisted.empty()) {
+    const std::string folder = std::move(unlisted.back());
+    unlisted.pop_back();
+    std::vector<std::string> names;
+    if (!namesBelow(staging, folder, names))
+      return failed(texts::kCannotReadStaging + lastFileError() + ")");
+    for (const std::string& name : names) {
+      const std::string path = folder.empty() ? name : folder + "/" + name;
+      const Result<Kind> planned = planEntry(installation, download, path, written, plan);
+      if (!planned) return planned.problem();
+      if (planned.value() == Kind::Folder) unlisted.push_back(path);
+    }
   }
-  if (error) return failed(texts::kCannotReadStaging + error.message() + ")");
   if (written != nullptr && written->size() != plan.files.size())
     return refused(texts::kStagedChanged);
   std::set<std::string> targets;

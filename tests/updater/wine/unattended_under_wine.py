@@ -45,19 +45,26 @@ class Installation:
     release 1.0.1 signed and published on a local HTTP server, the database's
     row offering it, and the settings file naming all of them."""
 
-    def __init__(self, db, name, tamper, path=None):
+    def __init__(self, db, name, tamper, path=None, deep=False):
         """`path`, when given, is the installation, found there as the
-        default fallback folder (the settings name none)."""
+        default fallback folder (the settings name none). `deep` adds a file
+        in folders nested past the classic 260-character path limit, in the
+        installation and changed in the release."""
         self.name = name
         self.folder = tempfile.mkdtemp(prefix="tervane-wine-")
         self.database = Database(db, "tervane_wine_" + name, schema_sql)
         self.server = None
-        self.path = path or os.path.join(self.folder, "programmi", INSTALLATION_NAME)
+        nesting = ["cartella annidata %02d" % n for n in range(14)]
+        self.path = path or os.path.join(self.folder, "programmi", *(nesting if deep else []),
+                                         INSTALLATION_NAME)
         named = path is None
         shutil.copyfile(stand_in_exe, os.path.join(os.makedirs(self.path) or self.path,
                                                    "tervane.exe"))
         write(os.path.join(self.path, "doc", "leggimi.txt"), b"vecchio\n")
         write(os.path.join(self.path, RELEASE_FILE), b"1.0.0.0\n")
+        nested = os.path.join(*nesting, "profondo.txt")
+        if deep:
+            write(os.path.join(self.path, nested), b"vecchio\n")
 
         # Release 1.0.1: the same stand-in, a changed file, a new one in a new folder.
         self.release = os.path.join(self.folder, "release")
@@ -65,6 +72,8 @@ class Installation:
                                                    "tervane.exe"))
         write(os.path.join(self.release, "doc", "leggimi.txt"), b"nuovo\r\n")
         write(os.path.join(self.release, "dati", "città.txt"), "dati della 1.0.1\n".encode())
+        if deep:
+            write(os.path.join(self.release, nested), b"nuovo\n")
         web = os.path.join(self.folder, "web", "zel")
         os.makedirs(web)
         self.archive = os.path.join(web, "aggiorna.zip")
@@ -129,8 +138,8 @@ class Installation:
         shutil.rmtree(self.path, ignore_errors=True)
 
 
-def scenario(db, name, tamper):
-    installation = Installation(db, name, tamper)
+def scenario(db, name, tamper, deep=False):
+    installation = Installation(db, name, tamper, deep=deep)
     try:
         before = tree_of(installation.path)
         status, out, err = installation.run()
@@ -294,6 +303,7 @@ def main():
     db = database_environment()
     scenario(db, "signed", tamper=False)
     scenario(db, "tampered", tamper=True)
+    scenario(db, "deep", tamper=False, deep=True)
     killed_swaps(db)
     through_system_proxy(db)
     in_default_fallback_folder(db)
