@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -34,12 +35,19 @@ namespace za {
 // file nor one of a killed process is left.
 class TReplacementFile {
  public:
-  enum class TTarget { Exists, Absent };
+  // What the caller knows of the target. Exists: Commit removes it first.
+  // Absent: Commit links the file in, and replaces a file made meanwhile.
+  // Unknown: nobody has looked; Commit puts the file in place only where
+  // nothing has the target's name, else fails with EEXIST and keeps the
+  // file for the caller to drop, or to commit again after ReplaceTarget.
+  enum class TTarget { Exists, Absent, Unknown };
 
-  // Creates the empty file, with the mode a new file gets (0666 less the
-  // umask). Null when the folder does not take a new file, errno telling why.
+  // Creates the empty file with the permission bits given (those of a new
+  // file, kNewFilePermissions, when -1) less the umask; Windows files take
+  // none. Null when the folder does not take a new file, errno telling why.
   static std::unique_ptr<TReplacementFile> Create(const std::string& target,
-                                                  TTarget targetState = TTarget::Exists);
+                                                  TTarget targetState = TTarget::Exists,
+                                                  int permissions = -1);
   ~TReplacementFile();
   TReplacementFile(const TReplacementFile&) = delete;
   TReplacementFile& operator=(const TReplacementFile&) = delete;
@@ -56,11 +64,19 @@ class TReplacementFile {
   bool OnRemovableDrive() const;
 
   // Gives the file its item's attributes (see the free ApplyAttributes).
+  // A file made with the permission bits they give (CreationPermissionsOf)
+  // has them already, and nothing is changed.
   bool ApplyAttributes(uint32_t attributes, int unixPermissions);
+  // Gives the file the permission bits of the file it replaces (see
+  // CarryOverPermissions).
+  bool TakePermissionsOf(const std::string& replacedPath);
 
   // Closes the file and puts it in the target's place. False when refused,
-  // errno telling why; the file is then removed as well.
+  // errno telling why; the file is then removed as well, unless the target
+  // was Unknown and found there (EEXIST), when it stays open.
   bool Commit();
+  // The target found there is to go: the next Commit replaces it.
+  void ReplaceTarget() { targetState_ = TTarget::Exists; }
 
  private:
   TReplacementFile(std::string target, std::string temporaryPath);
@@ -69,17 +85,24 @@ class TReplacementFile {
   static std::string FolderOf(const std::string& target);
   // A number naming the file system the file lies on. False when refused.
   bool VolumeOfFile(uint64_t& volume) const;
-  static std::unique_ptr<TReplacementFile> CreateNamed(const std::string& target);
-  static std::unique_ptr<TReplacementFile> CreateUnnamed(const std::string& target);
+  static std::unique_ptr<TReplacementFile> CreateNamed(const std::string& target, int permissions);
+  static std::unique_ptr<TReplacementFile> CreateUnnamed(const std::string& target,
+                                                         int permissions);
   bool LinkUnnamed();
+  bool RenameTemporary();
   void RemoveTemporaryName();
+  // After a failed Commit: true when the file stays for the caller.
+  bool KeptForTheCaller(int refusal) const {
+    return refusal == EEXIST && targetState_ == TTarget::Unknown;
+  }
 
   std::string target_;
   std::string temporaryPath_;
   std::unique_ptr<TFileStream> stream_;
-  bool targetExists_ = true;  // as the caller found it; decides what Commit tries first
+  TTarget targetState_ = TTarget::Exists;  // as the caller found it; decides what Commit tries
   bool committed_ = false;
   bool attributesApplied_ = false;
+  int createdPermissions_ = -1;  // the bits it was made with; -1 when unknown or changed since
 };
 
 }  // namespace za

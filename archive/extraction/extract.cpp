@@ -85,9 +85,16 @@ class ItemFilePlace {
   // whose question may rename it. False when the existing file is kept.
   bool SettleFile(const TDirItem& item) {
     target_ = targetFolder_ + name_;
-    // Most targets do not exist yet; one lookup tells so. The handler asked
-    // about an existing file may change the target, so it is looked at again.
     nativeTarget_ = folderPath_ + NativePath(FileNamePartOf(name_));
+    // Most targets do not exist yet. Where the rules replace any file
+    // unseen, linking the finished file in tells whether one does
+    // (LookAtTargetNow); an encrypted item's target is looked at first all
+    // the same, so that no password is asked for an item a folder refuses.
+    lookedAt_ = !ReplacesEveryFile(host_.ExtractionOptions()) || item.IsEncrypted();
+    existing_ = TEntryKind::None;
+    if (!lookedAt_) return true;
+    // The handler asked about an existing file may change the target, so it
+    // is looked at again.
     existing_ = EntryKindFollowingFolderLinks(nativeTarget_);
     bool renamed = false;
     if (existing_ == TEntryKind::FileEntry) {
@@ -111,16 +118,30 @@ class ItemFilePlace {
   // The item is decoded next to the target and takes its place only when it
   // has passed its checks; until then an existing file stays as it was. Null
   // when the folder takes no new file, errno telling why.
-  std::unique_ptr<TReplacementFile> CreateReplacement() {
-    const auto targetState = existing_ == TEntryKind::None ? TReplacementFile::TTarget::Absent
-                                                           : TReplacementFile::TTarget::Exists;
-    auto replacement = TReplacementFile::Create(nativeTarget_, targetState);
+  // The file is made with permissions (see TReplacementFile::Create).
+  std::unique_ptr<TReplacementFile> CreateReplacement(int permissions) {
+    using TTarget = TReplacementFile::TTarget;
+    const TTarget targetState = !lookedAt_                      ? TTarget::Unknown
+                                : existing_ == TEntryKind::None ? TTarget::Absent
+                                                                : TTarget::Exists;
+    auto replacement = TReplacementFile::Create(nativeTarget_, targetState, permissions);
     if (!replacement && folderRemembered_) {
       OpenFolder(FolderPartOf(name_));
       nativeTarget_ = folderPath_ + NativePath(FileNamePartOf(name_));
-      replacement = TReplacementFile::Create(nativeTarget_, targetState);
+      replacement = TReplacementFile::Create(nativeTarget_, targetState, permissions);
     }
     return replacement;
+  }
+
+  // A target not looked at before, once the item is decoded or has failed:
+  // what stands there now. A folder (or a link to one) refuses the item as
+  // the lookup would have, whatever became of its decoding.
+  TEntryKind LookAtTargetNow() {
+    if (lookedAt_) return existing_;
+    lookedAt_ = true;
+    existing_ = EntryKindFollowingFolderLinks(nativeTarget_);
+    if (existing_ == TEntryKind::Folder) RefuseTarget();
+    return existing_;
   }
 
   // The file as the user knows it: below the target folder.
@@ -128,6 +149,7 @@ class ItemFilePlace {
   // The file as it is made: in the opened folder.
   const std::string& NativeTarget() const { return nativeTarget_; }
   bool Replacing() const { return existing_ == TEntryKind::FileEntry; }
+  bool LookedAt() const { return lookedAt_; }
 
  private:
   // Opens folderPart below the target as the operation's last folder;
@@ -163,21 +185,47 @@ class ItemFilePlace {
   std::u16string target_;
   std::string nativeTarget_;
   TEntryKind existing_ = TEntryKind::None;
+  bool lookedAt_ = true;  // existing_ tells what is at the target
 };
+
+// The permission bits an item's file ends with, and where they come from.
+struct TItemPermissions {
+  int unix;          // the item's own, -1 when it has none
+  bool own;          // the item's own are given to the file
+  bool carriedOver;  // the replaced file's are given to the file
+  int creation;      // to make the file with, -1 for a new file's
+};
+
+// The item's own permission bits, when it has them, take the place of the
+// replaced file's. A file whose bits are known before it is made is made
+// with them, so that giving the item's attributes changes nothing.
+TItemPermissions PermissionsFor(const TZAOptions& options, const TDirItem& item,
+                                uint32_t attributes, bool replacing) {
+  TItemPermissions permissions;
+  permissions.unix = UnixPermissionsOf(item.VersionMadeBy, attributes);
+  permissions.own = options.SetAttributes && permissions.unix != -1;
+  permissions.carriedOver = replacing && !permissions.own;
+  permissions.creation = options.SetAttributes && !permissions.carriedOver
+                             ? CreationPermissionsOf(attributes, permissions.unix)
+                             : -1;
+  return permissions;
+}
 
 // Decodes the item into its replacement file and puts that in the target's
 // place. False when the operation was cancelled or the item skipped: the
 // replacement is then dropped and an existing file stays as it was.
 bool WriteItemFile(TExtractionHost& host, TOperationState& operation, int32_t index,
-                   uint32_t attributes, TReplacementFile& replacement, const ItemFilePlace& place) {
+                   uint32_t attributes, const TItemPermissions& permissions,
+                   TReplacementFile& replacement, ItemFilePlace& place) {
   const TDirItem& item = host.ItemAt(index);
   const TNativeFile file = replacement.Stream().Handle();
-  const int unixPermissions = UnixPermissionsOf(item.VersionMadeBy, attributes);
-  // The item's own permission bits, when it has them, take the place of the
-  // replaced file's.
-  const bool ownPermissions = host.ExtractionOptions().SetAttributes && unixPermissions != -1;
-  if (place.Replacing() && !ownPermissions) CarryOverPermissions(file, place.NativeTarget());
-  host.DecodeItem(index, replacement.Stream());
+  if (permissions.carriedOver) replacement.TakePermissionsOf(place.NativeTarget());
+  try {
+    host.DecodeItem(index, replacement.Stream());
+  } catch (...) {
+    place.LookAtTargetNow();
+    throw;
+  }
 
   // The DOS stamp, and nothing more exact, sets the time: it is what the
   // if-newer and if-older rules compare, so extracting the same archive again
@@ -186,8 +234,19 @@ bool WriteItemFile(TExtractionHost& host, TOperationState& operation, int32_t in
   if (host.ExtractionOptions().FlushBuffers && replacement.OnRemovableDrive()) replacement.Flush();
   if (operation.Cancelled || operation.ItemSkipped) return false;
   if (host.ExtractionOptions().SetAttributes)
-    replacement.ApplyAttributes(attributes, unixPermissions);
-  if (!replacement.Commit()) {
+    replacement.ApplyAttributes(attributes, permissions.unix);
+  bool committed = replacement.Commit();
+  if (!committed && errno == EEXIST && !place.LookedAt()) {
+    // A file found only now is replaced as one found before would have been.
+    if (place.LookAtTargetNow() == TEntryKind::FileEntry && !permissions.own) {
+      replacement.TakePermissionsOf(place.NativeTarget());
+      if (host.ExtractionOptions().SetAttributes)
+        replacement.ApplyAttributes(attributes, permissions.unix);
+    }
+    replacement.ReplaceTarget();
+    committed = replacement.Commit();
+  }
+  if (!committed) {
     operation.OutputFileRefusal = errno;
     throw EZAException::CreateByCodeFmt(neCreateOutputFile, host.ErrorSource(),
                                         {ShownPath(place.Target())});
@@ -240,15 +299,19 @@ void ExtractItemToFile(TExtractionHost& host, TOperationState& operation, int32_
   }
   if (!place.SettleFile(item)) return;
 
-  auto replacement = place.CreateReplacement();
+  const TItemPermissions permissions =
+      PermissionsFor(host.ExtractionOptions(), item, attributes, place.Replacing());
+  auto replacement = place.CreateReplacement(permissions.creation);
   // Messages name the target as the user knows it, not the opened folder;
   // the system's reason is kept beside them.
   if (!replacement) {
-    operation.OutputFileRefusal = errno;
+    const int refusal = errno;
+    place.LookAtTargetNow();
+    operation.OutputFileRefusal = refusal;
     throw EZAException::CreateByCodeFmt(neCreateOutputFile, host.ErrorSource(),
                                         {ShownPath(place.Target())});
   }
-  if (WriteItemFile(host, operation, index, attributes, *replacement, place))
+  if (WriteItemFile(host, operation, index, attributes, permissions, *replacement, place))
     ++operation.WrittenCount;
 }
 

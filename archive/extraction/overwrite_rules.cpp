@@ -29,4 +29,8 @@ bool MayReplaceExistingFile(TExtractionHost& host, const TDirItem& item, const s
   return false;
 }
 
+bool ReplacesEveryFile(const TZAOptions& options) {
+  return options.OverwriteMode == omAlways && options.ReplaceReadOnly;
+}
+
 }  // namespace za

@@ -13,4 +13,8 @@ namespace za {
 bool MayReplaceExistingFile(TExtractionHost& host, const TDirItem& item, const std::u16string& name,
                             std::u16string& target);
 
+// True when the options replace every existing file without looking at it:
+// no question, no age compared and no read-only file kept.
+bool ReplacesEveryFile(const TZAOptions& options);
+
 }  // namespace za

@@ -10,6 +10,10 @@ namespace za {
 // An item's host system, from the high byte of "version made by".
 constexpr uint8_t kHostUnix = 3;
 
+// The permission bits a file made here without an item's own gets, before
+// the umask narrows them.
+constexpr int kNewFilePermissions = 0666;
+
 // The file type the mode of an item made on Unix gives: None when the item
 // was made elsewhere, or its high 16 attribute bits hold no mode or a mode
 // without a type.
@@ -29,6 +33,12 @@ int UnixPermissionsOf(uint16_t versionMadeBy, uint32_t externalAttributes);
 // attributes, read-only also when the item's permission bits (if any) let
 // not even its owner write. False when refused.
 bool ApplyAttributes(TNativeFile file, uint32_t attributes, int unixPermissions);
+
+// The permission bits to make a new file with so that ApplyAttributes has
+// nothing left to change once the umask has narrowed them: the item's own
+// bits, or kNewFilePermissions, less every write bit for a read-only item.
+// -1 on Windows, where a file's attributes are given after it is made.
+int CreationPermissionsOf(uint32_t attributes, int unixPermissions);
 
 // True when the file at the path is read-only: it has no write bit on POSIX
 // systems, the read-only attribute on Windows.

@@ -47,6 +47,12 @@ bool ApplyAttributes(TNativeFile fd, uint32_t attributes, int unixPermissions) {
   return ::fchmod(fd, mode) == 0;
 }
 
+int CreationPermissionsOf(uint32_t attributes, int unixPermissions) {
+  mode_t mode = unixPermissions >= 0 ? static_cast<mode_t>(unixPermissions) : kNewFilePermissions;
+  if (attributes & faReadOnly) mode &= ~kWriteBits;
+  return static_cast<int>(mode);
+}
+
 bool IsReadOnlyFile(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && (st.st_mode & kWriteBits) == 0;

@@ -30,6 +30,8 @@ bool ApplyAttributes(TNativeFile file, uint32_t attributes, int unixPermissions)
   return false;
 }
 
+int CreationPermissionsOf(uint32_t, int) { return -1; }
+
 bool IsReadOnlyFile(const std::string& path) {
   const DWORD attributes = AttributesAt(path);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);

@@ -34,8 +34,18 @@ std::string TReplacementFile::TemporaryName() {
 }
 
 bool TReplacementFile::ApplyAttributes(uint32_t attributes, int unixPermissions) {
+  if (createdPermissions_ >= 0 &&
+      createdPermissions_ == CreationPermissionsOf(attributes, unixPermissions)) {
+    attributesApplied_ = true;
+    return true;
+  }
   attributesApplied_ = za::ApplyAttributes(stream_->Handle(), attributes, unixPermissions);
   return attributesApplied_;
+}
+
+bool TReplacementFile::TakePermissionsOf(const std::string& replacedPath) {
+  createdPermissions_ = -1;
+  return CarryOverPermissions(stream_->Handle(), replacedPath);
 }
 
 bool TReplacementFile::OnRemovableDrive() const {

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "archive/errors.h"
+#include "archive/os/file_attributes.h"
 #include "archive/os/files.h"
 #include "archive/os/unicode.h"
 #include "archive/replacement_file.h"
@@ -14,7 +15,6 @@ namespace za {
 namespace {
 
 constexpr int kNameAttempts = 100;
-constexpr mode_t kNewFileMode = 0666;  // narrowed by the umask
 
 // An unnamed file is given its name through its entry in /proc, which needs
 // no privilege (linking the descriptor itself does); without /proc no file
@@ -37,34 +37,42 @@ bool RefusesUnnamedFiles(int error) {
 
 }  // namespace
 
+// Made with its final permission bits, the file of an item needs no fchmod
+// afterwards: the system narrows them by the umask as it would for any file.
 std::unique_ptr<TReplacementFile> TReplacementFile::Create(const std::string& target,
-                                                           TTarget targetState) {
+                                                           TTarget targetState, int permissions) {
+  const int mode = permissions >= 0 ? permissions : kNewFilePermissions;
   std::unique_ptr<TReplacementFile> file;
   if (UnnamedFilesUsable()) {
     errno = 0;
-    file = CreateUnnamed(target);
+    file = CreateUnnamed(target, mode);
     if (!file && !RefusesUnnamedFiles(errno)) return nullptr;
   }
-  if (!file) file = CreateNamed(target);
-  if (file) file->targetExists_ = targetState == TTarget::Exists;
+  if (!file) file = CreateNamed(target, mode);
+  if (!file) return nullptr;
+  file->targetState_ = targetState;
+  file->createdPermissions_ = mode;
   return file;
 }
 
-std::unique_ptr<TReplacementFile> TReplacementFile::CreateUnnamed(const std::string& target) {
+std::unique_ptr<TReplacementFile> TReplacementFile::CreateUnnamed(const std::string& target,
+                                                                  int permissions) {
   const std::string folder = FolderOf(target);
-  const int fd =
-      ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, kNewFileMode);
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC,
+                        static_cast<mode_t>(permissions));
   if (fd < 0) return nullptr;
   std::unique_ptr<TReplacementFile> file(new TReplacementFile(target, std::string()));
   file->stream_ = std::make_unique<TFileStream>(fd, target);
   return file;
 }
 
-std::unique_ptr<TReplacementFile> TReplacementFile::CreateNamed(const std::string& target) {
+std::unique_ptr<TReplacementFile> TReplacementFile::CreateNamed(const std::string& target,
+                                                                int permissions) {
   const std::string folder = FolderOf(target);
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     const std::string path = folder + TemporaryName();
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC,
+                          static_cast<mode_t>(permissions));
     if (fd < 0) {
       if (errno == EEXIST) continue;
       return nullptr;
@@ -110,23 +118,36 @@ bool TReplacementFile::VolumeOfFile(uint64_t& volume) const {
 // the name filled throughout, but some file systems (ext4) write the new
 // file's data out before such a rename, which costs more than the rest of a
 // small file's extraction. A folder in the way is not removed and refuses
-// the file.
+// the file. An unknown target is learnt of from the link's EEXIST, which
+// saves looking it up first where, as a rule, nothing is.
 bool TReplacementFile::LinkUnnamed() {
   const std::string self = ProcPathOf(stream_->Handle());
   for (int attempt = 0; attempt < 2; ++attempt) {
-    if ((targetExists_ || attempt > 0) && ::unlink(target_.c_str()) != 0 && errno != ENOENT)
+    if ((targetState_ == TTarget::Exists || attempt > 0) && ::unlink(target_.c_str()) != 0 &&
+        errno != ENOENT)
       return false;
     if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) == 0)
       return true;
-    if (errno != EEXIST) return false;
+    if (errno != EEXIST || targetState_ == TTarget::Unknown) return false;
   }
   return false;
 }
 
+// The temporary file is renamed over whatever file has the target's name, so
+// an unknown target is looked at first (neither call follows a link).
+bool TReplacementFile::RenameTemporary() {
+  struct stat st;
+  if (targetState_ == TTarget::Unknown && ::lstat(target_.c_str(), &st) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  return ::rename(temporaryPath_.c_str(), target_.c_str()) == 0;
+}
+
 bool TReplacementFile::Commit() {
-  committed_ = temporaryPath_.empty() ? LinkUnnamed()
-                                      : ::rename(temporaryPath_.c_str(), target_.c_str()) == 0;
+  committed_ = temporaryPath_.empty() ? LinkUnnamed() : RenameTemporary();
   const int refusal = errno;
+  if (!committed_ && KeptForTheCaller(refusal)) return false;
   if (!committed_) RemoveTemporaryName();
   stream_.reset();
   errno = refusal;

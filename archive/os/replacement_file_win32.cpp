@@ -75,12 +75,17 @@ bool StillMarkedForDeletion(HANDLE file) {
 
 }  // namespace
 
+// Windows files take no permission bits: ApplyAttributes gives the item's
+// attributes once the file is written.
 std::unique_ptr<TReplacementFile> TReplacementFile::Create(const std::string& target,
-                                                           TTarget /*targetState*/) {
-  return CreateNamed(target);
+                                                           TTarget targetState, int permissions) {
+  auto file = CreateNamed(target, permissions);
+  if (file) file->targetState_ = targetState;
+  return file;
 }
 
-std::unique_ptr<TReplacementFile> TReplacementFile::CreateNamed(const std::string& target) {
+std::unique_ptr<TReplacementFile> TReplacementFile::CreateNamed(const std::string& target,
+                                                                int /*permissions*/) {
   const std::string folder = FolderOf(target);
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     const std::string path = folder + TemporaryName();
@@ -143,6 +148,15 @@ bool TReplacementFile::VolumeOfFile(uint64_t& volume) const {
 
 bool TReplacementFile::Commit() {
   const HANDLE file = stream_->Handle();
+  // The file is moved over whatever has the target's name, so an unknown
+  // target is looked at first.
+  if (targetState_ == TTarget::Unknown) {
+    const std::wstring wide = WidePath(target_);
+    if (!wide.empty() && ::GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES) {
+      errno = EEXIST;
+      return false;
+    }
+  }
   if (!attributesApplied_) {
     const DWORD attributes = AttributesOf(file);
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN))
