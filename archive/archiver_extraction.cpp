@@ -19,6 +19,27 @@ namespace {
 constexpr double kNoProgress = 0.0;
 constexpr double kFullProgress = 100.0;
 
+// Marks the item loop as running for as long as it lasts, however it ends;
+// a loop a handler runs inside another leaves the outer one's mark.
+class TItemLoopMark {
+ public:
+  explicit TItemLoopMark(TOperationState& operation)
+      : operation_(operation), outer_(operation.ItemLoopRunning) {
+    operation_.DecodeBuffers.Block().Forget();
+    operation_.ItemLoopRunning = true;
+  }
+  ~TItemLoopMark() {
+    operation_.ItemLoopRunning = outer_;
+    operation_.DecodeBuffers.Block().Forget();
+  }
+  TItemLoopMark(const TItemLoopMark&) = delete;
+  TItemLoopMark& operator=(const TItemLoopMark&) = delete;
+
+ private:
+  TOperationState& operation_;
+  const bool outer_;
+};
+
 }  // namespace
 
 void TZABaseArchiver::ExtractByMask(const std::u16string& fileMask, int32_t searchAttr,
@@ -30,6 +51,7 @@ void TZABaseArchiver::ExtractByMask(const std::u16string& fileMask, int32_t sear
 
 void TZABaseArchiver::ProcessSelectedItems(TZAProcessOperation operation) {
   std::lock_guard<std::recursive_mutex> lock(ArchiveProcessLock());
+  const TItemLoopMark loopMark(operation_);
   operation_.BeginItemLoop();
   TZADirArray* items = DirManager ? &DirManager->Items() : nullptr;
   const int32_t itemCount = items ? items->Count() : 0;
@@ -112,6 +134,7 @@ void TZABaseArchiver::ExtractItemToStream(int32_t index, TStream& out) {
   if (item.IsFolderWithData() && !ExtractCorruptedFiles)
     throw EZAException::CreateByCode(neEntryDataInvalid, this);
   ArchiveStream->Seek(static_cast<int64_t>(item.HeaderOffset()));
+  if (!operation_.ItemLoopRunning) operation_.DecodeBuffers.Block().Forget();
   TComponentPasswordSource passwords(*this);
   TItemDecryption decryption(passwords, item);
   TComponentDecodeTarget target(*this, operation_, out, item);

@@ -27,6 +27,11 @@ struct TOperationState {
   std::string LastFolderMade;    // native; known to exist unless creating in it fails
   TFolderBelow LastFolder;       // LastFolderMade, open, reached without following links
   TDecodeBuffers DecodeBuffers;  // released when the archive closes
+  // True while the item loop runs: items decoded one after another share
+  // the block of the archive read last (DecodeBuffers), which is forgotten
+  // when the loop starts and ends. A lone item is decoded from a fresh read,
+  // as the archive may have changed since the last call.
+  bool ItemLoopRunning = false;
 
   // Starts the item loop afresh; the working folder and the buffers stay.
   void BeginItemLoop() {

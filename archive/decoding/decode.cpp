@@ -13,8 +13,9 @@
 namespace za {
 namespace {
 
-// The block read at an item's local header: its header, name and extra field
-// and, for an item of up to about this size, all of its data.
+// What decoding an item wants of the archive block: its header, name and
+// extra field and, for an item of up to about this size, all of its data;
+// of a larger item, this much of its data, the rest being read in chunks.
 constexpr int64_t kItemReadAheadSize = 65536;
 
 // The local name and extra field are as a rule those of the central header,
@@ -63,16 +64,28 @@ uint64_t DeclaredPackedSize(const TDirItem& item) {
                                                   : item.CompressedSize;
 }
 
-// How much to read at once from the item's local header: header, name, extra
-// field and data when they fit the read-ahead block, else its first part;
-// never past the start of the central directory, except that the header is
-// always read whole.
+// How much of the archive from the item's local header the block is to
+// hold: header, name, extra field and data when they fit kItemReadAheadSize,
+// else its first part; never past the start of the central directory,
+// except that the header is always read whole. room: the bytes up to there.
 int64_t ReadAheadLength(const TDirItem& item, int64_t room) {
   const int64_t local =
       kLocalHeaderSize + item.NameLength + item.ExtraLength + kLocalExtraAllowance;
   const uint64_t whole = local + std::min<uint64_t>(DeclaredPackedSize(item), kItemReadAheadSize);
   const int64_t wanted = static_cast<int64_t>(std::min<uint64_t>(whole, kItemReadAheadSize));
   return std::max<int64_t>(kLocalHeaderSize, std::min(wanted, room));
+}
+
+// Items lie side by side as a rule: a block read at one item's header holds
+// the items after it as far as it reaches, and they are decoded without a
+// read of their own. It stops where the central directory starts.
+void TakeItemIntoBlock(TArchiveBlock& block, TStream& archive, const TDirItem& item,
+                       int64_t dataEnd) {
+  const int64_t start = archive.Position();
+  const int64_t room = dataEnd - start;
+  if (block.Holds(start, ReadAheadLength(item, room))) return;
+  block.Fill(archive, start,
+             std::max<int64_t>(kLocalHeaderSize, std::min(TArchiveBlock::kSize, room)));
 }
 
 // Decodes dataSize bytes of packed data from the archive's position into the
@@ -113,21 +126,15 @@ TInflater& TDecodeBuffers::Inflater() {
   return *inflater_;
 }
 
-uint8_t* TDecodeBuffers::ReadAheadBlock() {
-  if (!readAheadBlock_)
-    readAheadBlock_ = std::make_unique_for_overwrite<uint8_t[]>(kItemReadAheadSize);
-  return readAheadBlock_.get();
-}
-
 void TDecodeBuffers::Release() {
   inflater_.reset();
-  readAheadBlock_.reset();
+  block_.Release();
 }
 
 bool DecodeItem(TStream& archiveStream, const TDirItem& item, TItemDecipher* decipher,
                 TDecodeBuffers& buffers, TDecodeTarget& target, const TItemDecodeRules& rules) {
-  TReadAheadStream archive(archiveStream, buffers.ReadAheadBlock(),
-                           ReadAheadLength(item, rules.dataEnd - archiveStream.Position()));
+  TakeItemIntoBlock(buffers.Block(), archiveStream, item, rules.dataEnd);
+  TReadAheadStream archive(archiveStream, buffers.Block());
   const TLocalHeader localHeader = ReadLocalHeader(archive);
 
   // Data never reaches into the central directory. Compared unsigned: a

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "archive/decoding/archive_block.h"
 #include "archive/decoding/decode_stages.h"
 #include "archive/format/dir_item.h"
 #include "archive/stream.h"
@@ -24,14 +25,16 @@ class TDecodeBuffers {
   // Inflates every deflated item, restarted for each. One the inflate
   // library refused to set up is tried afresh.
   TInflater& Inflater();
-  // Takes an item's local header, and its data when small, in one read.
-  uint8_t* ReadAheadBlock();
+  // The archive's bytes read last: the local headers, and the data of small
+  // items, of the items it spans. Forgotten by whoever may change the
+  // archive.
+  TArchiveBlock& Block() { return block_; }
   // Frees both, as when the archive closes.
   void Release();
 
  private:
   std::unique_ptr<TInflater> inflater_;
-  std::unique_ptr<uint8_t[]> readAheadBlock_;
+  TArchiveBlock block_;
 };
 
 // Where an item's data may lie, and what becomes of data that fails.
@@ -44,7 +47,9 @@ struct TItemDecodeRules {
 };
 
 // Decodes the item whose local header starts at archive's position into
-// target: reads the header (nothing in it is checked but what the password
+// target, reading through the buffers' block (refilled from the header on
+// when it does not hold the header and the item's first bytes): reads the
+// header (nothing in it is checked but what the password
 // check needs), decodes the data and checks its size, then its
 // authentication code or its CRC-32. decipher is the item's, nullptr for a
 // plain item; an encrypted item whose data fails is decoded again while the

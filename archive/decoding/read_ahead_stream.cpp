@@ -5,14 +5,8 @@
 
 namespace za {
 
-TReadAheadStream::TReadAheadStream(TStream& source, uint8_t* block, int64_t count)
-    : source_(source),
-      block_(block),
-      blockStart_(source.Position()),
-      blockLength_(count > 0 ? source.Read(block, count) : 0),
-      position_(blockStart_) {
-  source_.Seek(blockStart_);
-}
+TReadAheadStream::TReadAheadStream(TStream& source, TArchiveBlock& block)
+    : source_(source), block_(block), position_(source.Position()) {}
 
 TReadAheadStream::~TReadAheadStream() { source_.Seek(position_); }
 
@@ -20,10 +14,10 @@ int64_t TReadAheadStream::Read(void* buffer, int64_t count) {
   if (count <= 0) return 0;
   auto* out = static_cast<uint8_t*>(buffer);
   int64_t done = 0;
-  const int64_t blockEnd = blockStart_ + blockLength_;
-  if (position_ >= blockStart_ && position_ < blockEnd) {
+  const int64_t blockEnd = block_.Start() + block_.Length();
+  if (position_ >= block_.Start() && position_ < blockEnd) {
     done = std::min(count, blockEnd - position_);
-    std::memcpy(out, block_ + (position_ - blockStart_), static_cast<size_t>(done));
+    std::memcpy(out, block_.Bytes() + (position_ - block_.Start()), static_cast<size_t>(done));
     position_ += done;
   }
   if (done < count) {
@@ -36,7 +30,7 @@ int64_t TReadAheadStream::Read(void* buffer, int64_t count) {
 }
 
 int64_t TReadAheadStream::Write(const void* buffer, int64_t count) {
-  blockLength_ = 0;
+  block_.Forget();
   source_.Seek(position_);
   const int64_t written = source_.Write(buffer, count);
   position_ += written;

@@ -2,20 +2,20 @@
 
 #include <cstdint>
 
+#include "archive/decoding/archive_block.h"
 #include "archive/stream.h"
 
 namespace za {
 
-// A view of a stream that takes one block from the stream's position in a
-// single read and serves later reads inside that block from memory; reads
-// outside it, or the part of a read running past its end, go on to the
-// stream. A small item's local header, name, extra field and data so cost one
-// read instead of three. The block is the caller's and must outlive the view;
-// the stream is left at the view's position when the view ends.
+// A view of a stream that serves reads inside a block of it from memory;
+// reads outside the block, or the part of a read running past its end, go on
+// to the stream. A small item's local header, name, extra field and data so
+// cost no read of their own when the block holds them. The block must
+// outlive the view; the stream is left at the view's position when the view
+// ends.
 class TReadAheadStream : public TStream {
  public:
-  // Reads up to count bytes into block, which holds at least count bytes.
-  TReadAheadStream(TStream& source, uint8_t* block, int64_t count);
+  TReadAheadStream(TStream& source, TArchiveBlock& block);
   ~TReadAheadStream() override;
   TReadAheadStream(const TReadAheadStream&) = delete;
   TReadAheadStream& operator=(const TReadAheadStream&) = delete;
@@ -29,9 +29,7 @@ class TReadAheadStream : public TStream {
 
  private:
   TStream& source_;
-  const uint8_t* block_;
-  int64_t blockStart_;
-  int64_t blockLength_;
+  TArchiveBlock& block_;
   int64_t position_;
 };
 

@@ -99,10 +99,11 @@ TEST(DecodeItemTest, OutputIsCheckedAgainstTheItemAndStopsAtItsDeclaredSize) {
 }
 
 TEST(DecodeItemTest, StoredDataAcrossTheReadAheadBlockAndChunkEndsDecodes) {
-  // The local header, the name and the data are read in one block of 64 KiB
+  // The local header, the name and the data are read in one archive block
   // as far as they fit it; the rest comes from the stream, in chunks that a
   // second thread reads ahead when there are several.
-  const size_t inBlock = 65536 - kLocalHeaderSize - 1;  // data behind a one-letter name
+  const size_t inBlock = static_cast<size_t>(TArchiveBlock::kSize) - kLocalHeaderSize -
+                         1;  // data behind a one-letter name
   const size_t chunk = static_cast<size_t>(kDecodeChunkSize);
   for (const size_t size : {inBlock - 1, inBlock, inBlock + 1, chunk, chunk + 1}) {
     const Bytes content = Pattern(size);
@@ -110,6 +111,65 @@ TEST(DecodeItemTest, StoredDataAcrossTheReadAheadBlockAndChunkEndsDecodes) {
     RecordingTarget target;
     EXPECT_TRUE(archive.Decode(target)) << size;
     EXPECT_TRUE(target.output == content) << size;
+  }
+}
+
+// Counts the reads that reach the archive.
+class CountingStream : public TMemoryStream {
+ public:
+  using TMemoryStream::TMemoryStream;
+  int64_t Read(void* buffer, int64_t count) override {
+    ++reads;
+    return TMemoryStream::Read(buffer, count);
+  }
+  int reads = 0;
+};
+
+// Items decoded one after another through the same buffers share the block
+// of the archive read last, in whatever order they come: each gives what it
+// gives decoded alone, and side by side in archive order many small items
+// cost one read. Items larger than the block, stored and deflated, sit
+// among them, and the last small ones end close to the directory.
+TEST(DecodeItemTest, ItemsSideBySideShareOneReadAndDecodeAsAlone) {
+  test::ZipWriter writer;
+  std::vector<Bytes> contents;
+  const size_t kSmallItems = 400;
+  for (size_t i = 0; i < kSmallItems + 3; ++i) {
+    const bool large = i == 7 || i == 150 || i == 151;
+    const size_t size = large ? static_cast<size_t>(TArchiveBlock::kSize) + 1000 + i : i * 7 % 2000;
+    Bytes content = Pattern(size);
+    if (!content.empty()) content[0] = static_cast<uint8_t>(i);
+    const std::string name = "item" + std::to_string(i);
+    writer.Add(i % 2 == 0 ? test::StoredEntry(name, Text(content))
+                          : test::DeflatedEntry(name, Text(content)));
+    contents.push_back(std::move(content));
+  }
+  CountingStream stream(writer.Build().bytes);
+  TZADirManager directory(stream, {});
+  directory.ReadDirectory();
+  const int32_t count = directory.Items().Count();
+  ASSERT_EQ(count, static_cast<int32_t>(contents.size()));
+
+  const auto decode = [&](TDecodeBuffers& buffers, int32_t index) {
+    const TDirItem& item = directory.Items().ItemAt(index);
+    stream.Seek(static_cast<int64_t>(item.HeaderOffset()));
+    RecordingTarget target;
+    EXPECT_TRUE(DecodeItem(stream, item, nullptr, buffers, target, {directory.CentralDirStart}))
+        << index;
+    EXPECT_TRUE(target.output == contents[static_cast<size_t>(index)]) << index;
+  };
+  std::vector<int32_t> archiveOrder(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i) archiveOrder[static_cast<size_t>(i)] = i;
+  std::vector<int32_t> reversed(archiveOrder.rbegin(), archiveOrder.rend());
+  std::vector<int32_t> strided;
+  for (int32_t start = 0; start < 5; ++start)
+    for (int32_t i = start; i < count; i += 5) strided.push_back(i);
+
+  TDecodeBuffers shared;
+  for (const auto* order : {&archiveOrder, &reversed, &strided, &archiveOrder}) {
+    stream.reads = 0;
+    for (const int32_t index : *order) decode(shared, index);
+    if (order == &archiveOrder) EXPECT_LT(stream.reads, static_cast<int>(kSmallItems / 20));
   }
 }
 

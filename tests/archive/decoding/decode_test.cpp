@@ -298,6 +298,9 @@ class ReadRecordingStream : public TStream {
   std::unique_ptr<TStream> file_;
 };
 
+// One read at the local header takes header, name, extra field and data, up
+// to the central directory and never into it, however long the local extra
+// field is.
 TEST(DecodeTest, SmallItemIsReadWithItsLocalHeaderUpToTheCentralDirectory) {
   const std::string content = "The last item of the data area. " + std::string(500, 'l');
   ZipEntry longLocalExtra = test::DeflatedEntry("x.txt", content);
@@ -305,11 +308,10 @@ TEST(DecodeTest, SmallItemIsReadWithItsLocalHeaderUpToTheCentralDirectory) {
   const struct {
     const char* what;
     ZipEntry last;
-    int reads;
   } cases[] = {
-      {"deflated", test::DeflatedEntry("x.txt", content), 1},
-      {"stored", test::StoredEntry("x.txt", content), 1},
-      {"local extra field longer than the central one", longLocalExtra, 2},
+      {"deflated", test::DeflatedEntry("x.txt", content)},
+      {"stored", test::StoredEntry("x.txt", content)},
+      {"local extra field longer than the central one", longLocalExtra},
   };
   for (const auto& c : cases) {
     const test::ZipLayout layout =
@@ -322,7 +324,7 @@ TEST(DecodeTest, SmallItemIsReadWithItsLocalHeaderUpToTheCentralDirectory) {
     const Outcome outcome = DecodeItem(fixture, 1);
     EXPECT_FALSE(outcome.nativeError.has_value()) << c.what << ": " << outcome.message;
     EXPECT_EQ(Text(outcome.output), content) << c.what;
-    EXPECT_EQ(file.reads, c.reads) << c.what;
+    EXPECT_EQ(file.reads, 1) << c.what;
     EXPECT_LE(file.furthest, static_cast<int64_t>(layout.centralDirStart)) << c.what;
   }
 }

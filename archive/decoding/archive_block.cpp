@@ -1,0 +1,23 @@
+#include "archive/decoding/archive_block.h"
+
+#include <algorithm>
+
+namespace za {
+
+void TArchiveBlock::Fill(TStream& stream, int64_t position, int64_t count) {
+  if (!bytes_) bytes_ = std::make_unique_for_overwrite<uint8_t[]>(kSize);
+  const int64_t resume = stream.Position();
+  length_ = 0;
+  start_ = position;
+  stream.Seek(position);
+  const int64_t wanted = std::min(count, kSize);
+  length_ = wanted > 0 ? std::max<int64_t>(stream.Read(bytes_.get(), wanted), 0) : 0;
+  stream.Seek(resume);
+}
+
+void TArchiveBlock::Release() {
+  bytes_.reset();
+  length_ = 0;
+}
+
+}  // namespace za
