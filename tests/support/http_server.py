@@ -23,6 +23,8 @@ Serves the files below ROOT. A request path may start with a fault prefix:
                          without the size ("bytes A-B")
   /fault/range-other/... answers a range with the bytes and Content-Range of the
                          range one byte later
+  /fault/replaced/...    answers a range as asked, then puts FILE.next (when there is
+                         one) in the file's place: the next request finds another file
 Files are served with a strong ETag (of their content) and Last-Modified. A single
 range "bytes=A-B", "A-" or "-N" is answered 206 (honouring If-Range), one that
 cannot be satisfied 416, several ranges 200 with the whole file.
@@ -50,6 +52,10 @@ ROOT = os.path.abspath(sys.argv[1])
 PORTFILE = sys.argv[2]
 LOG = os.path.join(os.path.dirname(ROOT), "requests.log")
 BYTES_LOG = os.path.join(os.path.dirname(ROOT), "bytes.log")
+
+
+def local_of(path):
+    return os.path.normpath(os.path.join(ROOT, path.lstrip("/")))
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -85,7 +91,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.answer(204, b"")
         if fault == "endless":
             return self.endless()
-        local = os.path.normpath(os.path.join(ROOT, path.lstrip("/")))
+        local = local_of(path)
         if not local.startswith(ROOT + os.sep) or not os.path.isfile(local):
             return self.answer(404, b"not found\n")
         with open(local, "rb") as f:
@@ -162,6 +168,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_header("Last-Modified", modified)
         self.end_headers()
         self.wfile.write(data)
+        self.wfile.flush()
+        if fault == "replaced" and os.path.isfile(local_of(path) + ".next"):
+            os.replace(local_of(path) + ".next", local_of(path))
 
     def endless(self):
         self.send_response(200)

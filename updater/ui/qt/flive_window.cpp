@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <functional>
 
+#include "updater/common/texts.h"
 #include "updater/ui/qt/download_progress_window.h"
 #include "updater/ui/qt/error_report.h"
 #include "updater/ui/qt/message_boxes.h"
@@ -74,6 +75,12 @@ void FliveWindow::setText(Element element, const std::string& text) {
   } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
     g->setTitle(value);
   }
+}
+
+// The warning's third line, empty until now, takes the summary.
+void FliveWindow::showDownloadSummary(const std::string& text) {
+  setText(Element::downlhttp,
+          std::string(texts::kDownloadLine1) + "\n" + texts::kDownloadLine2 + "\n" + text);
 }
 
 std::string FliveWindow::text(Element element) const {
