@@ -23,6 +23,8 @@ Serves the files below ROOT. A request path may start with a fault prefix:
                          without the size ("bytes A-B")
   /fault/range-other/... answers a range with the bytes and Content-Range of the
                          range one byte later
+  /fault/range-shifted-once/... answers the first range that can be shifted as
+                         range-shifted does, every other one as asked
   /fault/replaced/...    answers a range as asked, then puts FILE.next (when there is
                          one) in the file's place: the next request finds another file
 Files are served with a strong ETag (of their content) and Last-Modified. A single
@@ -52,6 +54,10 @@ ROOT = os.path.abspath(sys.argv[1])
 PORTFILE = sys.argv[2]
 LOG = os.path.join(os.path.dirname(ROOT), "requests.log")
 BYTES_LOG = os.path.join(os.path.dirname(ROOT), "bytes.log")
+
+
+# What range-shifted-once has shifted: once anything, nothing more.
+SHIFTED = []
 
 
 def local_of(path):
@@ -152,6 +158,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.count(416, 0, path, asked)
             return self.answer(416, b"", [("Content-Range", "bytes */%d" % size)])
         named = (first, last)
+        if fault == "range-shifted-once":
+            fault = "range-shifted" if not SHIFTED and last + 1 < size else ""
+            if fault:
+                SHIFTED.append(path)
         if fault in ("range-shifted", "range-other") and last + 1 < size:
             first, last = first + 1, last + 1
             if fault == "range-other":

@@ -46,6 +46,11 @@ class PartsProgress : public DownloadObserver {
     if (view_ != nullptr && !started_) view_->TransferStarted();
     started_ = true;
   }
+  // Ends the view's transfer, once a part has started it.
+  void endParts() {
+    if (view_ != nullptr && started_) view_->TransferEnded();
+    started_ = false;
+  }
   bool TransferProgress(int64_t received, int64_t, double bytesPerSecond) override {
     return view_ != nullptr && view_->TransferProgress(base_ + received, total_, bytesPerSecond);
   }
@@ -66,6 +71,9 @@ class ArchiveParts {
  public:
   ArchiveParts(Transfer& transfer, DownloadObserver* view, const WebCopyItem& archive, int64_t size)
       : transfer_(transfer), progress_(view), archive_(archive), size_(size) {}
+  ~ArchiveParts() { progress_.endParts(); }
+  ArchiveParts(const ArchiveParts&) = delete;
+  ArchiveParts& operator=(const ArchiveParts&) = delete;
 
   PartAnswer fetch(const ByteRange& range) {
     const RangeResult got =

@@ -165,10 +165,8 @@ Result<DifferentialFetch> fetchInParts(Transfer& transfer, const ProgressViews& 
   }
   const WebCopyItem item = itemFor(settings, url, folder, kArchiveName, manifest.size);
   std::unique_ptr<DownloadObserver> view = progress ? progress(item) : nullptr;
-  Result<DifferentialFetch> fetched = fetchDifferential(transfer, view.get(), item, manifest,
-                                                        listed.value(), installation, announce);
-  if (view) view->TransferEnded();
-  return fetched;
+  return fetchDifferential(transfer, view.get(), item, manifest, listed.value(), installation,
+                           announce);
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ std::optional<FetchedRelease> UpdateRun::fetch() {
     run_.note(texts::kLogWholeDownload + fetched->wholeDownloadReason);
   if (fetched->changedItems) {
     for (const auto& [name, sha256] : *fetched->changedItems)
-      run_.note(texts::kLogChangedItem + name);
+      if (!sha256.empty()) run_.note(texts::kLogChangedItem + name);  // folders go unsaid
     run_.note(texts::kLogPartsFetched + std::to_string(fetched->fetchedBytes) +
               texts::kLogBytesSaved + std::to_string(fetched->size - fetched->fetchedBytes));
   } else {

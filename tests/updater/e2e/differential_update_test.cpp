@@ -48,7 +48,7 @@ std::map<std::string, std::string> contentsOf(const fs::path& folder,
 }
 
 // What the run must come to on a server.
-enum class Expected { InParts, Whole, Refused };
+enum class Expected { InParts, InPartsAgain, Whole, Refused };
 
 class DifferentialUpdate : public Unattended {
  protected:
@@ -162,6 +162,11 @@ TEST_P(DifferentialServers, InstallTheReleaseWholeOrLeaveTheInstallation) {
       // The unchanged files were left as they were.
       EXPECT_EQ(stateOf(installation, kNotCompared).at(dataName(18)), before.at(dataName(18)));
       break;
+    case Expected::InPartsAgain:
+      ASSERT_EQ(status, 0) << out << err;
+      EXPECT_LT(sent, archiveSize / 2);
+      EXPECT_NE(runLog().find("Scaricati in parte: "), std::string::npos) << runLog();
+      break;
     case Expected::Whole:
       ASSERT_EQ(status, 0) << out << err;
       EXPECT_GE(sent, archiveSize);
@@ -184,6 +189,9 @@ INSTANTIATE_TEST_SUITE_P(
                       // Each part fails its item's check, asked for once more too.
                       ServerCase{"ShiftsTheBytes", "/fault/range-shifted", Expected::Refused,
                                  "un file scaricato in parte non corrisponde"},
+                      // A part fails its items' check, then each comes right alone.
+                      ServerCase{"ShiftsOnePart", "/fault/range-shifted-once",
+                                 Expected::InPartsAgain},
                       // The archive that follows is sent whole, and checked whole.
                       ServerCase{"ReplacesTheArchive", "/fault/replaced", Expected::Refused,
                                  "dimensione o SHA-256 dell'archivio scaricato"}),
