@@ -82,8 +82,13 @@ class ArchiveParts {
     const bool completed = got.download.outcome == DownloadOutcome::Completed;
     if (got.reply == RangeReply::Whole) return completed ? PartAnswer::Whole : PartAnswer::Failed;
     if (got.reply == RangeReply::Mismatched) return wholeNeeded(texts::kPartsMismatched);
-    if (got.reply == RangeReply::Unserved && got.download.outcome == DownloadOutcome::HttpError)
-      return wholeNeeded(texts::kPartsRefused + (" (" + got.download.detail + ")"));
+    // Not served (416, 501, a transfer that asks for no parts, or no answer
+    // at all, which the whole download then meets in its turn), unless the
+    // user cancelled.
+    if (got.reply == RangeReply::Unserved && got.download.outcome != DownloadOutcome::Cancelled)
+      return wholeNeeded(texts::kPartsRefused + (got.download.detail.empty()
+                                                     ? std::string()
+                                                     : " (" + got.download.detail + ")"));
     if (got.reply != RangeReply::Part || !completed) return PartAnswer::Failed;
     if (got.itemSize != size_) return wholeNeeded(texts::kOtherArchiveSize);
     if (validator_.empty()) {
