@@ -5,7 +5,7 @@ Serves the files below ROOT. A request path may start with a fault prefix:
   /fault/404/...         answers 404
   /fault/500/...         answers 500
   /fault/truncate/...    announces the full length, sends half, closes
-  /fault/slow/...        sends the body in 4096-byte pieces, 50 ms apart
+  /fault/slow/...        sends the body (or the range) in 4096-byte pieces, 50 ms apart
   /fault/redirect-loop/  redirects to itself forever
   /fault/redirect/...    redirects once to the same path without the prefix
   /fault/endless/...     a body without a length that never ends (until the client
@@ -177,7 +177,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_header("ETag", etag)
         self.send_header("Last-Modified", modified)
         self.end_headers()
-        self.wfile.write(data)
+        if fault == "slow":
+            for at in range(0, len(data), 4096):
+                self.wfile.write(data[at:at + 4096])
+                self.wfile.flush()
+                time.sleep(0.05)
+        else:
+            self.wfile.write(data)
         self.wfile.flush()
         if fault == "replaced" and os.path.isfile(local_of(path) + ".next"):
             os.replace(local_of(path) + ".next", local_of(path))

@@ -7,6 +7,7 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <system_error>
 #include <utility>
@@ -15,7 +16,9 @@
 #include "archive/item_view.h"
 #include "archive/text_encoding.h"
 #include "updater/common/texts.h"
+#include "updater/download/held_parts.h"
 #include "updater/download/release_download.h"
+#include "updater/platform/file_system.h"
 #include "updater/platform/held_file.h"
 #include "updater/platform/paths.h"
 #include "updater/stage/installation_archive.h"
@@ -69,13 +72,24 @@ enum class PartAnswer { Part, Whole, WholeNeeded, Failed };
 // whose first part came (If-Range with its validator).
 class ArchiveParts {
  public:
-  ArchiveParts(Transfer& transfer, DownloadObserver* view, const WebCopyItem& archive, int64_t size)
-      : transfer_(transfer), progress_(view), archive_(archive), size_(size) {}
+  // `held` (its record at `recordPath`) tells the parts that are there
+  // already, and gets each one that arrives.
+  ArchiveParts(Transfer& transfer, DownloadObserver* view, const WebCopyItem& archive,
+               HeldParts& held, std::string recordPath)
+      : transfer_(transfer),
+        progress_(view),
+        archive_(archive),
+        size_(held.size),
+        held_(held),
+        recordPath_(std::move(recordPath)),
+        validator_(held.validator) {}
   ~ArchiveParts() { progress_.endParts(); }
   ArchiveParts(const ArchiveParts&) = delete;
   ArchiveParts& operator=(const ArchiveParts&) = delete;
 
-  PartAnswer fetch(const ByteRange& range) {
+  // The bytes of `range`, unless held already; `again` asks for them even so.
+  PartAnswer fetch(const ByteRange& range, bool again = false) {
+    if (!again && held_.holds(range)) return PartAnswer::Part;
     const RangeResult got =
         transfer_.copyRange(archive_, {range.first, range.length, validator_}, &progress_);
     result_ = got.download;
@@ -96,10 +110,23 @@ class ArchiveParts {
       const bool strong = !got.etag.empty() && got.etag.rfind("W/", 0) != 0;
       validator_ = strong ? got.etag : got.lastModified;
       if (validator_.empty()) return wholeNeeded(texts::kNoArchiveValidator);
+      held_.validator = validator_;
+      startHeldParts(recordPath_, held_);
     }
     progress_.partEnded(range.length);
     fetched_ += range.length;
+    // A record that cannot be written costs the next run the part, no more.
+    held_.ranges.push_back(range);
+    addHeldPart(recordPath_, range);
     return PartAnswer::Part;
+  }
+
+  // The bytes of `ranges` not held yet.
+  int64_t missing(const std::vector<ByteRange>& ranges) const {
+    int64_t bytes = 0;
+    for (const ByteRange& range : ranges)
+      if (!held_.holds(range)) bytes += range.length;
+    return bytes;
   }
 
   PartsProgress& progress() { return progress_; }
@@ -117,6 +144,8 @@ class ArchiveParts {
   PartsProgress progress_;
   const WebCopyItem& archive_;
   int64_t size_;
+  HeldParts& held_;
+  std::string recordPath_;
   std::string validator_;
   int64_t fetched_ = 0;
   DownloadResult result_;
@@ -275,15 +304,25 @@ Result<DifferentialFetch> fetchDifferential(
     const ReleaseManifest& manifest, const std::vector<ManifestItem>& listed,
     const std::string& installation, const std::function<void(const std::string&)>& announce) {
   const std::string path = withTrailingSeparator(archive.TargetDir) + archive.TargetFilename;
-  if (!makeEmptyArchiveFile(path, manifest.size)) return wholeNeeded(texts::kCannotWrite);
-  ArchiveParts parts(transfer, view, archive, manifest.size);
+  const std::string recordPath = withTrailingSeparator(archive.TargetDir) + kHeldPartsName;
+  // What an earlier run of this very release left is kept; anything else
+  // goes.
+  std::optional<HeldParts> held = readHeldParts(recordPath);
+  std::error_code error;
+  if (!held || held->archiveSha256 != manifest.sha256 || held->size != manifest.size ||
+      fs::file_size(pathFromUtf8(path), error) != static_cast<uintmax_t>(manifest.size)) {
+    removeFile(recordPath);
+    held = HeldParts{manifest.sha256, manifest.size, {}, {}};
+    if (!makeEmptyArchiveFile(path, manifest.size)) return wholeNeeded(texts::kCannotWrite);
+  }
+  ArchiveParts parts(transfer, view, archive, *held, recordPath);
 
   // The directory with its end records, fetched once more when its bytes
   // are not the signed ones.
   const ByteRange directory{manifest.directoryOffset, manifest.size - manifest.directoryOffset};
-  parts.progress().startSpan(directory.length);
+  parts.progress().startSpan(parts.missing({directory}));
   for (int attempt = 0;; ++attempt) {
-    if (const PartAnswer answer = parts.fetch(directory); answer != PartAnswer::Part)
+    if (const PartAnswer answer = parts.fetch(directory, attempt > 0); answer != PartAnswer::Part)
       return endedBy(answer, parts);
     if (sha256Of(path, directory) == manifest.directorySha256) break;
     if (attempt > 0) return refused(texts::kDirectoryNotTheManifests);
@@ -296,11 +335,12 @@ Result<DifferentialFetch> fetchDifferential(
   const DifferentialPlan& plan = fetch.plan;
   if ((plan.bytesToFetch + directory.length) * 100 > manifest.size * kLargestSharePercent)
     return wholeNeeded(texts::kTooManyChanges);
+  const int64_t missing = parts.missing(plan.ranges);
   if (announce)
-    announce(differentialSummary(plan.changedFiles, plan.files,
-                                 plan.bytesToFetch + directory.length, manifest.size));
+    announce(differentialSummary(plan.changedFiles, plan.files, missing + parts.fetched(),
+                                 manifest.size));
 
-  parts.progress().startSpan(plan.bytesToFetch);
+  parts.progress().startSpan(missing);
   for (const ByteRange& range : plan.ranges)
     if (const PartAnswer answer = parts.fetch(range); answer != PartAnswer::Part)
       return endedBy(answer, parts);
@@ -312,7 +352,7 @@ Result<DifferentialFetch> fetchDifferential(
     for (const std::string& name : failing) {
       const ByteRange& range = plan.itemRanges.at(name);
       if (range.length == 0) continue;
-      if (const PartAnswer answer = parts.fetch(range); answer != PartAnswer::Part)
+      if (const PartAnswer answer = parts.fetch(range, true); answer != PartAnswer::Part)
         return endedBy(answer, parts);
     }
     failing = itemsNotAsListed(path, {failing.begin(), failing.end()}, items.value());

@@ -7,6 +7,7 @@
 #include "updater/common/release_order.h"
 #include "updater/common/texts.h"
 #include "updater/download/differential_download.h"
+#include "updater/download/held_parts.h"
 #include "updater/platform/durable_files.h"
 #include "updater/platform/file_system.h"
 #include "updater/platform/paths.h"
@@ -33,7 +34,8 @@ std::string archiveUrl(const std::string& scheme, const std::string& percorsoweb
 }
 
 void removeFetchedFiles(const std::string& folder) {
-  for (const char* name : {kArchiveName, kManifestName, kManifestSignatureName, kItemListName})
+  for (const char* name :
+       {kArchiveName, kManifestName, kManifestSignatureName, kItemListName, kHeldPartsName})
     removeFile(withTrailingSeparator(folder) + name);
 }
 
@@ -193,6 +195,9 @@ Result<FetchedRelease> fetchRelease(Transfer& transfer, const ProgressViews& pro
     if (!inParts) return inParts.problem();
     parts = std::move(inParts).value();
   }
+  // A whole archive, however it came, holds no parts to resume.
+  if (parts.end != DifferentialFetch::End::Fetched)
+    removeFile(withTrailingSeparator(folder) + kHeldPartsName);
   if (parts.end == DifferentialFetch::End::WholeNeeded) {
     const int64_t bound =
         signedReleases ? manifest.size : int64_t{settings.maxDownloadMegabytes} << 20;

@@ -4,13 +4,19 @@
 // Whatever the server does, the installation ends as the release, byte for
 // byte, or exactly as it was; bytes are counted where the server sends them.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "tests/updater/e2e/unattended_fixture.h"
 #include "updater/record/installed_release.h"
@@ -234,6 +240,45 @@ TEST_F(DifferentialUpdate, ADamagedInstalledFileIsFetchedAgain) {
   ASSERT_EQ(status, 0) << out << err;
   expectReleaseOrUnchanged(status, before);
   EXPECT_NE(out.find("7 file modificati su 43: "), std::string::npos) << out;
+}
+
+// The server's answers to range requests so far: "STATUS BYTES PATH RANGE".
+std::vector<std::string> rangeAnswers(const fs::path& bytesLog) {
+  std::vector<std::string> answers;
+  std::ifstream in(bytesLog);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("206 ", 0) == 0) answers.push_back(line);
+  return answers;
+}
+
+// Killed while parts arrive, the updater leaves the installation as it was;
+// its next run asks for none of the parts that had arrived whole, and
+// installs the release.
+TEST_F(DifferentialUpdate, ARunKilledWhileFetchingPartsIsResumed) {
+  database->addRelease("1.0.1");
+  const FolderState before = stateOf(installation, kNotCompared);
+  const std::string fastHost = webHost;
+  webHost += "/fault/slow";
+  std::unique_ptr<ChildProcess> first = start(keySettings);
+  // The third part asked for: the two before it arrived whole.
+  for (int i = 0; i < 1200 && rangeAnswers(folder / "bytes.log").size() < 3; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  first->sendSignal(SIGKILL);
+  finish(*first);
+  const std::vector<std::string> firstRun = rangeAnswers(folder / "bytes.log");
+  ASSERT_GE(firstRun.size(), 3u) << out << err;
+  EXPECT_EQ(stateOf(installation, kNotCompared), before);
+
+  webHost = fastHost;
+  ASSERT_EQ(run(keySettings), 0) << out << err;
+  expectReleaseOrUnchanged(0, before);
+  const std::vector<std::string> answers = rangeAnswers(folder / "bytes.log");
+  ASSERT_GT(answers.size(), firstRun.size()) << runLog();
+  // The range asked for, without the path's fault prefix.
+  const auto range = [](const std::string& answer) { return answer.substr(answer.rfind(' ')); };
+  for (size_t i = firstRun.size(); i < answers.size(); ++i)
+    for (size_t j = 0; j + 1 < firstRun.size(); ++j)
+      EXPECT_NE(range(answers[i]), range(firstRun[j])) << answers[i];
 }
 
 }  // namespace
