@@ -62,7 +62,9 @@ TEST_F(HeldPartsRecord, WhatWasNotWrittenWholeIsNotHeld) {
     write(c.text);
     const std::optional<HeldParts> read = readHeldParts(path());
     ASSERT_EQ(read.has_value(), c.record);
-    if (read) EXPECT_EQ(read->ranges, c.ranges);
+    if (read) {
+      EXPECT_EQ(read->ranges, c.ranges);
+    }
   }
 }
 
