@@ -204,7 +204,8 @@ def killed_swaps(db):
             # Besides the swap's own files: the log, the lock, and what the
             # download of the second run fetched before the archive was missing.
             left -= {"aggiorna.zip", "aggiorna.manifest", "aggiorna.manifest.sig",
-                     "TervaneUpdater.log", "TervaneUpdater.lock"}
+                     "aggiorna.items", "aggiorna.parti", "TervaneUpdater.log",
+                     "TervaneUpdater.lock"}
             check(not left, "%s: the swap left %s in download" % (where, sorted(left)))
             rounds["rolled back" if rolled_back else "completed"] += rolled_back or completed
             step += 1
@@ -268,8 +269,11 @@ def through_system_proxy(db):
         check(tree_of(installation.path) == installation.expected_release(),
               "proxied: the installation is release 1.0.1 whole")
         fetched = [url.rsplit("/", 1)[-1] for url in ForwardingProxy.seen]
-        check(fetched == ["aggiorna.manifest", "aggiorna.manifest.sig", "aggiorna.zip"],
-              "proxied: the manifest, its signature and the archive came through the proxy")
+        # The proxy forwards no Range: the archive's first part comes whole.
+        check(fetched == ["aggiorna.manifest", "aggiorna.manifest.sig", "aggiorna.items",
+                          "aggiorna.zip"],
+              "proxied: the manifest, its signature, the item list and the archive came "
+              "through the proxy")
     finally:
         clear_system_proxy()
         proxy.shutdown()
