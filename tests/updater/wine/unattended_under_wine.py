@@ -87,8 +87,15 @@ class Installation:
                                 capture_output=True, text=True).stdout
         subprocess.run([sign_release, self.archive, "1.0.1", key], check=True)
         if tamper:
+            # A byte of the new file's data: whether the archive is fetched
+            # whole or in parts, that item is fetched and found not signed.
             data = bytearray(open(self.archive, "rb").read())
-            data[len(data) // 2] ^= 0x01
+            with zipfile.ZipFile(self.archive) as z:
+                item = z.getinfo("dati/città.txt")
+            at = item.header_offset
+            start = at + 30 + int.from_bytes(data[at + 26:at + 28], "little") + \
+                int.from_bytes(data[at + 28:at + 30], "little")
+            data[start + item.compress_size // 2] ^= 0x01
             write(self.archive, bytes(data))
         self.database.run("INSERT INTO ultimaversione (procedura, versione, cliente, programma, "
                           "titolo) VALUES ('zel', '1.0.1', 'zel', 'tervane', 'Tervane');")
@@ -174,6 +181,7 @@ def killed_swaps(db):
         old = tree_of(installation.path)
         new = installation.expected_release()
         published = installation.archive + ".published"
+        manifest = os.path.join(os.path.dirname(installation.archive), "aggiorna.manifest")
         rounds = {"rolled back": 0, "completed": 0}
         step = 1
         while step < 100:
@@ -181,6 +189,7 @@ def killed_swaps(db):
             shutil.copytree(pristine, installation.path)
             if os.path.exists(published):
                 os.rename(published, installation.archive)
+                os.rename(manifest + ".published", manifest)
             status, out, err = installation.run(
                 killable_exe, {"TERVANE_UPDATER_KILL_AFTER_SWAP_STEP": str(step)})
             if status == 0:
@@ -190,8 +199,10 @@ def killed_swaps(db):
                 check(False, "%s: status %d, not the kill's\n%s%s" % (where, status, out, err))
                 break
             # The next start finishes the swap before anything else; with no
-            # archive to download it changes nothing after that.
+            # release to download it changes nothing after that (the parts
+            # held in download would serve the same release again).
             os.rename(installation.archive, published)
+            os.rename(manifest, manifest + ".published")
             status, out, err = installation.run()
             completed = "Un aggiornamento interrotto aveva già sostituito tutti i file" in out
             rolled_back = "Un aggiornamento interrotto è stato annullato" in out
