@@ -22,7 +22,8 @@ import urllib.request
 import zipfile
 
 from wine_installation import (INSTALLATION_NAME, RELEASE_FILE, Database, database_environment,
-                               start_http_server, tree_of, windows_path, write)
+                               start_http_server, tamper_with_item, tree_of, windows_path,
+                               write)
 
 KILLED = 137  # the status TerminateProcess gives the killable updater
 # Where the user's Internet settings keep the proxy (WinINet's binary form:
@@ -87,16 +88,7 @@ class Installation:
                                 capture_output=True, text=True).stdout
         subprocess.run([sign_release, self.archive, "1.0.1", key], check=True)
         if tamper:
-            # A byte of the new file's data: whether the archive is fetched
-            # whole or in parts, that item is fetched and found not signed.
-            data = bytearray(open(self.archive, "rb").read())
-            with zipfile.ZipFile(self.archive) as z:
-                item = z.getinfo("dati/città.txt")
-            at = item.header_offset
-            start = at + 30 + int.from_bytes(data[at + 26:at + 28], "little") + \
-                int.from_bytes(data[at + 28:at + 30], "little")
-            data[start + item.compress_size // 2] ^= 0x01
-            write(self.archive, bytes(data))
+            tamper_with_item(self.archive, "dati/città.txt")
         self.database.run("INSERT INTO ultimaversione (procedura, versione, cliente, programma, "
                           "titolo) VALUES ('zel', '1.0.1', 'zel', 'tervane', 'Tervane');")
 
