@@ -11,10 +11,10 @@
 #include <QPushButton>
 #include <functional>
 
-#include "updater/common/texts.h"
 #include "updater/ui/qt/download_progress_window.h"
 #include "updater/ui/qt/error_report.h"
 #include "updater/ui/qt/message_boxes.h"
+#include "updater/ui/transfer_texts.h"
 
 namespace tervane {
 
@@ -79,8 +79,7 @@ void FliveWindow::setText(Element element, const std::string& text) {
 
 // The warning's third line, empty until now, takes the summary.
 void FliveWindow::showDownloadSummary(const std::string& text) {
-  setText(Element::downlhttp,
-          std::string(texts::kDownloadLine1) + "\n" + texts::kDownloadLine2 + "\n" + text);
+  setText(Element::downlhttp, downloadWarningText(text));
 }
 
 std::string FliveWindow::text(Element element) const {
