@@ -24,9 +24,14 @@ TZAItemView ItemViewAt(const TZABaseArchiver& archive, int32_t index) {
   view.Selected = item.Selected;
   view.IsFolder = item.IsFolder();
   view.UnpackedSize = item.UnpackedSize();
+  view.HeaderOffset = item.HeaderOffset();
   view.ExternalAttributes = item.ExternalAttributes;
   view.UnixPermissions = UnixPermissionsOf(item.VersionMadeBy, item.ExternalAttributes);
   return view;
+}
+
+void SetItemSelected(TZABaseArchiver& archive, int32_t index, bool selected) {
+  archive.DirManager->Items().ItemAt(index).Selected = selected;
 }
 
 bool DirectoryRebuilt(const TZABaseArchiver& archive) {

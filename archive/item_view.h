@@ -17,6 +17,8 @@ struct TZAItemView {
   bool Selected = false;
   bool IsFolder = false;
   uint64_t UnpackedSize = 0;
+  // Where the item's local header starts in the archive file.
+  uint64_t HeaderOffset = 0;
   uint32_t ExternalAttributes = 0;  // the fa* bits in the low byte
   // The permission bits the item carries (rwx only), -1 when it has none.
   int UnixPermissions = -1;
@@ -26,6 +28,10 @@ struct TZAItemView {
 int32_t ItemCount(const TZABaseArchiver& archive);
 // Item index, 0 <= index < ItemCount(archive).
 TZAItemView ItemViewAt(const TZABaseArchiver& archive, int32_t index);
+
+// Sets or clears the selection of item index, 0 <= index < ItemCount(archive),
+// for the next ProcessSelectedItems.
+void SetItemSelected(TZABaseArchiver& archive, int32_t index, bool selected);
 
 // True when the open archive's directory was rebuilt from its local headers
 // rather than read from the central directory as it stands.

@@ -5,7 +5,7 @@ Serves the files below ROOT. A request path may start with a fault prefix:
   /fault/404/...         answers 404
   /fault/500/...         answers 500
   /fault/truncate/...    announces the full length, sends half, closes
-  /fault/slow/...        sends the body in 4096-byte pieces, 50 ms apart
+  /fault/slow/...        sends the body (or the range) in 4096-byte pieces, 50 ms apart
   /fault/redirect-loop/  redirects to itself forever
   /fault/redirect/...    redirects once to the same path without the prefix
   /fault/endless/...     a body without a length that never ends (until the client
@@ -23,6 +23,10 @@ Serves the files below ROOT. A request path may start with a fault prefix:
                          without the size ("bytes A-B")
   /fault/range-other/... answers a range with the bytes and Content-Range of the
                          range one byte later
+  /fault/range-shifted-once/... answers the first range that can be shifted as
+                         range-shifted does, every other one as asked
+  /fault/replaced/...    answers a range as asked, then puts FILE.next (when there is
+                         one) in the file's place: the next request finds another file
 Files are served with a strong ETag (of their content) and Last-Modified. A single
 range "bytes=A-B", "A-" or "-N" is answered 206 (honouring If-Range), one that
 cannot be satisfied 416, several ranges 200 with the whole file.
@@ -50,6 +54,14 @@ ROOT = os.path.abspath(sys.argv[1])
 PORTFILE = sys.argv[2]
 LOG = os.path.join(os.path.dirname(ROOT), "requests.log")
 BYTES_LOG = os.path.join(os.path.dirname(ROOT), "bytes.log")
+
+
+# What range-shifted-once has shifted: once anything, nothing more.
+SHIFTED = []
+
+
+def local_of(path):
+    return os.path.normpath(os.path.join(ROOT, path.lstrip("/")))
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -85,7 +97,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.answer(204, b"")
         if fault == "endless":
             return self.endless()
-        local = os.path.normpath(os.path.join(ROOT, path.lstrip("/")))
+        local = local_of(path)
         if not local.startswith(ROOT + os.sep) or not os.path.isfile(local):
             return self.answer(404, b"not found\n")
         with open(local, "rb") as f:
@@ -146,6 +158,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.count(416, 0, path, asked)
             return self.answer(416, b"", [("Content-Range", "bytes */%d" % size)])
         named = (first, last)
+        if fault == "range-shifted-once":
+            fault = "range-shifted" if not SHIFTED and last + 1 < size else ""
+            if fault:
+                SHIFTED.append(path)
         if fault in ("range-shifted", "range-other") and last + 1 < size:
             first, last = first + 1, last + 1
             if fault == "range-other":
@@ -161,7 +177,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_header("ETag", etag)
         self.send_header("Last-Modified", modified)
         self.end_headers()
-        self.wfile.write(data)
+        if fault == "slow":
+            for at in range(0, len(data), 4096):
+                self.wfile.write(data[at:at + 4096])
+                self.wfile.flush()
+                time.sleep(0.05)
+        else:
+            self.wfile.write(data)
+        self.wfile.flush()
+        if fault == "replaced" and os.path.isfile(local_of(path) + ".next"):
+            os.replace(local_of(path) + ".next", local_of(path))
 
     def endless(self):
         self.send_response(200)

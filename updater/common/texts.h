@@ -70,6 +70,10 @@ inline constexpr char kSignatureMalformed[] = "firma mancante o non valida";
 inline constexpr char kSignedTextTooLong[] = "il testo firmato è più lungo di qualsiasi manifesto";
 inline constexpr char kArchiveNotTheManifests[] =
     "dimensione o SHA-256 dell'archivio scaricato non corrispondono al manifesto firmato";
+inline constexpr char kDirectoryNotTheManifests[] =
+    "la directory dell'archivio scaricata in parte non corrisponde al manifesto firmato";
+inline constexpr char kItemNotTheManifests[] =
+    "un file scaricato in parte non corrisponde al manifesto firmato: ";
 inline constexpr char kNoResponse[] = "il server non risponde";
 inline constexpr char kHttpStatus[] = "il server ha risposto con il codice HTTP ";
 inline constexpr char kTruncated[] = "il file ricevuto è incompleto";
@@ -118,6 +122,7 @@ inline constexpr char kSwapPending[] =
 inline constexpr char kStagedChanged[] =
     "la cartella di preparazione è cambiata dopo l'estrazione: ";
 inline constexpr char kDuplicateName[] = "l'archivio contiene due file con lo stesso nome: ";
+inline constexpr char kItemNotAsListed[] = "contenuto diverso dal manifesto firmato";
 inline constexpr char kItemsFailed[] = "questi file non hanno superato i controlli:";
 inline constexpr char kMoreItems[] = "... e altri ";
 inline constexpr char kItemSkipped[] = "saltato (password non inserita)";
@@ -278,6 +283,22 @@ inline constexpr char kLogInstalledRelease[] = ", installata: ";
 inline constexpr char kLogDownload[] = "Download di ";
 inline constexpr char kLogDownloaded[] = "Scaricato aggiorna.zip: ";
 inline constexpr char kLogBytes[] = " byte, SHA-256 ";
+// "3 file modificati su 300: 4,2 MB da scaricare invece di 157 MB".
+inline constexpr char kChangedFilesOf[] = " file modificati su ";
+inline constexpr char kToFetch[] = " da scaricare invece di ";
+inline constexpr char kLogWholeDownload[] = "Download dell'intero archivio: ";
+inline constexpr char kLogChangedItem[] = "Modificato: ";
+inline constexpr char kLogPartsFetched[] = "Scaricati in parte: ";
+inline constexpr char kLogBytesSaved[] = " byte, risparmiati ";
+// Why a release fetched in part is downloaded whole after all (log only).
+inline constexpr char kNoItemList[] = "elenco dei file non disponibile: ";
+inline constexpr char kPartsRefused[] = "il server non invia parti dell'archivio";
+inline constexpr char kPartsMismatched[] = "il server invia parti diverse da quelle chieste";
+inline constexpr char kNoArchiveValidator[] = "il server non indica la versione dell'archivio";
+inline constexpr char kOtherArchiveSize[] = "l'archivio sul server ha un'altra dimensione";
+inline constexpr char kWholeArchiveSent[] = "il server ha inviato l'intero archivio";
+inline constexpr char kDirectoryUnusable[] = "la directory dell'archivio non è utilizzabile: ";
+inline constexpr char kTooManyChanges[] = "da scaricare quasi tutto l'archivio";
 inline constexpr char kLogSignatureVerified[] = "Firma del manifesto verificata";
 inline constexpr char kLogSignatureNotChecked[] =
     "Firma non controllata: nessuna chiave pubblica nelle impostazioni";

@@ -6,6 +6,8 @@
 
 #include "updater/common/release_order.h"
 #include "updater/common/texts.h"
+#include "updater/download/differential_download.h"
+#include "updater/download/held_parts.h"
 #include "updater/platform/durable_files.h"
 #include "updater/platform/file_system.h"
 #include "updater/platform/paths.h"
@@ -32,7 +34,8 @@ std::string archiveUrl(const std::string& scheme, const std::string& percorsoweb
 }
 
 void removeFetchedFiles(const std::string& folder) {
-  for (const char* name : {kArchiveName, kManifestName, kManifestSignatureName})
+  for (const char* name :
+       {kArchiveName, kManifestName, kManifestSignatureName, kItemListName, kHeldPartsName})
     removeFile(withTrailingSeparator(folder) + name);
 }
 
@@ -131,11 +134,50 @@ Result<ReleaseManifest> fetchManifest(Transfer& transfer, const ProgressViews& p
   return manifest;
 }
 
+// The item list that `manifest` binds, fetched beside it; why not, when it
+// cannot be had.
+Result<std::vector<ManifestItem>> fetchItemList(Transfer& transfer, const Settings& settings,
+                                                const std::string& url, const std::string& folder,
+                                                const ReleaseManifest& manifest) {
+  const std::string base = url.substr(0, url.size() - std::string(kArchiveName).size());
+  const WebCopyItem item =
+      itemFor(settings, base + kItemListName, folder, kItemListName, kLargestItemList);
+  const DownloadResult result = transfer.copy(item, nullptr);
+  if (result.outcome != DownloadOutcome::Completed)
+    return failed(failedTransfer(kItemListName, result));
+  const Result<std::string> text =
+      readSmallFile(withTrailingSeparator(folder) + kItemListName, kLargestItemList);
+  if (!text) return failed(text.reason());
+  return parseItemList(manifest, text.value());
+}
+
+// The release in parts when the manifest lists its items and the server
+// serves parts; otherwise says why the archive is downloaded whole.
+Result<DifferentialFetch> fetchInParts(Transfer& transfer, const ProgressViews& progress,
+                                       const Settings& settings, const std::string& url,
+                                       const std::string& folder, const ReleaseManifest& manifest,
+                                       const std::string& installation,
+                                       const FetchAnnouncement& announce) {
+  DifferentialFetch whole;
+  const Result<std::vector<ManifestItem>> listed =
+      fetchItemList(transfer, settings, url, folder, manifest);
+  if (!listed) {
+    whole.whyWhole = texts::kNoItemList + listed.reason();
+    return whole;
+  }
+  const WebCopyItem item = itemFor(settings, url, folder, kArchiveName, manifest.size);
+  std::unique_ptr<DownloadObserver> view = progress ? progress(item) : nullptr;
+  return fetchDifferential(transfer, view.get(), item, manifest, listed.value(), installation,
+                           announce);
+}
+
 }  // namespace
 
 Result<FetchedRelease> fetchRelease(Transfer& transfer, const ProgressViews& progress,
                                     const Settings& settings, const std::string& url,
-                                    const std::string& folder, const OfferedRelease& offered) {
+                                    const std::string& folder, const OfferedRelease& offered,
+                                    const std::string& installation,
+                                    const FetchAnnouncement& announce) {
   const bool signedReleases = !settings.releasePublicKey.empty();
   ReleaseManifest manifest;
   std::string recordProblem;
@@ -145,12 +187,25 @@ Result<FetchedRelease> fetchRelease(Transfer& transfer, const ProgressViews& pro
     if (!vouched) return vouched.problem();
     manifest = std::move(vouched).value();
   }
-  const int64_t bound =
-      signedReleases ? manifest.size : int64_t{settings.maxDownloadMegabytes} << 20;
-  const WebCopyItem item = itemFor(settings, url, folder, kArchiveName, bound);
-  const DownloadResult archive = copyShown(transfer, progress, item);
-  if (archive.outcome != DownloadOutcome::Completed)
-    return failed(failedTransfer(kArchiveName, archive));
+  // Parts are taken only when a signed digest vouches for every byte staged.
+  DifferentialFetch parts;
+  if (signedReleases && manifest.bindsItems()) {
+    Result<DifferentialFetch> inParts =
+        fetchInParts(transfer, progress, settings, url, folder, manifest, installation, announce);
+    if (!inParts) return inParts.problem();
+    parts = std::move(inParts).value();
+  }
+  // A whole archive, however it came, holds no parts to resume.
+  if (parts.end != DifferentialFetch::End::Fetched)
+    removeFile(withTrailingSeparator(folder) + kHeldPartsName);
+  if (parts.end == DifferentialFetch::End::WholeNeeded) {
+    const int64_t bound =
+        signedReleases ? manifest.size : int64_t{settings.maxDownloadMegabytes} << 20;
+    const WebCopyItem item = itemFor(settings, url, folder, kArchiveName, bound);
+    const DownloadResult archive = copyShown(transfer, progress, item);
+    if (archive.outcome != DownloadOutcome::Completed)
+      return failed(failedTransfer(kArchiveName, archive));
+  }
 
   // What is checked is what the reader reads: the file stays open, and the
   // reader opens it by the held file's path, which names this very file.
@@ -158,15 +213,29 @@ Result<FetchedRelease> fetchRelease(Transfer& transfer, const ProgressViews& pro
   auto held = HeldFile::open(path);
   if (!held) return failed(kArchiveName + (": " + held.reason()));
   std::shared_ptr<FetchedArchive> opened = std::move(held).value();
+  FetchedRelease fetched;
+  fetched.archive = opened;
+  fetched.size = opened->size();
+  fetched.signatureVerified = signedReleases;
+  fetched.verifiedRecordProblem = recordProblem;
+  fetched.wholeDownloadReason = parts.whyWhole;
+  if (parts.end == DifferentialFetch::End::Fetched) {
+    // Parts hold no whole to hash: each changed item was checked against the
+    // signed list, and is again once staged.
+    if (opened->size() != manifest.size) return refused(texts::kArchiveNotTheManifests);
+    fetched.changedItems = parts.plan.changed;
+    fetched.fetchedBytes = parts.fetched;
+    return fetched;
+  }
   int64_t at = 0;
-  const std::string sha256 = Sha256Of([&](unsigned char* buffer, size_t size) {
+  fetched.sha256 = Sha256Of([&](unsigned char* buffer, size_t size) {
     const int64_t read = opened->readAt(at, buffer, size);
     if (read > 0) at += read;
     return read;
   });
-  if (signedReleases && (opened->size() != manifest.size || sha256 != manifest.sha256))
+  if (signedReleases && (opened->size() != manifest.size || fetched.sha256 != manifest.sha256))
     return refused(texts::kArchiveNotTheManifests);
-  return FetchedRelease{opened, opened->size(), sha256, signedReleases, recordProblem};
+  return fetched;
 }
 
 }  // namespace tervane

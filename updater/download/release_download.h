@@ -1,8 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "updater/app/settings.h"
 #include "updater/common/result.h"
@@ -39,7 +43,18 @@ struct FetchedRelease {
   // Why the record of the newest verified release could not be read or
   // written, when it could not: the update goes on without it.
   std::string verifiedRecordProblem;
+  // A release fetched in parts: by item name, the items that differ from
+  // the installed files, the only ones in the archive file and the only
+  // ones to stage, each with the SHA-256 its content must have (empty for
+  // a folder). None when the archive was fetched whole.
+  std::optional<std::map<std::string, std::string>> changedItems;
+  int64_t fetchedBytes = 0;  // what the parts took, the directory's included
+  // Why a release that could be fetched in parts was downloaded whole.
+  std::string wholeDownloadReason;
 };
+
+// Says to the user and the log how much a release fetched in parts takes.
+using FetchAnnouncement = std::function<void(const std::string& line)>;
 
 // Downloads `url` into `folder` as "aggiorna.zip" through `transfer`, each
 // item shown by `progress`, within the settings' bounds. When `settings` hold
@@ -47,15 +62,21 @@ struct FetchedRelease {
 // first from beside the archive: the signature must verify, the manifest
 // must name the offered release, newer than the installed one, for this
 // customer's program, and the archive must have exactly its size and
-// SHA-256. Failed: the archive or its manifest did not arrive; Refused: the
-// manifest is not the vendor's, or not for this release, or the archive not
-// its.
+// SHA-256. When the signed manifest binds every item and the server serves
+// parts, only the items that differ from the files of `installation` are
+// fetched, each checked against the signed item list (see fetchDifferential,
+// which tells `announce` how much); a server that does not serve parts, or
+// a change of most of the archive, means the whole download. Failed: the
+// archive or its manifest did not arrive; Refused: the manifest is not the
+// vendor's, or not for this release, or the archive (or a part) not its.
 Result<FetchedRelease> fetchRelease(Transfer& transfer, const ProgressViews& progress,
                                     const Settings& settings, const std::string& url,
-                                    const std::string& folder, const OfferedRelease& offered);
+                                    const std::string& folder, const OfferedRelease& offered,
+                                    const std::string& installation,
+                                    const FetchAnnouncement& announce);
 
 // Removes what fetchRelease downloads into `folder` (the archive, the
-// manifest and its signature): a refused release is not kept.
+// manifest, its signature and the item list): a refused release is not kept.
 void removeFetchedFiles(const std::string& folder);
 
 // Why a transfer did not complete, in Italian.

@@ -75,8 +75,14 @@ std::optional<FetchedRelease> UpdateRun::fetch() {
   const ProgressViews progress = [&window](const WebCopyItem& item) {
     return window.downloadProgress(item);
   };
+  const FetchAnnouncement announce = [this, &window](const std::string& line) {
+    run_.note(line);
+    window.showDownloadSummary(line);
+    window.pumpEvents();
+  };
   Result<FetchedRelease> fetched =
-      fetchRelease(run_.transfer, progress, run_.settings, url, downloadFolder_, offered);
+      fetchRelease(run_.transfer, progress, run_.settings, url, downloadFolder_, offered,
+                   run_.state.cartellainst, announce);
   if (!fetched) {
     const bool refused = fetched.kind() == ProblemKind::Refused;
     if (refused) removeFetchedFiles(downloadFolder_);
@@ -84,8 +90,17 @@ std::optional<FetchedRelease> UpdateRun::fetch() {
                  fetchFailureMessage(fetched.problem()));
     return std::nullopt;
   }
-  run_.note(texts::kLogDownloaded + std::to_string(fetched->size) + texts::kLogBytes +
-            fetched->sha256);
+  if (!fetched->wholeDownloadReason.empty())
+    run_.note(texts::kLogWholeDownload + fetched->wholeDownloadReason);
+  if (fetched->changedItems) {
+    for (const auto& [name, sha256] : *fetched->changedItems)
+      if (!sha256.empty()) run_.note(texts::kLogChangedItem + name);  // folders go unsaid
+    run_.note(texts::kLogPartsFetched + std::to_string(fetched->fetchedBytes) +
+              texts::kLogBytesSaved + std::to_string(fetched->size - fetched->fetchedBytes));
+  } else {
+    run_.note(texts::kLogDownloaded + std::to_string(fetched->size) + texts::kLogBytes +
+              fetched->sha256);
+  }
   run_.note(fetched->signatureVerified ? texts::kLogSignatureVerified
                                        : texts::kLogSignatureNotChecked);
   if (!fetched->verifiedRecordProblem.empty())
@@ -95,9 +110,9 @@ std::optional<FetchedRelease> UpdateRun::fetch() {
 
 // Every item decoded and checked into the staging folder.
 std::optional<StagedFiles> UpdateRun::stage(const FetchedRelease& fetched) {
-  Result<StagedFiles> staged =
-      stageRelease(fetched.archive->path(), run_.state.cartellainst, downloadFolder_, release_,
-                   run_.window.archivePrompts());
+  Result<StagedFiles> staged = stageRelease(
+      fetched.archive->path(), run_.state.cartellainst, downloadFolder_, release_,
+      run_.window.archivePrompts(), fetched.changedItems ? &*fetched.changedItems : nullptr);
   if (!staged) {
     endUnchanged(UpdateOutcome::NotInstalled, notStagedMessage(staged.reason()));
     return std::nullopt;

@@ -64,6 +64,9 @@ class Window {
   // Tells the application to end once the running handler has returned.
   virtual void endProgram() = 0;
 
+  // How much of the release is downloaded, shown beside the download's
+  // warning until the window closes ("3 file modificati su 300: ...").
+  virtual void showDownloadSummary(const std::string& text) { static_cast<void>(text); }
   // The download's progress for one item, shown for as long as it lives;
   // null shows nothing.
   virtual std::unique_ptr<DownloadObserver> downloadProgress(const WebCopyItem& item) = 0;

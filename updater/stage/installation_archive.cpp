@@ -9,16 +9,12 @@
 #include "updater/stage/item_failure_question.h"
 
 namespace tervane {
-namespace {
 
-// Item names arrive with "/" or "\" depending on the event; keep one form.
 std::string itemKey(const std::u16string& name) {
   std::string key = za::Utf8FromUtf16(name);
   std::replace(key.begin(), key.end(), '\\', '/');
   return key;
 }
-
-}  // namespace
 
 void InstallationArchive::DoFileProgress(const std::u16string& FileName,
                                          za::TZAProcessOperation Operation, double Progress,

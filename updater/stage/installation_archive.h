@@ -11,6 +11,10 @@
 
 namespace tervane {
 
+// An item's name as the updater keys it: UTF-8, "/" separated (names arrive
+// with "/" or "\\" depending on the event).
+std::string itemKey(const std::u16string& name);
+
 // The archive component `za` as the updater uses it: the reader's own
 // questions (the one about a failed item in the updater's words, naming the
 // item), and a note of each item's fate, so that the updater can tell a

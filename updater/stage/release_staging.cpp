@@ -11,6 +11,7 @@
 #include "archive/types.h"
 #include "updater/common/texts.h"
 #include "updater/platform/durable_files.h"
+#include "updater/platform/held_file.h"
 #include "updater/platform/paths.h"
 #include "updater/platform/staged_permissions.h"
 #include "updater/record/installed_release.h"
@@ -18,6 +19,7 @@
 #include "updater/stage/item_not_installed.h"
 #include "updater/swap/swap_layout.h"
 #include "updater/swap/swap_leftovers.h"
+#include "updater/verify/file_digest.h"
 #include "updater/verify/release_acceptance.h"
 
 namespace tervane {
@@ -43,16 +45,19 @@ std::string notStagedReason(const std::string& refused,
   return reason;
 }
 
-// Selects every item; the overwrite rules are decided against the installed
-// file, and an item whose installed file they keep is not staged and is
-// reported as not installed: the release would not go in whole. Refused
-// when the selection leaves an item out.
+// Selects every item, or with `only` just those; the overwrite rules are decided against the
+// installed file, and an item whose installed file they keep is not staged and is reported as not
+// installed: the release would not go in whole. Refused when the selection leaves an item out.
 Status selectItems(InstallationArchive& za, const std::string& installation,
-                   std::vector<ItemNotInstalled>& kept) {
+                   const ItemDigests* only, std::vector<ItemNotInstalled>& kept) {
   za.SelectByMask(kEveryFile, za::kDefaultSearchAttr, u"");
   for (int32_t i = 0; i < za::ItemCount(za); ++i) {
     const za::TZAItemView item = za::ItemViewAt(za, i);
     if (!item.Selected) return refused(texts::kItemNotSelected + za::Utf8FromUtf16(item.Name));
+    if (only != nullptr && only->count(itemKey(item.Name)) == 0) {
+      za::SetItemSelected(za, i, false);
+      continue;
+    }
     if (item.IsFolder) continue;
     const std::string installed = installation + item.Path;
     if (entryKindAt(installed) != EntryKind::File) continue;
@@ -74,17 +79,41 @@ Status stageRecord(const std::string& installation, const std::string& staging,
   return {};
 }
 
+// The staged files of `only` whose content is not the listed one.
+std::vector<ItemNotInstalled> notAsListed(const std::string& staging, const ItemDigests& only) {
+  std::vector<ItemNotInstalled> differing;
+  for (const auto& [name, sha256] : only) {
+    if (sha256.empty()) continue;
+    auto held = HeldFile::open(staging + name);
+    std::string staged;
+    if (held) {
+      const HeldFile& file = *held.value();
+      int64_t at = 0;
+      staged = Sha256Of([&](unsigned char* buffer, size_t size) {
+        const int64_t read = file.readAt(at, buffer, size);
+        if (read > 0) at += read;
+        return read;
+      });
+    }
+    if (staged != sha256) differing.push_back({name, texts::kItemNotAsListed});
+  }
+  return differing;
+}
+
 Result<StagedFiles> extractInto(InstallationArchive& za, const std::string& installation,
-                                const std::string& staging, const std::string& release) {
+                                const std::string& staging, const std::string& release,
+                                const ItemDigests* only) {
   if (Status accepted = acceptReleaseArchive(za, installation); !accepted)
     return refused(notStagedReason(accepted.reason(), {}));
   std::vector<ItemNotInstalled> notInstalled;
-  if (Status selected = selectItems(za, installation, notInstalled); !selected)
+  if (Status selected = selectItems(za, installation, only, notInstalled); !selected)
     return refused(notStagedReason(selected.reason(), notInstalled));
   if (!notInstalled.empty()) return refused(notStagedReason({}, notInstalled));
   za.BaseDir = za::Utf16FromUtf8(staging);
   za.ProcessSelectedItems(za::poExtract);
   notInstalled = za.ItemsNotInstalled();
+  if (!notInstalled.empty()) return refused(notStagedReason({}, notInstalled));
+  if (only != nullptr) notInstalled = notAsListed(staging, *only);
   if (!notInstalled.empty()) return refused(notStagedReason({}, notInstalled));
   carryOverPermissions(za, installation, staging);
   StagedFiles written = za.WrittenFiles();
@@ -97,13 +126,13 @@ Result<StagedFiles> extractInto(InstallationArchive& za, const std::string& inst
 // release, naming the items it had not written.
 Result<StagedFiles> stageArchive(const std::string& archivePath, const std::string& installation,
                                  const std::string& staging, const std::string& release,
-                                 za::TZAPrompt& prompts) {
+                                 za::TZAPrompt& prompts, const ItemDigests* only) {
   InstallationArchive za;
   za.SetPrompt(&prompts);
   try {
     za.FileName = za::Utf16FromUtf8(archivePath);
     za.Open();
-    Result<StagedFiles> staged = extractInto(za, installation, staging, release);
+    Result<StagedFiles> staged = extractInto(za, installation, staging, release, only);
     za.Close();
     return staged;
   } catch (const std::exception& error) {
@@ -118,7 +147,7 @@ Result<StagedFiles> stageArchive(const std::string& archivePath, const std::stri
 
 Result<StagedFiles> stageRelease(const std::string& archivePath, const std::string& installation,
                                  const std::string& download, const std::string& release,
-                                 za::TZAPrompt& prompts) {
+                                 za::TZAPrompt& prompts, const ItemDigests* only) {
   // Made and filled through the download folder opened for the run, which
   // nobody else may write: what is staged is what the reader wrote.
   const std::string stagingFolder = download + "/" + kStagingName;
@@ -131,7 +160,7 @@ Result<StagedFiles> stageRelease(const std::string& archivePath, const std::stri
   Result<StagedFiles> staged =
       !fs::exists(archive) || fs::is_directory(archive)
           ? refused(notStagedReason(texts::kArchiveMissing + archivePath, {}))
-          : stageArchive(archivePath, installation, stagingFolder + "/", release, prompts);
+          : stageArchive(archivePath, installation, stagingFolder + "/", release, prompts, only);
   if (!staged) removeStagingFolder(download);
   return staged;
 }

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "updater/common/texts.h"
+
 namespace tervane {
 namespace {
 
@@ -26,6 +28,10 @@ std::string amount(double bytes) {
 std::string label(const char* text) { return std::string(text) + ' '; }
 
 }  // namespace
+
+std::string downloadWarningText(const std::string& summary) {
+  return std::string(texts::kDownloadLine1) + "\n" + texts::kDownloadLine2 + "\n" + summary;
+}
 
 std::string transferCaption(bool receiving) {
   return std::string(receiving ? kDlgDwnload : kDlgCaption) + " ...";

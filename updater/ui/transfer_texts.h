@@ -16,6 +16,10 @@ inline constexpr char kDlgTimeMin[] = "minutes";
 inline constexpr char kDlgTimeSec[] = "sec";
 inline constexpr char kDlgCancel[] = "Cancella";
 
+// The warning shown while the release is downloaded: two lines, then
+// `summary` (how much is fetched; empty until it is known).
+std::string downloadWarningText(const std::string& summary = {});
+
 // "Downloading ..." before the transfer, "Downloading ... ..." during it.
 std::string transferCaption(bool receiving);
 // "Avanzamento : 12.0 KB di 1.5 MB"; the total only when it is known.

@@ -4,9 +4,29 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace tervane {
+
+// A SHA-256 taken over data handed over piece by piece.
+class Sha256Digest {
+ public:
+  Sha256Digest();
+  ~Sha256Digest();
+  Sha256Digest(const Sha256Digest&) = delete;
+  Sha256Digest& operator=(const Sha256Digest&) = delete;
+
+  // Adds `size` bytes at `data`; false once the digest cannot be taken.
+  bool add(const void* data, size_t size);
+  // The digest of everything added, as 64 lower-case hexadecimal digits;
+  // empty when it cannot be taken. Ends the digest: call it once.
+  std::string finish();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 // Hands over the next piece of the data: the count put in `buffer` (at most
 // `size`), 0 at the end, negative on failure.

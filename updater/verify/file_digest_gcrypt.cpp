@@ -1,9 +1,8 @@
-// The SHA-256 of a stream read piece by piece, with libgcrypt.
+// SHA-256 with libgcrypt.
 #include <gcrypt.h>
 
 #include <cstdio>
 #include <memory>
-#include <vector>
 
 #include "updater/verify/file_digest.h"
 #include "updater/verify/gcrypt_library.h"
@@ -11,33 +10,41 @@
 namespace tervane {
 namespace {
 
-constexpr size_t kPiece = 1 << 20;
-
 struct DigestCloser {
   void operator()(gcry_md_hd_t handle) const { gcry_md_close(handle); }
 };
 
 }  // namespace
 
-std::string Sha256Of(const ReadNextPiece& readNext) {
+struct Sha256Digest::State {
+  std::unique_ptr<gcry_md_handle, DigestCloser> handle;
+};
+
+Sha256Digest::Sha256Digest() : state_(std::make_unique<State>()) {
   gcry_md_hd_t opened = nullptr;
-  if (!GcryptReady() || gcry_md_open(&opened, GCRY_MD_SHA256, 0) != 0) return {};
-  std::unique_ptr<gcry_md_handle, DigestCloser> digest(opened);
-  std::vector<unsigned char> piece(kPiece);
-  for (;;) {
-    const int64_t n = readNext(piece.data(), piece.size());
-    if (n < 0) return {};
-    if (n == 0) break;
-    gcry_md_write(digest.get(), piece.data(), static_cast<size_t>(n));
-  }
-  const unsigned char* value = gcry_md_read(digest.get(), GCRY_MD_SHA256);
-  if (value == nullptr) return {};
+  if (GcryptReady() && gcry_md_open(&opened, GCRY_MD_SHA256, 0) == 0) state_->handle.reset(opened);
+}
+
+Sha256Digest::~Sha256Digest() = default;
+
+bool Sha256Digest::add(const void* data, size_t size) {
+  if (!state_->handle) return false;
+  gcry_md_write(state_->handle.get(), data, size);
+  return true;
+}
+
+std::string Sha256Digest::finish() {
+  if (!state_->handle) return {};
+  const unsigned char* value = gcry_md_read(state_->handle.get(), GCRY_MD_SHA256);
   std::string hex;
-  char two[3];
-  for (unsigned int i = 0; i < gcry_md_get_algo_dlen(GCRY_MD_SHA256); ++i) {
-    std::snprintf(two, sizeof two, "%02x", value[i]);
-    hex += two;
+  if (value != nullptr) {
+    char two[3];
+    for (unsigned int i = 0; i < gcry_md_get_algo_dlen(GCRY_MD_SHA256); ++i) {
+      std::snprintf(two, sizeof two, "%02x", value[i]);
+      hex += two;
+    }
   }
+  state_->handle.reset();
   return hex;
 }
 

@@ -1,16 +1,13 @@
-// The SHA-256 of a stream read piece by piece, with OpenSSL.
+// SHA-256 with OpenSSL.
 #include <openssl/evp.h>
 
 #include <cstdio>
 #include <memory>
-#include <vector>
 
 #include "updater/verify/file_digest.h"
 
 namespace tervane {
 namespace {
-
-constexpr size_t kPiece = 1 << 20;
 
 struct DigestDeleter {
   void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
@@ -18,19 +15,28 @@ struct DigestDeleter {
 
 }  // namespace
 
-std::string Sha256Of(const ReadNextPiece& readNext) {
-  std::unique_ptr<EVP_MD_CTX, DigestDeleter> ctx(EVP_MD_CTX_new());
-  if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1) return {};
-  std::vector<unsigned char> piece(kPiece);
-  for (;;) {
-    const int64_t n = readNext(piece.data(), piece.size());
-    if (n < 0) return {};
-    if (n == 0) break;
-    if (EVP_DigestUpdate(ctx.get(), piece.data(), static_cast<size_t>(n)) != 1) return {};
-  }
+struct Sha256Digest::State {
+  std::unique_ptr<EVP_MD_CTX, DigestDeleter> ctx;
+  bool sound = false;
+};
+
+Sha256Digest::Sha256Digest() : state_(std::make_unique<State>()) {
+  state_->ctx.reset(EVP_MD_CTX_new());
+  state_->sound = state_->ctx && EVP_DigestInit_ex(state_->ctx.get(), EVP_sha256(), nullptr) == 1;
+}
+
+Sha256Digest::~Sha256Digest() = default;
+
+bool Sha256Digest::add(const void* data, size_t size) {
+  if (state_->sound && EVP_DigestUpdate(state_->ctx.get(), data, size) != 1) state_->sound = false;
+  return state_->sound;
+}
+
+std::string Sha256Digest::finish() {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
-  if (EVP_DigestFinal_ex(ctx.get(), digest, &length) != 1) return {};
+  if (!state_->sound || EVP_DigestFinal_ex(state_->ctx.get(), digest, &length) != 1) return {};
+  state_->sound = false;
   std::string hex;
   char two[3];
   for (unsigned int i = 0; i < length; ++i) {

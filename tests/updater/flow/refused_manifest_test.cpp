@@ -193,6 +193,33 @@ TEST_F(SignedRelease, AVerifiedManifestBoundsTheArchiveAndIsRecorded) {
   EXPECT_EQ(updater().outcome(), UpdateOutcome::NotInstalled);
 }
 
+// A manifest that binds every item, signed with the vendor's key: the
+// release may be fetched in parts, but a transfer that asks for no parts
+// downloads it whole, bound by the whole archive's digest as before.
+TEST_F(SignedRelease, ATransferWithoutPartsDownloadsAListedReleaseWhole) {
+  const std::string itemList =
+      "3 ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad x.txt\n";
+  publish("aggiorna.zip", kSignedArchive);
+  publish("aggiorna.items", itemList);
+  sign(manifest("1.0.1") +
+           "directory_offset=2978\n"
+           "directory_sha256=ec7c494df6d2a7ea36668d656e6b8979e33641bfea378c15038af3964db057a3\n"
+           "items_sha256=4f2a9e792515cbae5454415d65a847c259fab5393f4ed88721a87a16bec21417\n",
+       fromHex("dbd76a2b8d541c70798c0ca4eaa798e1c38be7d9e7e9b62857a0939d876812ec"
+               "55f57534ce412db94c4d0ec471ae02d215458a28eb14962c96f5070727103603"));
+  runUpdate();
+  ASSERT_EQ(transfer.requests.size(), 4u);
+  EXPECT_EQ(transfer.requests[2].TargetFilename, "aggiorna.items");
+  EXPECT_EQ(transfer.requests[3].TargetFilename, "aggiorna.zip");
+  EXPECT_EQ(transfer.requests[3].MaxBytes, 3000);
+  const std::vector<std::string> lines = logLines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      std::string(texts::kLogWholeDownload) + texts::kPartsRefused),
+            lines.end());
+  // The signed bytes are not an archive: the release stops at its staging.
+  EXPECT_EQ(updater().outcome(), UpdateOutcome::NotInstalled);
+}
+
 // A record of verified releases that cannot be read or written never stops
 // the update, and never goes unsaid: the log tells why older releases are
 // not excluded, and a record that can be written again is mended.

@@ -18,6 +18,7 @@
 #include "tests/support/zip_writer.h"
 #include "updater/common/texts.h"
 #include "updater/swap/release_swap.h"
+#include "updater/verify/file_digest.h"
 
 namespace tervane {
 namespace {
@@ -173,6 +174,37 @@ TEST_F(ReleaseStaging, PermissionsComeFromTheInstalledFileItself) {
   EXPECT_EQ(modeOf(outside), 0750u);
 }
 #endif
+
+// A release fetched in parts stages just the items named, each only when
+// its content has the SHA-256 given: a right CRC is not enough.
+TEST_F(ReleaseStaging, OnlyTheNamedItemsAreStagedEachWithItsDigest) {
+  ZipWriter archive;
+  archive.Add(za::test::StoredEntry("uno.txt", "uno"))
+      .Add(za::test::StoredEntry("due.txt", "due"))
+      .Add(za::test::StoredEntry("cartella/tre.txt", "tre"));
+  za::test::WriteFileBytes(archivePath_, archive.Build().bytes);
+  const auto stageOnly = [&](const ItemDigests& only) {
+    return stageRelease(za::test::Utf8Path(archivePath_), installation(), download(), "1.0.1",
+                        prompt_, &only);
+  };
+
+  const Result<StagedFiles> written =
+      stageOnly({{"uno.txt", Sha256OfText("uno")}, {"cartella/tre.txt", Sha256OfText("tre")}});
+  ASSERT_TRUE(written) << written.reason();
+  EXPECT_EQ(written->count("uno.txt"), 1u);
+  EXPECT_EQ(written->count("cartella/tre.txt"), 1u);
+  EXPECT_EQ(written->count("due.txt"), 0u);
+  EXPECT_TRUE(fs::exists(staged("cartella/tre.txt")));
+  EXPECT_FALSE(fs::exists(staged("due.txt")));
+
+  const Result<StagedFiles> refused = stageOnly({{"uno.txt", Sha256OfText("altro")}});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.kind(), ProblemKind::Refused);
+  EXPECT_NE(refused.reason().find(std::string("\nuno.txt: ") + texts::kItemNotAsListed),
+            std::string::npos)
+      << refused.reason();
+  EXPECT_FALSE(fs::exists(fs::symlink_status(staged(""))));
+}
 
 }  // namespace
 }  // namespace tervane

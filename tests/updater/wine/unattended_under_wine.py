@@ -22,7 +22,8 @@ import urllib.request
 import zipfile
 
 from wine_installation import (INSTALLATION_NAME, RELEASE_FILE, Database, database_environment,
-                               start_http_server, tree_of, windows_path, write)
+                               start_http_server, tamper_with_item, tree_of, windows_path,
+                               write)
 
 KILLED = 137  # the status TerminateProcess gives the killable updater
 # Where the user's Internet settings keep the proxy (WinINet's binary form:
@@ -87,9 +88,7 @@ class Installation:
                                 capture_output=True, text=True).stdout
         subprocess.run([sign_release, self.archive, "1.0.1", key], check=True)
         if tamper:
-            data = bytearray(open(self.archive, "rb").read())
-            data[len(data) // 2] ^= 0x01
-            write(self.archive, bytes(data))
+            tamper_with_item(self.archive, "dati/città.txt")
         self.database.run("INSERT INTO ultimaversione (procedura, versione, cliente, programma, "
                           "titolo) VALUES ('zel', '1.0.1', 'zel', 'tervane', 'Tervane');")
 
@@ -174,6 +173,7 @@ def killed_swaps(db):
         old = tree_of(installation.path)
         new = installation.expected_release()
         published = installation.archive + ".published"
+        manifest = os.path.join(os.path.dirname(installation.archive), "aggiorna.manifest")
         rounds = {"rolled back": 0, "completed": 0}
         step = 1
         while step < 100:
@@ -181,6 +181,7 @@ def killed_swaps(db):
             shutil.copytree(pristine, installation.path)
             if os.path.exists(published):
                 os.rename(published, installation.archive)
+                os.rename(manifest + ".published", manifest)
             status, out, err = installation.run(
                 killable_exe, {"TERVANE_UPDATER_KILL_AFTER_SWAP_STEP": str(step)})
             if status == 0:
@@ -190,8 +191,10 @@ def killed_swaps(db):
                 check(False, "%s: status %d, not the kill's\n%s%s" % (where, status, out, err))
                 break
             # The next start finishes the swap before anything else; with no
-            # archive to download it changes nothing after that.
+            # release to download it changes nothing after that (the parts
+            # held in download would serve the same release again).
             os.rename(installation.archive, published)
+            os.rename(manifest, manifest + ".published")
             status, out, err = installation.run()
             completed = "Un aggiornamento interrotto aveva già sostituito tutti i file" in out
             rolled_back = "Un aggiornamento interrotto è stato annullato" in out
@@ -204,7 +207,8 @@ def killed_swaps(db):
             # Besides the swap's own files: the log, the lock, and what the
             # download of the second run fetched before the archive was missing.
             left -= {"aggiorna.zip", "aggiorna.manifest", "aggiorna.manifest.sig",
-                     "TervaneUpdater.log", "TervaneUpdater.lock"}
+                     "aggiorna.items", "aggiorna.parti", "TervaneUpdater.log",
+                     "TervaneUpdater.lock"}
             check(not left, "%s: the swap left %s in download" % (where, sorted(left)))
             rounds["rolled back" if rolled_back else "completed"] += rolled_back or completed
             step += 1
@@ -268,8 +272,11 @@ def through_system_proxy(db):
         check(tree_of(installation.path) == installation.expected_release(),
               "proxied: the installation is release 1.0.1 whole")
         fetched = [url.rsplit("/", 1)[-1] for url in ForwardingProxy.seen]
-        check(fetched == ["aggiorna.manifest", "aggiorna.manifest.sig", "aggiorna.zip"],
-              "proxied: the manifest, its signature and the archive came through the proxy")
+        # The proxy forwards no Range: the archive's first part comes whole.
+        check(fetched == ["aggiorna.manifest", "aggiorna.manifest.sig", "aggiorna.items",
+                          "aggiorna.zip"],
+              "proxied: the manifest, its signature, the item list and the archive came "
+              "through the proxy")
     finally:
         clear_system_proxy()
         proxy.shutdown()

@@ -84,6 +84,20 @@ def start_http_server(folder, quiet=False):
     return server, open(port_file).read().strip()
 
 
+def tamper_with_item(archive, name):
+    """Flips a byte in the middle of the data of item `name` of `archive`:
+    whether the archive is fetched whole or in parts, that item is fetched
+    and found not to be the signed one."""
+    data = bytearray(open(archive, "rb").read())
+    with zipfile.ZipFile(archive) as z:
+        item = z.getinfo(name)
+    at = item.header_offset
+    start = (at + 30 + int.from_bytes(data[at + 26:at + 28], "little") +
+             int.from_bytes(data[at + 28:at + 30], "little"))
+    data[start + item.compress_size // 2] ^= 0x01
+    write(archive, bytes(data))
+
+
 class Installation:
     """The scenario's folders, database and servers, from entering to leaving a
     `with` block. `tamper` flips a byte of the signed archive; `padding` adds a
@@ -144,9 +158,7 @@ class Installation:
                                 capture_output=True, text=True).stdout
         subprocess.run([self.sign_release, archive, "1.0.1", key], check=True)
         if self.tamper:
-            data = bytearray(open(archive, "rb").read())
-            data[len(data) // 2] ^= 0x01
-            write(archive, bytes(data))
+            tamper_with_item(archive, "dati/città.txt")
         self.database.run("INSERT INTO ultimaversione (procedura, versione, cliente, programma, "
                           "titolo) VALUES ('zel', '1.0.1', 'zel', 'tervane', 'Tervane');")
 

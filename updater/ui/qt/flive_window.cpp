@@ -14,6 +14,7 @@
 #include "updater/ui/qt/download_progress_window.h"
 #include "updater/ui/qt/error_report.h"
 #include "updater/ui/qt/message_boxes.h"
+#include "updater/ui/transfer_texts.h"
 
 namespace tervane {
 
@@ -74,6 +75,11 @@ void FliveWindow::setText(Element element, const std::string& text) {
   } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
     g->setTitle(value);
   }
+}
+
+// The warning's third line, empty until now, takes the summary.
+void FliveWindow::showDownloadSummary(const std::string& text) {
+  setText(Element::downlhttp, downloadWarningText(text));
 }
 
 std::string FliveWindow::text(Element element) const {

@@ -43,6 +43,7 @@ class FliveWindow : public QWidget, public Window {
   void stopTimer(Timer timer) override;
   void pumpEvents() override;
   void showMessage(const std::string& text) override;
+  void showDownloadSummary(const std::string& text) override;
   void close() override;
   void endProgram() override;
   // The download component's progress window, shown while the transfer runs.

@@ -16,6 +16,7 @@
 #include "updater/ui/qt/flive_window.h"
 #include "updater/ui/qt/rich_texts.h"
 #include "updater/ui/qt/window_font.h"
+#include "updater/ui/transfer_texts.h"
 #include "updater/ui/window_layout.h"
 
 namespace tervane {
@@ -107,8 +108,7 @@ void FliveWindow::build() {
   elements_[Element::installa]->hide();
   elements_[Element::effettuato]->hide();
 
-  auto* download = new QLabel(
-      fromUtf8(texts::kDownloadLine1) + "\n" + fromUtf8(texts::kDownloadLine2) + "\n", this);
+  auto* download = new QLabel(fromUtf8(downloadWarningText().c_str()), this);
   place(download, layout::kDownloadWarning);
   download->setTextFormat(Qt::PlainText);
   bold(download);

@@ -50,6 +50,10 @@ void ConsoleWindow::showMessage(const std::string& text) {
   out_ << texts::kApplicationTitle << ": " << escapedControlsByLine(text) << " -> OK" << std::endl;
 }
 
+void ConsoleWindow::showDownloadSummary(const std::string& text) {
+  out_ << escapedControls(text) << std::endl;
+}
+
 std::unique_ptr<DownloadObserver> ConsoleWindow::downloadProgress(const WebCopyItem& item) {
   return std::make_unique<ProgressLines>(out_, item.URL);
 }

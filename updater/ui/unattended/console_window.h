@@ -30,6 +30,7 @@ class ConsoleWindow : public Window {
   void stopTimer(Timer) override {}
   void pumpEvents() override {}
   void showMessage(const std::string& text) override;
+  void showDownloadSummary(const std::string& text) override;
   void close() override { closed_ = true; }
   void endProgram() override { closed_ = true; }
   std::unique_ptr<DownloadObserver> downloadProgress(const WebCopyItem& item) override;

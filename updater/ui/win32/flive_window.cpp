@@ -7,6 +7,7 @@
 
 #include "updater/common/error_explanation.h"
 #include "updater/platform/wide_text.h"
+#include "updater/ui/transfer_texts.h"
 #include "updater/ui/win32/message_boxes.h"
 #include "updater/ui/win32/message_pump.h"
 #include "updater/ui/win32/progress_window.h"
@@ -150,6 +151,11 @@ void Win32FliveWindow::setText(Element element, const std::string& text) {
   if (element == Element::RTFLabel1 || element == Element::pn) return;
   SetWindowTextW(found->second, wideFromUtf8(text).c_str());
   InvalidateRect(found->second, nullptr, TRUE);
+}
+
+// The warning's third line, empty until now, takes the summary.
+void Win32FliveWindow::showDownloadSummary(const std::string& text) {
+  setText(Element::downlhttp, downloadWarningText(text));
 }
 
 std::string Win32FliveWindow::text(Element element) const {

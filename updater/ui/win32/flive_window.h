@@ -45,6 +45,7 @@ class Win32FliveWindow : public Window {
   void stopTimer(Timer timer) override;
   void pumpEvents() override;
   void showMessage(const std::string& text) override;
+  void showDownloadSummary(const std::string& text) override;
   void close() override;
   void endProgram() override;
   std::unique_ptr<DownloadObserver> downloadProgress(const WebCopyItem& item) override;

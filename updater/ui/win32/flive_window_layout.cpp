@@ -8,6 +8,7 @@
 
 #include "updater/common/texts.h"
 #include "updater/platform/wide_text.h"
+#include "updater/ui/transfer_texts.h"
 #include "updater/ui/win32/flive_window.h"
 #include "updater/ui/win32/rich_texts.h"
 #include "updater/ui/window_picture.h"
@@ -147,8 +148,7 @@ void Win32FliveWindow::build() {
   setVisible(Element::effettuato, false);
 
   const layout::Box& d = layout::kDownloadWarning;
-  addPictureText(Element::downlhttp,
-                 std::string(texts::kDownloadLine1) + "\n" + texts::kDownloadLine2 + "\n",
+  addPictureText(Element::downlhttp, downloadWarningText(),
                  {d.left, d.top, d.width, d.height, true, false, layout::kMaroon});
   setVisible(Element::downlhttp, false);
 

@@ -1,0 +1,62 @@
+// The record of the parts of a release fetched so far: a head of four lines, then one line
+// "FIRST LENGTH" for each part that arrived.
+#include "updater/download/held_parts.h"
+
+#include <sstream>
+
+#include "updater/platform/durable_files.h"
+
+namespace tervane {
+namespace {
+
+constexpr char kHeading[] = "tervane-parti 1";
+// Far more than the lines of every part of the largest item list.
+constexpr int64_t kLargestRecord = int64_t{8} << 20;
+
+}  // namespace
+
+bool HeldParts::holds(const ByteRange& range) const {
+  for (const ByteRange& held : ranges)
+    if (held.first <= range.first && range.first + range.length <= held.first + held.length)
+      return true;
+  return false;
+}
+
+std::optional<HeldParts> readHeldParts(const std::string& path) {
+  const Result<std::string> text = readSmallFile(path, kLargestRecord);
+  if (!text) return std::nullopt;
+  std::istringstream lines(text.value());
+  std::string heading, size;
+  HeldParts parts;
+  if (!std::getline(lines, heading) || heading != kHeading ||
+      !std::getline(lines, parts.archiveSha256) || !std::getline(lines, size) ||
+      !std::getline(lines, parts.validator) || parts.validator.empty())
+    return std::nullopt;
+  try {
+    parts.size = std::stoll(size);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream fields(line);
+    ByteRange range;
+    // A line cut short by a crash is no part held.
+    if (!(fields >> range.first >> range.length) || range.first < 0 || range.length <= 0 ||
+        range.first > parts.size - range.length)
+      continue;
+    parts.ranges.push_back(range);
+  }
+  return parts;
+}
+
+bool startHeldParts(const std::string& path, const HeldParts& parts) {
+  return writeFileDurably(path, std::string(kHeading) + "\n" + parts.archiveSha256 + "\n" +
+                                    std::to_string(parts.size) + "\n" + parts.validator + "\n");
+}
+
+bool addHeldPart(const std::string& path, const ByteRange& range) {
+  return appendDurably(path,
+                       std::to_string(range.first) + " " + std::to_string(range.length) + "\n");
+}
+
+}  // namespace tervane
