@@ -298,6 +298,7 @@ inline constexpr char kNoArchiveValidator[] = "il server non indica la versione 
 inline constexpr char kOtherArchiveSize[] = "l'archivio sul server ha un'altra dimensione";
 inline constexpr char kWholeArchiveSent[] = "il server ha inviato l'intero archivio";
 inline constexpr char kDirectoryUnusable[] = "la directory dell'archivio non è utilizzabile: ";
+inline constexpr char kListNotTheDirectory[] = "elenco dei file diverso dalla directory";
 inline constexpr char kTooManyChanges[] = "da scaricare quasi tutto l'archivio";
 inline constexpr char kLogSignatureVerified[] = "Firma del manifesto verificata";
 inline constexpr char kLogSignatureNotChecked[] =

@@ -237,13 +237,13 @@ Result<std::vector<ReleaseItem>> releaseItems(const std::string& path,
     return failed(error.what());
   }
   if (za::DirectoryRebuilt(za) || za::ItemCount(za) != static_cast<int32_t>(listed.size()))
-    return failed("elenco dei file diverso dalla directory");
+    return failed(texts::kListNotTheDirectory);
   std::vector<ReleaseItem> items;
   for (int32_t i = 0; i < za::ItemCount(za); ++i) {
     const za::TZAItemView view = za::ItemViewAt(za, i);
     // The list's lines go with the directory's headers one by one.
     if (view.UnpackedSize != static_cast<uint64_t>(listed[i].size))
-      return failed("elenco dei file diverso dalla directory");
+      return failed(texts::kListNotTheDirectory);
     items.push_back({itemKey(view.Name), view.Path, view.IsFolder,
                      static_cast<int64_t>(view.HeaderOffset), listed[i]});
   }
