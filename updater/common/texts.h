@@ -124,6 +124,15 @@ inline constexpr char kItemSkipped[] = "saltato (password non inserita)";
 inline constexpr char kItemNotOverwritten[] = "file esistente non sostituito";
 inline constexpr char kItemDiskFull[] = "spazio su disco esaurito";
 inline constexpr char kItemNotReached[] = "non elaborato (installazione interrotta)";
+// The caption and buttons of the reader's questions.
+inline constexpr char kConfirmCaption[] = "Conferma";
+inline constexpr char kButtonYes[] = "Sì";
+inline constexpr char kButtonNo[] = "No";
+inline constexpr char kButtonAbort[] = "Interrompi";
+inline constexpr char kButtonRetry[] = "Riprova";
+inline constexpr char kButtonIgnore[] = "Ignora";
+inline constexpr char kButtonNoToAll[] = "No a tutti";
+inline constexpr char kButtonYesToAll[] = "Sì a tutti";
 // The reader's question about an item it could not extract: the item's
 // name goes between the first two parts. Ignoring the item or stopping
 // leaves Tervane as it is, since a release goes in whole or not at all.
@@ -210,8 +219,17 @@ inline constexpr char kDatabaseFailed[] =
     "Non è stato possibile consultare il database degli aggiornamenti: controllare la "
     "connessione a internet e riprovare con \"Cerca aggiornamenti\".";
 inline constexpr char kSettingsUnusable[] =
-    "Le impostazioni di TervaneUpdater non possono essere usate: correggerle e avviare di "
-    "nuovo il programma.";
+    "Il file delle impostazioni di TervaneUpdater manca, non può essere letto o contiene "
+    "errori: correggerlo e avviare di nuovo il programma.";
+// What is wrong in the settings file, after its name and line.
+inline constexpr char kSettingsUnreadable[] = "impossibile leggere il file delle impostazioni ";
+inline constexpr char kSettingsLine[] = ", riga ";
+inline constexpr char kSettingsUnclosedSection[] = "manca \"]\" nel nome della sezione";
+inline constexpr char kSettingsNotKeyValue[] = "attesa una riga chiave = valore";
+inline constexpr char kSettingsNumberFrom[] = "atteso un numero intero da ";
+inline constexpr char kSettingsNumberTo[] = " a ";
+inline constexpr char kSettingsExpected[] = "atteso ";
+inline constexpr char kSettingsOr[] = " o ";
 // A name of the settings file that the updater does not know, then the
 // nearest one it knows: "chiave sconosciuta 'publickey' alla riga 12: forse
 // 'public_key'?".
