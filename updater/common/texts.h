@@ -308,6 +308,17 @@ inline constexpr char kLogStarted[] = "Tervane avviato: ";
 inline constexpr char kLogNotStarted[] = "Tervane non avviato: programma non trovato: ";
 inline constexpr char kLogLeftRunning[] =
     "Tervane non avviato di nuovo: è in esecuzione e non è stato chiuso: ";
+// What the user answered to the reader's questions while the release was
+// staged: the item failure question, and each password request (whether a
+// password was typed, never the password).
+inline constexpr char kLogItemFailedCause[] = "\" non può essere estratto: ";
+inline constexpr char kLogAnswer[] = "; risposta: ";
+inline constexpr char kLogPasswordFor[] = "Password per \"";
+inline constexpr char kLogPasswordAgain[] = " (la precedente era errata)";
+inline constexpr char kLogPasswordGiven[] = "inserita";
+inline constexpr char kLogPasswordNotGiven[] = "non inserita";
+inline constexpr char kLogPasswordNotAsked[] =
+    "non chiesta, perché una richiesta precedente è stata annullata";
 inline constexpr char kLogOutcome[] = "Esito: ";
 inline constexpr char kLogUpdated[] = "aggiornamento effettuato, versione ";
 

@@ -93,11 +93,13 @@ std::optional<FetchedRelease> UpdateRun::fetch() {
   return std::move(fetched).value();
 }
 
-// Every item decoded and checked into the staging folder.
+// Every item decoded and checked into the staging folder; what the user
+// answered to the reader's questions goes in the log.
 std::optional<StagedFiles> UpdateRun::stage(const FetchedRelease& fetched) {
+  const AnswerNote noteAnswer = [this](const std::string& line) { run_.note(line); };
   Result<StagedFiles> staged =
       stageRelease(fetched.archive->path(), run_.state.cartellainst, downloadFolder_, release_,
-                   run_.window.archivePrompts());
+                   run_.window.archivePrompts(), noteAnswer);
   if (!staged) {
     endUnchanged(UpdateOutcome::NotInstalled, notStagedMessage(staged.reason()));
     return std::nullopt;

@@ -97,8 +97,8 @@ Result<StagedFiles> extractInto(InstallationArchive& za, const std::string& inst
 // release, naming the items it had not written.
 Result<StagedFiles> stageArchive(const std::string& archivePath, const std::string& installation,
                                  const std::string& staging, const std::string& release,
-                                 za::TZAPrompt& prompts) {
-  InstallationArchive za;
+                                 za::TZAPrompt& prompts, const AnswerNote& noteAnswer) {
+  InstallationArchive za(noteAnswer);
   za.SetPrompt(&prompts);
   try {
     za.FileName = za::Utf16FromUtf8(archivePath);
@@ -118,7 +118,7 @@ Result<StagedFiles> stageArchive(const std::string& archivePath, const std::stri
 
 Result<StagedFiles> stageRelease(const std::string& archivePath, const std::string& installation,
                                  const std::string& download, const std::string& release,
-                                 za::TZAPrompt& prompts) {
+                                 za::TZAPrompt& prompts, const AnswerNote& noteAnswer) {
   // Made and filled through the download folder opened for the run, which
   // nobody else may write: what is staged is what the reader wrote.
   const std::string stagingFolder = download + "/" + kStagingName;
@@ -131,7 +131,8 @@ Result<StagedFiles> stageRelease(const std::string& archivePath, const std::stri
   Result<StagedFiles> staged =
       !fs::exists(archive) || fs::is_directory(archive)
           ? refused(notStagedReason(texts::kArchiveMissing + archivePath, {}))
-          : stageArchive(archivePath, installation, stagingFolder + "/", release, prompts);
+          : stageArchive(archivePath, installation, stagingFolder + "/", release, prompts,
+                         noteAnswer);
   if (!staged) removeStagingFolder(download);
   return staged;
 }
