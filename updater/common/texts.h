@@ -319,6 +319,12 @@ inline constexpr char kLogPasswordGiven[] = "inserita";
 inline constexpr char kLogPasswordNotGiven[] = "non inserita";
 inline constexpr char kLogPasswordNotAsked[] =
     "non chiesta, perché una richiesta precedente è stata annullata";
+// What the rollback of a failed or interrupted swap did: how many files
+// goes between the two parts, their names follow.
+inline constexpr char kLogPutBack[] = "Ripristino: ";
+inline constexpr char kLogPutBackFiles[] = " file rimessi come prima dell'aggiornamento: ";
+inline constexpr char kLogNotPutBack[] = "Ripristino non riuscito per ";
+inline constexpr char kLogNotPutBackFiles[] = " file: ";
 inline constexpr char kLogOutcome[] = "Esito: ";
 inline constexpr char kLogUpdated[] = "aggiornamento effettuato, versione ";
 

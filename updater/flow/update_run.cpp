@@ -126,9 +126,11 @@ void UpdateRun::endTervane() {
 }
 
 bool UpdateRun::swap(const SwapPlan& plan) {
+  SwapRollback rollback;
   const Status swapped =
-      swapRelease(run_.state.cartellainst, downloadFolder_, plan, run_.swapSteps);
+      swapRelease(run_.state.cartellainst, downloadFolder_, plan, run_.swapSteps, &rollback);
   if (!swapped) {
+    for (const std::string& line : rollbackLines(rollback)) run_.note(line);
     endSwapFailed(swapped.problem());
     return false;
   }
