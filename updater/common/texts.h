@@ -200,9 +200,13 @@ inline constexpr char kLogUnsafeAccepted[] =
 inline constexpr char kLogNotStartedUnsafe[] = "Tervane non avviato: ";
 
 // After an update that was interrupted in the middle of the swap.
-inline constexpr char kRecoveredCompleted[] =
-    "Un aggiornamento interrotto aveva già sostituito tutti i file: terminata la pulizia dei "
-    "file temporanei della versione ";
+// The release goes between the two parts. The run that swapped it in may
+// have reported it already, and been stopped only in its clean-up: this is
+// no second outcome of that update.
+inline constexpr char kRecoveredCompleted[] = "L'aggiornamento alla versione ";
+inline constexpr char kRecoveredCompletedCleanUp[] =
+    " era già installato per intero: completata la pulizia dei file temporanei che "
+    "l'esecuzione precedente di TervaneUpdater non aveva rimosso.";
 inline constexpr char kRecoveredRolledBack[] =
     "Un aggiornamento interrotto è stato annullato: è stata ripristinata la versione "
     "precedente di Tervane.";

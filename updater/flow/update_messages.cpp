@@ -59,7 +59,7 @@ std::string recoveryMessage(const Result<Recovery>& recovery) {
     case Recovery::Outcome::NothingToDo:
       return {};
     case Recovery::Outcome::Completed:
-      return texts::kRecoveredCompleted + recovery->release + ".";
+      return texts::kRecoveredCompleted + recovery->release + texts::kRecoveredCompletedCleanUp;
     case Recovery::Outcome::RolledBack:
       return texts::kRecoveredRolledBack;
   }
