@@ -147,6 +147,9 @@ inline constexpr char kItemFailedNoRetry[] =
 inline constexpr char kOthersLeft[] =
     "Aggiornamento effettuato, ma copie di Tervane di altri utenti sono ancora in esecuzione e "
     "non sono state chiuse (chiedere a questi utenti di chiudere Tervane):";
+// The user of a copy of Tervane left running, as its line names it.
+inline constexpr char kProcessUser[] = "utente ";
+inline constexpr char kProcessUserUnknown[] = "utente sconosciuto";
 inline constexpr char kAlreadyRunning[] =
     "Un aggiornamento di Tervane è già in corso su questa installazione (un altro "
     "TervaneUpdater è in esecuzione): attendere che finisca. Questo TervaneUpdater termina "
