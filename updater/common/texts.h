@@ -101,7 +101,7 @@ inline constexpr char kNoRoom[] = "spazio su disco insufficiente: servono ";
 inline constexpr char kRoomAvailable[] = "disponibili ";
 inline constexpr char kCannotStage[] = "impossibile preparare i file nella cartella ";
 inline constexpr char kDownloadNotAFolder[] =
-    "la cartella download non è una cartella dell'installazione: ";
+    "la cartella download dell'installazione non può essere usata: ";
 inline constexpr char kNoUpdateLock[] =
     "non è possibile garantire che un solo aggiornamento alla volta lavori "
     "sull'installazione: ";
