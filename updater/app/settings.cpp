@@ -41,6 +41,12 @@ std::vector<std::string> hostList(const std::string& value) {
   return hosts;
 }
 
+// The values a key takes are its own words, whatever the language of the
+// sentence around them.
+std::string expected(const std::string& where, const char* one, const char* other) {
+  return where + ": " + texts::kSettingsExpected + one + texts::kSettingsOr + other;
+}
+
 unsigned parseNumber(const std::string& value, unsigned low, unsigned high,
                      const std::string& where) {
   unsigned long n = 0;
@@ -48,28 +54,26 @@ unsigned parseNumber(const std::string& value, unsigned low, unsigned high,
   for (char c : value) ok = ok && c >= '0' && c <= '9';
   if (ok) n = std::stoul(value);
   if (!ok || n < low || n > high)
-    throw SettingsError(where + ": expected a whole number from " + std::to_string(low) + " to " +
-                        std::to_string(high));
+    throw SettingsError(where + ": " + texts::kSettingsNumberFrom + std::to_string(low) +
+                        texts::kSettingsNumberTo + std::to_string(high));
   return static_cast<unsigned>(n);
 }
 
 std::string parseScheme(const std::string& value, const std::string& where) {
   const std::string scheme = lowered(value);
-  if (scheme != "http" && scheme != "https")
-    throw SettingsError(where + ": expected http or https");
+  if (scheme != "http" && scheme != "https") throw SettingsError(expected(where, "http", "https"));
   return scheme;
 }
 
 bool parseTls(const std::string& value, const std::string& where) {
   const std::string mode = lowered(value);
-  if (mode != "required" && mode != "off")
-    throw SettingsError(where + ": expected required or off");
+  if (mode != "required" && mode != "off") throw SettingsError(expected(where, "required", "off"));
   return mode == "required";
 }
 
 bool parseYesNo(const std::string& value, const std::string& where) {
   const std::string answer = lowered(value);
-  if (answer != "yes" && answer != "no") throw SettingsError(where + ": expected yes or no");
+  if (answer != "yes" && answer != "no") throw SettingsError(expected(where, "yes", "no"));
   return answer == "yes";
 }
 
@@ -205,14 +209,14 @@ std::string unknownKey(const std::string& section, const std::string& key, int l
 void applySettingsText(Settings& settings, const std::string& text, const std::string& origin) {
   std::string section;
   for (const KeyValueLine& line : keyValueLines(text, KeyValueForm::Ini)) {
-    const std::string where = origin + ", line " + std::to_string(line.number);
+    const std::string where = origin + texts::kSettingsLine + std::to_string(line.number);
     switch (line.kind) {
       case KeyValueLine::Kind::Skipped:
         break;
       case KeyValueLine::Kind::UnclosedSection:
-        throw SettingsError(where + ": section name without ']'");
+        throw SettingsError(where + ": " + texts::kSettingsUnclosedSection);
       case KeyValueLine::Kind::Malformed:
-        throw SettingsError(where + ": expected key = value");
+        throw SettingsError(where + ": " + texts::kSettingsNotKeyValue);
       case KeyValueLine::Kind::Section:
         section = lowered(line.key);
         if (!knownSection(section))
@@ -233,15 +237,14 @@ Settings loadSettings(const std::string& besideExecutable) {
   const std::string named = environmentVariable("TERVANE_UPDATER_INI");
   const std::string path = !named.empty() ? named : besideExecutable;
   if (entryKindAt(path) == EntryKind::None) {
-    if (!named.empty()) throw SettingsError("cannot read the settings file " + path);
+    if (!named.empty()) throw SettingsError(texts::kSettingsUnreadable + path);
     return settings;
   }
   // A settings file that is there is used or refused, never passed over:
   // its public key may be what keeps unsigned releases out. Read without
   // waiting on a FIFO and never through a link.
   const Result<std::string> text = readSmallFile(path, kLargestSettingsFile);
-  if (!text)
-    throw SettingsError("cannot read the settings file " + path + " (" + text.reason() + ")");
+  if (!text) throw SettingsError(texts::kSettingsUnreadable + path + " (" + text.reason() + ")");
   applySettingsText(settings, text.value(), path);
   settings.sourceFile = path;
   return settings;

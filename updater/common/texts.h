@@ -105,7 +105,7 @@ inline constexpr char kNoRoom[] = "spazio su disco insufficiente: servono ";
 inline constexpr char kRoomAvailable[] = "disponibili ";
 inline constexpr char kCannotStage[] = "impossibile preparare i file nella cartella ";
 inline constexpr char kDownloadNotAFolder[] =
-    "la cartella download non è una cartella dell'installazione: ";
+    "la cartella download dell'installazione non può essere usata: ";
 inline constexpr char kNoUpdateLock[] =
     "non è possibile garantire che un solo aggiornamento alla volta lavori "
     "sull'installazione: ";
@@ -129,6 +129,15 @@ inline constexpr char kItemSkipped[] = "saltato (password non inserita)";
 inline constexpr char kItemNotOverwritten[] = "file esistente non sostituito";
 inline constexpr char kItemDiskFull[] = "spazio su disco esaurito";
 inline constexpr char kItemNotReached[] = "non elaborato (installazione interrotta)";
+// The caption and buttons of the reader's questions.
+inline constexpr char kConfirmCaption[] = "Conferma";
+inline constexpr char kButtonYes[] = "Sì";
+inline constexpr char kButtonNo[] = "No";
+inline constexpr char kButtonAbort[] = "Interrompi";
+inline constexpr char kButtonRetry[] = "Riprova";
+inline constexpr char kButtonIgnore[] = "Ignora";
+inline constexpr char kButtonNoToAll[] = "No a tutti";
+inline constexpr char kButtonYesToAll[] = "Sì a tutti";
 // The reader's question about an item it could not extract: the item's
 // name goes between the first two parts. Ignoring the item or stopping
 // leaves Tervane as it is, since a release goes in whole or not at all.
@@ -143,6 +152,9 @@ inline constexpr char kItemFailedNoRetry[] =
 inline constexpr char kOthersLeft[] =
     "Aggiornamento effettuato, ma copie di Tervane di altri utenti sono ancora in esecuzione e "
     "non sono state chiuse (chiedere a questi utenti di chiudere Tervane):";
+// The user of a copy of Tervane left running, as its line names it.
+inline constexpr char kProcessUser[] = "utente ";
+inline constexpr char kProcessUserUnknown[] = "utente sconosciuto";
 inline constexpr char kAlreadyRunning[] =
     "Un aggiornamento di Tervane è già in corso su questa installazione (un altro "
     "TervaneUpdater è in esecuzione): attendere che finisca. Questo TervaneUpdater termina "
@@ -196,9 +208,13 @@ inline constexpr char kLogUnsafeAccepted[] =
 inline constexpr char kLogNotStartedUnsafe[] = "Tervane non avviato: ";
 
 // After an update that was interrupted in the middle of the swap.
-inline constexpr char kRecoveredCompleted[] =
-    "Un aggiornamento interrotto aveva già sostituito tutti i file: terminata la pulizia dei "
-    "file temporanei della versione ";
+// The release goes between the two parts. The run that swapped it in may
+// have reported it already, and been stopped only in its clean-up: this is
+// no second outcome of that update.
+inline constexpr char kRecoveredCompleted[] = "L'aggiornamento alla versione ";
+inline constexpr char kRecoveredCompletedCleanUp[] =
+    " era già installato per intero: completata la pulizia dei file temporanei che "
+    "l'esecuzione precedente di TervaneUpdater non aveva rimosso.";
 inline constexpr char kRecoveredRolledBack[] =
     "Un aggiornamento interrotto è stato annullato: è stata ripristinata la versione "
     "precedente di Tervane.";
@@ -215,8 +231,17 @@ inline constexpr char kDatabaseFailed[] =
     "Non è stato possibile consultare il database degli aggiornamenti: controllare la "
     "connessione a internet e riprovare con \"Cerca aggiornamenti\".";
 inline constexpr char kSettingsUnusable[] =
-    "Le impostazioni di TervaneUpdater non possono essere usate: correggerle e avviare di "
-    "nuovo il programma.";
+    "Il file delle impostazioni di TervaneUpdater manca, non può essere letto o contiene "
+    "errori: correggerlo e avviare di nuovo il programma.";
+// What is wrong in the settings file, after its name and line.
+inline constexpr char kSettingsUnreadable[] = "impossibile leggere il file delle impostazioni ";
+inline constexpr char kSettingsLine[] = ", riga ";
+inline constexpr char kSettingsUnclosedSection[] = "manca \"]\" nel nome della sezione";
+inline constexpr char kSettingsNotKeyValue[] = "attesa una riga chiave = valore";
+inline constexpr char kSettingsNumberFrom[] = "atteso un numero intero da ";
+inline constexpr char kSettingsNumberTo[] = " a ";
+inline constexpr char kSettingsExpected[] = "atteso ";
+inline constexpr char kSettingsOr[] = " o ";
 // A name of the settings file that the updater does not know, then the
 // nearest one it knows: "chiave sconosciuta 'publickey' alla riga 12: forse
 // 'public_key'?".
@@ -312,6 +337,23 @@ inline constexpr char kLogStarted[] = "Tervane avviato: ";
 inline constexpr char kLogNotStarted[] = "Tervane non avviato: programma non trovato: ";
 inline constexpr char kLogLeftRunning[] =
     "Tervane non avviato di nuovo: è in esecuzione e non è stato chiuso: ";
+// What the user answered to the reader's questions while the release was
+// staged: the item failure question, and each password request (whether a
+// password was typed, never the password).
+inline constexpr char kLogItemFailedCause[] = "\" non può essere estratto: ";
+inline constexpr char kLogAnswer[] = "; risposta: ";
+inline constexpr char kLogPasswordFor[] = "Password per \"";
+inline constexpr char kLogPasswordAgain[] = " (la precedente era errata)";
+inline constexpr char kLogPasswordGiven[] = "inserita";
+inline constexpr char kLogPasswordNotGiven[] = "non inserita";
+inline constexpr char kLogPasswordNotAsked[] =
+    "non chiesta, perché una richiesta precedente è stata annullata";
+// What the rollback of a failed or interrupted swap did: how many files
+// goes between the two parts, their names follow.
+inline constexpr char kLogPutBack[] = "Ripristino: ";
+inline constexpr char kLogPutBackFiles[] = " file rimessi come prima dell'aggiornamento: ";
+inline constexpr char kLogNotPutBack[] = "Ripristino non riuscito per ";
+inline constexpr char kLogNotPutBackFiles[] = " file: ";
 inline constexpr char kLogOutcome[] = "Esito: ";
 inline constexpr char kLogUpdated[] = "aggiornamento effettuato, versione ";
 

@@ -16,9 +16,12 @@ void InterruptedUpdates::finish() {
                                     withTrailingSeparator(run_.settings.fallbackFolder)};
   for (const std::string& installation : candidates) {
     if (!isPlainFolder(installation + kDownloadFolder)) continue;
-    const std::string message = recoveryMessage(finishInterruptedSwap(installation));
+    const Result<Recovery> recovery = finishInterruptedSwap(installation);
+    const std::string message = recoveryMessage(recovery);
     if (message.empty()) continue;
     run_.note(message);
+    if (recovery)
+      for (const std::string& line : rollbackLines(recovery->rollback)) run_.note(line);
     run_.window.showMessage(message);
   }
 }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "updater/common/result.h"
 #include "updater/download/release_download.h"
 #include "updater/stage/release_staging.h"
 #include "updater/swap/interrupted_swap.h"
+#include "updater/swap/release_swap.h"
 
 namespace tervane {
 
@@ -23,6 +25,11 @@ std::string notStagedMessage(const std::string& reason);
 
 // What a failed swap left: the old release again, or a mixed installation.
 std::string failedSwapMessage(const Problem& swapped);
+
+// The log's lines on what a rollback did: the files put back, the files it
+// could not put back, each named up to a few and then counted; none when it
+// had nothing to do.
+std::vector<std::string> rollbackLines(const SwapRollback& rollback);
 
 // What the start-up did with a swap that an earlier run left unfinished;
 // empty when there was none.

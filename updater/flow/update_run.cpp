@@ -108,11 +108,14 @@ std::optional<FetchedRelease> UpdateRun::fetch() {
   return std::move(fetched).value();
 }
 
-// Every item decoded and checked into the staging folder.
+// Every item decoded and checked into the staging folder; what the user
+// answered to the reader's questions goes in the log.
 std::optional<StagedFiles> UpdateRun::stage(const FetchedRelease& fetched) {
-  Result<StagedFiles> staged = stageRelease(
-      fetched.archive->path(), run_.state.cartellainst, downloadFolder_, release_,
-      run_.window.archivePrompts(), fetched.changedItems ? &*fetched.changedItems : nullptr);
+  const AnswerNote noteAnswer = [this](const std::string& line) { run_.note(line); };
+  Result<StagedFiles> staged =
+      stageRelease(fetched.archive->path(), run_.state.cartellainst, downloadFolder_, release_,
+                   run_.window.archivePrompts(),
+                   fetched.changedItems ? &*fetched.changedItems : nullptr, noteAnswer);
   if (!staged) {
     endUnchanged(UpdateOutcome::NotInstalled, notStagedMessage(staged.reason()));
     return std::nullopt;
@@ -139,9 +142,11 @@ void UpdateRun::endTervane() {
 }
 
 bool UpdateRun::swap(const SwapPlan& plan) {
+  SwapRollback rollback;
   const Status swapped =
-      swapRelease(run_.state.cartellainst, downloadFolder_, plan, run_.swapSteps);
+      swapRelease(run_.state.cartellainst, downloadFolder_, plan, run_.swapSteps, &rollback);
   if (!swapped) {
+    for (const std::string& line : rollbackLines(rollback)) run_.note(line);
     endSwapFailed(swapped.problem());
     return false;
   }

@@ -30,7 +30,7 @@ constexpr long kMaxRedirects = 20;
 // window pumping its events there stays responsive.
 constexpr int kWaitSliceMs = 50;
 // The detail of a redirect refused for naming two places.
-constexpr char kTwoLocations[] = "Location ripetuto nella risposta di rinvio";
+constexpr char kTwoLocations[] = "Location ripetuto nella risposta di reindirizzamento";
 
 struct CurlDeleter {
   void operator()(CURL* curl) const { curl_easy_cleanup(curl); }

@@ -19,8 +19,9 @@ struct ProcessEntry {
   // Whether it runs for the updater's own user: the real user on POSIX
   // systems, the token's user on Windows (false when it cannot be read).
   bool sameUser = false;
-  // Its user as the system names it: "uid N" on POSIX systems, "user
-  // DOMAIN\name" (or "user unknown") on Windows.
+  // Its user as the system names it: "utente name" (or "uid N" when the
+  // system has no name for it) on POSIX systems, "utente DOMAIN\name" (or
+  // "utente sconosciuto") on Windows.
   std::string owner;
 };
 

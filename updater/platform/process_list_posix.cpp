@@ -1,12 +1,16 @@
 // The running processes of POSIX systems, read from /proc, and their ending.
 #include <dirent.h>
+#include <pwd.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <vector>
 
+#include "updater/common/texts.h"
 #include "updater/platform/process_list.h"
 
 namespace tervane {
@@ -39,10 +43,23 @@ bool RealUidOf(pid_t pid, uid_t& uid) {
   return false;
 }
 
+// The user's name, which an administrator can act on; the number when the
+// system has no name for it.
+std::string OwnerNamed(uid_t uid) {
+  std::vector<char> buffer(16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+      found->pw_name && *found->pw_name)
+    return texts::kProcessUser + std::string(found->pw_name);
+  return "uid " + std::to_string(uid);
+}
+
 }  // namespace
 
 std::vector<ProcessEntry> ListProcesses() {
   std::vector<ProcessEntry> processes;
+  std::map<uid_t, std::string> owners;  // each user looked up once
   std::unique_ptr<DIR, DirCloser> proc(opendir("/proc"));
   if (!proc) return processes;
   while (const dirent* entry = readdir(proc.get())) {
@@ -51,9 +68,11 @@ std::vector<ProcessEntry> ListProcesses() {
     if (end == entry->d_name || *end != '\0' || pid <= 0 || pid == ::getpid()) continue;
     std::string image = ProgramOf(static_cast<pid_t>(pid));
     uid_t uid = 0;
-    if (!image.empty() && RealUidOf(static_cast<pid_t>(pid), uid))
-      processes.push_back({static_cast<ProcessId>(pid), std::move(image), uid == ::getuid(),
-                           "uid " + std::to_string(uid)});
+    if (image.empty() || !RealUidOf(static_cast<pid_t>(pid), uid)) continue;
+    auto owner = owners.find(uid);
+    if (owner == owners.end()) owner = owners.emplace(uid, OwnerNamed(uid)).first;
+    processes.push_back(
+        {static_cast<ProcessId>(pid), std::move(image), uid == ::getuid(), owner->second});
   }
   return processes;
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "updater/common/texts.h"
 #include "updater/platform/paths.h"
 #include "updater/platform/process_list.h"
 #include "updater/platform/wide_text.h"
@@ -89,7 +90,8 @@ std::vector<ProcessEntry> ListProcesses() {
         opened ? userSidOf(opened.get()) : std::vector<unsigned char>{};
     process.sameUser = isOwnUser(sid);
     const std::string user = accountOf(sid);
-    process.owner = user.empty() ? std::string("user unknown") : "user " + user;
+    process.owner =
+        user.empty() ? std::string(texts::kProcessUserUnknown) : texts::kProcessUser + user;
     processes.push_back(std::move(process));
   }
   return processes;

@@ -48,12 +48,21 @@ void InstallationArchive::DoDiskFull(int32_t VolumeNumber, const std::u16string&
 
 void InstallationArchive::DoPassword(const std::u16string& FileName, std::string& NewPassword,
                                      bool& SkipFile) {
+  const std::string item = itemKey(FileName);
   // One item left out already keeps the release from being installed: once
   // the user has cancelled, the other encrypted items are not asked for.
-  if (passwordRefused_)
+  if (passwordRefused_) {
     SkipFile = true;
-  else
+    noteAnswer(texts::kLogPasswordFor + item + "\": " + texts::kLogPasswordNotAsked);
+  } else {
+    // The reader asks for the same item again only when the password typed
+    // did not fit it.
+    const bool again = item == passwordGivenFor_;
     za::TZipArchive::DoPassword(FileName, NewPassword, SkipFile);
+    noteAnswer(texts::kLogPasswordFor + item + "\"" + (again ? texts::kLogPasswordAgain : "") +
+               ": " + (SkipFile ? texts::kLogPasswordNotGiven : texts::kLogPasswordGiven));
+    passwordGivenFor_ = SkipFile ? std::string() : item;
+  }
   if (!SkipFile) return;
   passwordRefused_ = true;
   passedOver_ = texts::kItemSkipped;
@@ -66,8 +75,10 @@ void InstallationArchive::DoProcessFileFailure(const std::u16string& FileName,
                                                za::TZAAction& Action) {
   // The reader asks through this archive's prompts: for this one question
   // they are the updater's words, which name the item.
+  const std::string item = itemKey(FileName);
+  const std::string cause = za::Utf8FromUtf16(ErrorMessage);
   za::TZAPrompt& asked = Prompt();
-  ItemFailureQuestion question(asked, itemKey(FileName));
+  ItemFailureQuestion question(asked, item, cause);
   SetPrompt(&question);
   try {
     za::TZipArchive::DoProcessFileFailure(FileName, Operation, NativeError, ErrorCode, ErrorMessage,
@@ -77,7 +88,18 @@ void InstallationArchive::DoProcessFileFailure(const std::u16string& FileName,
     throw;
   }
   SetPrompt(&asked);
-  reason_[itemKey(FileName)] = za::Utf8FromUtf16(ErrorMessage);
+  reason_[item] = cause;
+  if (question.asked()) {
+    const char* answer = Action == za::fxaRetry    ? texts::kButtonRetry
+                         : Action == za::fxaIgnore ? texts::kButtonIgnore
+                                                   : texts::kButtonAbort;
+    noteAnswer(texts::kItemFailedBefore + item + texts::kLogItemFailedCause + cause +
+               texts::kLogAnswer + answer);
+  }
+}
+
+void InstallationArchive::noteAnswer(const std::string& line) const {
+  if (noteAnswer_) noteAnswer_(line);
 }
 
 std::vector<ItemNotInstalled> InstallationArchive::ItemsNotInstalled() const {

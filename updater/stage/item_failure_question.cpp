@@ -7,11 +7,10 @@
 
 namespace tervane {
 
-std::string itemFailureText(const std::string& item, const std::string& readerText,
-                            bool retryOffered) {
+std::string itemFailureText(const std::string& item, const std::string& cause, bool retryOffered) {
   return texts::kItemFailedBefore + item + texts::kItemFailedAfter +
          (retryOffered ? texts::kItemFailedRetry : texts::kItemFailedNoRetry) + "\n" +
-         texts::kDetail + readerText;
+         texts::kDetail + cause;
 }
 
 za::TModalResult ItemFailureQuestion::Confirm(const std::string& text,
@@ -20,7 +19,8 @@ za::TModalResult ItemFailureQuestion::Confirm(const std::string& text,
     return std::find(buttons.begin(), buttons.end(), b) != buttons.end();
   };
   if (!offered(za::TMsgButton::Abort)) return asked_.Confirm(text, buttons);
-  return asked_.Confirm(itemFailureText(item_, text, offered(za::TMsgButton::Retry)), buttons);
+  failureAsked_ = true;
+  return asked_.Confirm(itemFailureText(item_, cause_, offered(za::TMsgButton::Retry)), buttons);
 }
 
 }  // namespace tervane

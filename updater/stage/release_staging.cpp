@@ -126,8 +126,9 @@ Result<StagedFiles> extractInto(InstallationArchive& za, const std::string& inst
 // release, naming the items it had not written.
 Result<StagedFiles> stageArchive(const std::string& archivePath, const std::string& installation,
                                  const std::string& staging, const std::string& release,
-                                 za::TZAPrompt& prompts, const ItemDigests* only) {
-  InstallationArchive za;
+                                 za::TZAPrompt& prompts, const ItemDigests* only,
+                                 const AnswerNote& noteAnswer) {
+  InstallationArchive za(noteAnswer);
   za.SetPrompt(&prompts);
   try {
     za.FileName = za::Utf16FromUtf8(archivePath);
@@ -147,7 +148,8 @@ Result<StagedFiles> stageArchive(const std::string& archivePath, const std::stri
 
 Result<StagedFiles> stageRelease(const std::string& archivePath, const std::string& installation,
                                  const std::string& download, const std::string& release,
-                                 za::TZAPrompt& prompts, const ItemDigests* only) {
+                                 za::TZAPrompt& prompts, const ItemDigests* only,
+                                 const AnswerNote& noteAnswer) {
   // Made and filled through the download folder opened for the run, which
   // nobody else may write: what is staged is what the reader wrote.
   const std::string stagingFolder = download + "/" + kStagingName;
@@ -160,7 +162,8 @@ Result<StagedFiles> stageRelease(const std::string& archivePath, const std::stri
   Result<StagedFiles> staged =
       !fs::exists(archive) || fs::is_directory(archive)
           ? refused(notStagedReason(texts::kArchiveMissing + archivePath, {}))
-          : stageArchive(archivePath, installation, stagingFolder + "/", release, prompts, only);
+          : stageArchive(archivePath, installation, stagingFolder + "/", release, prompts, only,
+                         noteAnswer);
   if (!staged) removeStagingFolder(download);
   return staged;
 }

@@ -6,6 +6,7 @@
 #include "archive/prompt.h"
 #include "updater/common/result.h"
 #include "updater/platform/file_system.h"
+#include "updater/stage/answer_note.h"
 
 namespace tervane {
 
@@ -21,7 +22,8 @@ using ItemDigests = std::map<std::string, std::string>;
 // `installation` (a native folder ending in a separator), and decodes every
 // item, each checked, into the staging folder of `download` (the download
 // folder as opened for the run), with `prompts` answering the reader's
-// questions and the overwrite rules decided against the installed files.
+// questions (each answer told to `noteAnswer`, when given) and the
+// overwrite rules decided against the installed files.
 // The record of `release` is staged beside them. Refused when the release
 // is not staged whole; the reason, in Italian, is the check it failed (a
 // sentence with its full stop), then a line for each of the first items
@@ -31,6 +33,7 @@ using ItemDigests = std::map<std::string, std::string>;
 // each staged file must have its SHA-256 there as well as its CRC.
 Result<StagedFiles> stageRelease(const std::string& archivePath, const std::string& installation,
                                  const std::string& download, const std::string& release,
-                                 za::TZAPrompt& prompts, const ItemDigests* only = nullptr);
+                                 za::TZAPrompt& prompts, const ItemDigests* only = nullptr,
+                                 const AnswerNote& noteAnswer = {});
 
 }  // namespace tervane

@@ -2,6 +2,8 @@
 // journal is checked, then the swap completed or rolled back.
 #include "updater/swap/interrupted_swap.h"
 
+#include <utility>
+
 #include "updater/common/texts.h"
 #include "updater/platform/download_folder.h"
 #include "updater/platform/durable_files.h"
@@ -35,12 +37,13 @@ Result<Recovery> followJournal(const std::string& installation, const std::strin
     return refused(texts::kJournalUnreadable + shown + (text ? "" : " (" + text.reason() + ")"));
   if (committed) {
     removeSwapLeftovers(installation, download, plan);
-    return Recovery{Recovery::Outcome::Completed, plan.release};
+    return Recovery{Recovery::Outcome::Completed, plan.release, {}};
   }
-  const Status rolledBack = rollBackSwap(installation, download, plan);
+  SwapRollback rollback;
+  const Status rolledBack = rollBackSwap(installation, download, plan, &rollback);
   if (!rolledBack) return Problem{ProblemKind::Broken, rolledBack.reason()};
   removeStagingAndJournal(installation, download);
-  return Recovery{Recovery::Outcome::RolledBack, plan.release};
+  return Recovery{Recovery::Outcome::RolledBack, plan.release, std::move(rollback)};
 }
 
 }  // namespace

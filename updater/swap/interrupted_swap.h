@@ -3,6 +3,7 @@
 #include <string>
 
 #include "updater/common/result.h"
+#include "updater/swap/release_swap.h"
 
 namespace tervane {
 
@@ -14,7 +15,8 @@ struct Recovery {
     RolledBack,  // the interrupted swap was undone
   };
   Outcome outcome = Outcome::NothingToDo;
-  std::string release;  // the release the swap was installing
+  std::string release;    // the release the swap was installing
+  SwapRollback rollback;  // what was put back, when rolled back
 };
 
 // Finishes a swap that was interrupted (the updater was killed, the

@@ -1,6 +1,8 @@
 // The swap of the staged release in by renames, and its rollback.
 #include "updater/swap/release_swap.h"
 
+#include <utility>
+
 #include "updater/common/texts.h"
 #include "updater/platform/durable_files.h"
 #include "updater/platform/file_system.h"
@@ -66,30 +68,42 @@ int swapStepCount(const SwapPlan& plan) {
 }
 
 Status rollBackSwap(const std::string& installation, const std::string& download,
-                    const SwapPlan& plan) {
+                    const SwapPlan& plan, SwapRollback* rollback) {
+  SwapRollback done;
   Status whole;
+  const auto count = [&](const std::string& path, bool moved, const std::string& from,
+                         const std::string& to) {
+    if (moved) {
+      done.putBack.push_back(path);
+      return;
+    }
+    whole = renameFailure(from, to);  // while its error is the last one
+    done.notPutBack.push_back(path);
+  };
   // Steps not yet taken are recognised by the files that are still where
   // they were. Every step goes through folders reached without following a
   // link.
   for (auto file = plan.files.rbegin(); file != plan.files.rend(); ++file) {
     const std::string target = installation + file->path;
     if (!file->backup.empty()) {
-      if (entryKindBelow(installation, file->backup) != Kind::None &&
-          !renameBelow(installation, file->backup, installation, file->path, true))
-        whole = renameFailure(installation + file->backup, target);
+      if (entryKindBelow(installation, file->backup) != Kind::None)
+        count(file->path, renameBelow(installation, file->backup, installation, file->path, true),
+              installation + file->backup, target);
     } else if (entryKindBelow(download, stagedName(file->path)) == Kind::None &&
                entryKindBelow(installation, file->path) != Kind::None) {
-      if (!renameBelow(installation, file->path, download, stagedName(file->path), false))
-        whole = renameFailure(target, installation + kStagingFolder + "/" + file->path);
+      count(file->path,
+            renameBelow(installation, file->path, download, stagedName(file->path), false), target,
+            installation + kStagingFolder + "/" + file->path);
     }
   }
   for (auto folder = plan.folders.rbegin(); folder != plan.folders.rend(); ++folder)
     removeEmptyFolderBelow(installation, *folder);
+  if (rollback != nullptr) *rollback = std::move(done);
   return whole;
 }
 
 Status swapRelease(const std::string& installation, const std::string& download,
-                   const SwapPlan& plan, SwapSteps* observer) {
+                   const SwapPlan& plan, SwapSteps* observer, SwapRollback* rollback) {
   const std::string journal = journalIn(download);
   const std::string shownJournal = installation + kSwapJournalFile;
   if (!writeFileDurably(journal, journalText(plan))) {
@@ -103,7 +117,7 @@ Status swapRelease(const std::string& installation, const std::string& download,
   if (moved && !(syncFileSystemOf(installation) && appendDurably(journal, kJournalCommitLine)))
     moved = failed(texts::kCannotCompleteJournal + shownJournal);
   if (!moved) {
-    const Status rolledBack = rollBackSwap(installation, download, plan);
+    const Status rolledBack = rollBackSwap(installation, download, plan, rollback);
     if (!rolledBack)
       return Problem{ProblemKind::Broken, moved.reason() + "; " + rolledBack.reason()};
     removeStagingAndJournal(installation, download);

@@ -76,17 +76,16 @@ TEST_P(MalformedSettings, NameFileAndLine) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, MalformedSettings,
     ::testing::Values(
-        BadLine{"[database\n", "t.ini, line 1: section name without ']'"},
-        BadLine{"[database]\nhost\n", "t.ini, line 2: expected key = value"},
-        BadLine{"[database]\nport = 0\n", "t.ini, line 2: expected a whole number from 1 to 65535"},
-        BadLine{"[database]\nport = 33o6\n",
-                "t.ini, line 2: expected a whole number from 1 to 65535"},
+        BadLine{"[database\n", "t.ini, riga 1: manca \"]\" nel nome della sezione"},
+        BadLine{"[database]\nhost\n", "t.ini, riga 2: attesa una riga chiave = valore"},
+        BadLine{"[database]\nport = 0\n", "t.ini, riga 2: atteso un numero intero da 1 a 65535"},
+        BadLine{"[database]\nport = 33o6\n", "t.ini, riga 2: atteso un numero intero da 1 a 65535"},
         BadLine{"[database]\nconnect_timeout = -1\n",
-                "t.ini, line 2: expected a whole number from 1 to 3600"},
-        BadLine{"[web]\nscheme = ftp\n", "t.ini, line 2: expected http or https"},
-        BadLine{"[database]\ntls = maybe\n", "t.ini, line 2: expected required or off"},
+                "t.ini, riga 2: atteso un numero intero da 1 a 3600"},
+        BadLine{"[web]\nscheme = ftp\n", "t.ini, riga 2: atteso http o https"},
+        BadLine{"[database]\ntls = maybe\n", "t.ini, riga 2: atteso required o off"},
         BadLine{"[web]\nmax_download_mb = 0\n",
-                "t.ini, line 2: expected a whole number from 1 to 1048576"},
+                "t.ini, riga 2: atteso un numero intero da 1 a 1048576"},
         // A misspelt name would leave its setting at the default (an empty
         // key turns signing off): it stops the updater, with the nearest
         // known name, in the section it belongs to.

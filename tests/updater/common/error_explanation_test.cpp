@@ -23,8 +23,8 @@ TEST(ErrorExplanationTest, TheSentenceComesFirstAndTheDetailAsItIs) {
   } cases[] = {
       {[] { throw DatabaseError("Can't connect to server on '127.0.0.1' (115)", 2002); },
        texts::kDatabaseFailed, "Can't connect to server on '127.0.0.1' (115)"},
-      {[] { throw SettingsError("updater.ini:3: expected key = value"); }, texts::kSettingsUnusable,
-       "updater.ini:3: expected key = value"},
+      {[] { throw SettingsError("updater.ini, riga 3: attesa una riga chiave = valore"); },
+       texts::kSettingsUnusable, "updater.ini, riga 3: attesa una riga chiave = valore"},
       {[] { throw za::EReadError(); }, texts::kArchiveFailed, "Stream read error"},
       {[] {
          throw std::system_error(ENOENT, std::generic_category(), "Cannot change to folder x");

@@ -128,7 +128,7 @@ TEST_F(KilledSwap, AtEveryStepEndsAllOldOrAllNew) {
     FolderState now = stateOf(installation, kNotCompared);
     if (const auto record = now.find(kInstalledReleaseFile); record != now.end())
       record->second.modified = record->second.mode = 0;
-    const bool completed = out.find(texts::kRecoveredCompleted) != std::string::npos;
+    const bool completed = out.find(texts::kRecoveredCompletedCleanUp) != std::string::npos;
     const bool rolledBack = out.find(texts::kRecoveredRolledBack) != std::string::npos;
     // Killed after its last step, the swap has nothing left to finish.
     ASSERT_FALSE(completed && rolledBack) << out;

@@ -45,7 +45,7 @@ TEST_F(Unattended, UpdatesTheInstallationAndRestartsTervane) {
   EXPECT_NE(column("controllato"), "NULL");
   EXPECT_NE(column("utente"), "NULL");
   EXPECT_NE(server->RequestLog().find("GET /zel/aggiorna.zip WebCopy"), std::string::npos);
-  EXPECT_NE(out.find("Avanzamento : "), std::string::npos) << out;
+  EXPECT_NE(out.find("Avanzamento: "), std::string::npos) << out;
   EXPECT_NE(out.find("Aggiornamento effettuato"), std::string::npos) << out;
   EXPECT_EQ(err, "");
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/updater/flow/fake_servers_fixture.h"
 #include "updater/common/texts.h"
@@ -26,6 +27,7 @@ struct InterruptedCase {
   const char* told;              // the start-up's message
   const char* tervane;           // tervane.exe after the start
   UpdateOutcome afterTheUpdate;  // of the update offered after the start
+  std::string putBack = {};      // the log's line on the files put back, if any
 };
 
 void PrintTo(const InterruptedCase& c, std::ostream* out) { *out << c.name; }
@@ -56,7 +58,8 @@ const InterruptedCase kInterruptedCases[] = {
     {"Committed", Left::Committed, texts::kRecoveredCompleted, "tervane 2.0\n",
      UpdateOutcome::Updated},
     {"Uncommitted", Left::Uncommitted, texts::kRecoveredRolledBack, "tervane 1.0.0.0\n",
-     UpdateOutcome::Updated},
+     UpdateOutcome::Updated,
+     texts::kLogPutBack + std::string("1") + texts::kLogPutBackFiles + "tervane.exe"},
     {"ForeignJournal", Left::ForeignJournal, texts::kRecoveryFailed, "tervane 1.0.0.0\n",
      UpdateOutcome::NotInstalled},
 };
@@ -73,6 +76,11 @@ TEST_P(InterruptedSwap, IsFinishedBeforeTheCheck) {
   EXPECT_EQ(ReadFileText(appFolder / "tervane.exe"), c.tervane);
   EXPECT_EQ(database.logRows.size(), 0u);  // before the check's record
   EXPECT_TRUE(system.ended.empty());
+  std::vector<std::string> putBack;
+  for (const std::string& line : logLines())
+    if (line.rfind(texts::kLogPutBack, 0) == 0) putBack.push_back(line);
+  EXPECT_EQ(putBack,
+            c.putBack.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.putBack});
 
   updater().FormActivate();
   updater().Timer2Timer();

@@ -2,6 +2,7 @@
 // memory: nothing changes, Tervane is never ended, and the user reads why.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,7 @@ struct RefusedCase {
   std::vector<za::TModalResult> answers;  // to the reader's failure question
   const char* reason;                     // part of the message
   size_t questions = 0;                   // failure questions asked
+  std::vector<const char*> logged = {};   // the answers, as the log gives them
 };
 
 void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.name; }
@@ -87,13 +89,26 @@ const RefusedCase kRefusedCases[] = {
      [] { return withTervane(StoredEntry("./tervane.exe", "tervane 6.6.6\n")); },
      {},
      texts::kDuplicateName},
-    {"DamagedItemAbort", damagedSecondItem, {za::TModalResult::Abort}, "doc/novita.txt: ", 1},
-    {"DamagedItemIgnore", damagedSecondItem, {za::TModalResult::Ignore}, "doc/novita.txt: ", 1},
+    {"DamagedItemAbort",
+     damagedSecondItem,
+     {za::TModalResult::Abort},
+     "doc/novita.txt: ",
+     1,
+     {texts::kButtonAbort}},
+    {"DamagedItemIgnore",
+     damagedSecondItem,
+     {za::TModalResult::Ignore},
+     "doc/novita.txt: ",
+     1,
+     {texts::kButtonIgnore}},
     {"DamagedItemRetryThenIgnore",
      damagedSecondItem,
      {za::TModalResult::Retry, za::TModalResult::Ignore},
      "doc/novita.txt: ",
-     2},
+     2,
+     {texts::kButtonRetry, texts::kButtonIgnore}},
+    // A box closed without an answer stops the extraction.
+    {"DamagedItemBoxClosed", damagedSecondItem, {}, "doc/novita.txt: ", 1, {texts::kButtonAbort}},
 };
 
 class RefusedRelease : public FakeServersFixture,
@@ -108,6 +123,21 @@ TEST_P(RefusedRelease, ChangesNothing) {
   expectUnchanged(before, UpdateOutcome::NotInstalled, c.reason);
   EXPECT_EQ(window.prompts.questions.size(), c.questions);
   EXPECT_FALSE(fs::exists(appFolder / kInstalledReleaseFile));
+  // The log says which item each question was about and what was answered.
+  std::vector<std::string> answers;
+  for (const std::string& line : logLines())
+    if (line.rfind(texts::kItemFailedBefore, 0) == 0) answers.push_back(line);
+  ASSERT_EQ(answers.size(), c.logged.size());
+  for (size_t i = 0; i < answers.size(); ++i) {
+    const std::string answer = texts::kLogAnswer + std::string(c.logged[i]);
+    EXPECT_EQ(answers[i].rfind(texts::kItemFailedBefore + std::string("doc/novita.txt") +
+                                   texts::kLogItemFailedCause,
+                               0),
+              0u)
+        << answers[i];
+    EXPECT_EQ(answers[i].substr(answers[i].size() - std::min(answers[i].size(), answer.size())),
+              answer);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedRelease, ::testing::ValuesIn(kRefusedCases),
@@ -116,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedRelease, ::testing::ValuesIn(kRefusedCase
 using ReleaseRefusal = FakeServersFixture;
 
 // The reader's question about a damaged item names it in Italian first, the
-// reader's own text following as the detail.
+// reader's cause following as the detail, without its guess at a full disk.
 TEST_F(ReleaseRefusal, TheQuestionAboutADamagedItemNamesIt) {
   publish("aggiorna.zip", damagedSecondItem());
   window.prompts.answers = {za::TModalResult::Abort};
@@ -125,7 +155,8 @@ TEST_F(ReleaseRefusal, TheQuestionAboutADamagedItemNamesIt) {
   const std::string& asked = window.prompts.questions[0].text;
   const std::string sentence = itemFailureText("doc/novita.txt", "", true);
   EXPECT_EQ(asked.substr(0, sentence.size()), sentence) << asked;
-  EXPECT_NE(asked.find("File processing error"), std::string::npos) << asked;
+  EXPECT_GT(asked.size(), sentence.size()) << asked;
+  EXPECT_EQ(asked.find("possibly disk is full"), std::string::npos) << asked;
 }
 
 // An installed folder where the release has a file: refused before Tervane

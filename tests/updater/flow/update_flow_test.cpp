@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -422,6 +423,30 @@ TEST_F(UpdateFlow, ASwapThatFailsIsRolledBack) {
   EXPECT_NE(window.messages[0].find("dati/f10"), std::string::npos) << window.messages[0];
   EXPECT_FALSE(fs::exists(appFolder / kStagingFolder));
   EXPECT_FALSE(fs::exists(appFolder / kSwapJournalFile));
+  // Before the outcome, the log counts the files put back (those the swap
+  // had reached, in the staging folder's order) and names the first ten;
+  // never the file that stopped the swap before it was moved.
+  const std::vector<std::string> lines = logLines();
+  const auto putBack = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.rfind(texts::kLogPutBack, 0) == 0;
+  });
+  ASSERT_NE(putBack, lines.end());
+  EXPECT_EQ((putBack + 1)->rfind(texts::kLogOutcome, 0), 0u) << *(putBack + 1);
+  const std::string& line = *putBack;
+  const size_t count = std::stoul(line.substr(std::strlen(texts::kLogPutBack)));
+  const size_t namesAt = line.find(texts::kLogPutBackFiles);
+  ASSERT_NE(namesAt, std::string::npos) << line;
+  EXPECT_EQ(line.substr(std::strlen(texts::kLogPutBack), namesAt - std::strlen(texts::kLogPutBack)),
+            std::to_string(count));
+  std::string names = line.substr(namesAt + std::strlen(texts::kLogPutBackFiles));
+  if (count > 10) {
+    const std::string more = std::string(" ") + texts::kMoreItems + std::to_string(count - 10);
+    ASSERT_GE(names.size(), more.size()) << line;
+    EXPECT_EQ(names.substr(names.size() - more.size()), more) << line;
+    names.erase(names.size() - more.size());
+  }
+  EXPECT_EQ(std::count(names.begin(), names.end(), ',') + 1, std::min<long>(count, 10)) << line;
+  EXPECT_EQ((names + ",").find("dati/f10,"), std::string::npos) << line;
 }
 
 // No installation of Tervane was found: the release is not downloaded, let

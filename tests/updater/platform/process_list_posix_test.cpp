@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,6 +31,12 @@ pid_t StartStandIn(const fs::path& dir, const std::string& name, uid_t user = ::
     ::_exit(127);
   }
   return pid;
+}
+
+// How a process of `uid` names its user: by the name the system gives it.
+std::string OwnerOf(uid_t uid) {
+  const passwd* entry = ::getpwuid(uid);
+  return entry ? std::string("utente ") + entry->pw_name : "uid " + std::to_string(uid);
 }
 
 // Whether the child ended by SIGKILL within a few seconds; kills it otherwise.
@@ -69,7 +76,7 @@ TEST(ProcessListTest, EndsEveryProcessWhoseNameContainsTheTarget) {
     ASSERT_EQ(seen.count(pid), 1u);
     EXPECT_EQ(seen[pid].imageName, name);
     EXPECT_TRUE(seen[pid].sameUser);
-    EXPECT_EQ(seen[pid].owner, "uid " + std::to_string(::getuid()));
+    EXPECT_EQ(seen[pid].owner, OwnerOf(::getuid()));
   }
 
   EXPECT_EQ(EndProcessesNamed("TERVANE.EXE"), 3);
@@ -93,8 +100,8 @@ TEST(ProcessListTest, ProcessesOfOtherUsersAreLeftAndNamed) {
   ASSERT_EQ(left.size(), 1u);
   EXPECT_EQ(static_cast<pid_t>(left[0].id), theirs);
   EXPECT_FALSE(left[0].sameUser);
-  EXPECT_EQ(DescribeProcess(left[0]), "tervane.exe (pid " + std::to_string(theirs) + ", uid " +
-                                          std::to_string(kNobody) + ")");
+  EXPECT_EQ(DescribeProcess(left[0]),
+            "tervane.exe (pid " + std::to_string(theirs) + ", " + OwnerOf(kNobody) + ")");
   EXPECT_FALSE(EndedByKill(theirs, std::chrono::milliseconds(200)));
 }
 

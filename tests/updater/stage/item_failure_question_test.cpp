@@ -9,27 +9,35 @@ namespace {
 
 using za::TMsgButton;
 
-// The failure question is reworded with the item's name, offering only the
+// The failure question is reworded with the item's name and the reader's
+// cause (without its question's guess at a full disk), offering only the
 // buttons it has; the overwrite question and the answers pass through.
 TEST(ItemFailureQuestionTest, OnlyTheFailureQuestionIsReworded) {
-  const std::string reader = "Invalid size or check sum of file - Native error: 00008";
+  const std::string cause = "Invalid size or check sum of file - Native error: 00008";
+  const std::string reader = cause + ". File processing error, possibly disk is full";
   const struct {
     std::vector<TMsgButton> buttons;
     std::string shown;
+    bool failureAsked;
   } cases[] = {
       {{TMsgButton::Abort, TMsgButton::Retry, TMsgButton::Ignore},
-       itemFailureText("doc/a.txt", reader, true)},
-      {{TMsgButton::Abort, TMsgButton::Ignore}, itemFailureText("doc/a.txt", reader, false)},
-      {{TMsgButton::Yes, TMsgButton::No, TMsgButton::NoToAll, TMsgButton::YesToAll}, reader},
+       itemFailureText("doc/a.txt", cause, true),
+       true},
+      {{TMsgButton::Abort, TMsgButton::Ignore}, itemFailureText("doc/a.txt", cause, false), true},
+      {{TMsgButton::Yes, TMsgButton::No, TMsgButton::NoToAll, TMsgButton::YesToAll}, reader, false},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
     za::test::ScriptedPrompt asked;
     asked.answers = {za::TModalResult::Ignore};
-    ItemFailureQuestion question(asked, "doc/a.txt");
+    ItemFailureQuestion question(asked, "doc/a.txt", cause);
     EXPECT_EQ(question.Confirm(reader, c.buttons), za::TModalResult::Ignore);
     ASSERT_EQ(asked.questions.size(), 1u);
     EXPECT_EQ(asked.questions[0].text, c.shown);
+    EXPECT_EQ(asked.questions[0].text.find("possibly disk is full") == std::string::npos,
+              c.failureAsked);
     EXPECT_EQ(asked.questions[0].buttons, c.buttons);
+    EXPECT_EQ(question.asked(), c.failureAsked);
   }
 }
 

@@ -36,7 +36,7 @@ class ReleaseStaging : public ::testing::Test {
   Result<StagedFiles> stage(const ZipWriter& archive) {
     za::test::WriteFileBytes(archivePath_, archive.Build().bytes);
     return stageRelease(za::test::Utf8Path(archivePath_), installation(), download(), "1.0.1",
-                        prompt_);
+                        prompt_, [this](const std::string& line) { notes_.push_back(line); });
   }
   std::string installation() const { return za::test::Utf8Path(scratch_ / "app") + "/"; }
   std::string download() const { return za::test::Utf8Path(scratch_ / "app" / "download"); }
@@ -47,7 +47,25 @@ class ReleaseStaging : public ::testing::Test {
   za::test::TempDir scratch_;
   const fs::path archivePath_ = scratch_ / "release.zip";
   za::test::ScriptedPrompt prompt_;
+  std::vector<std::string> notes_;  // what the user answered, as the log gets it
 };
+
+// Items a.txt, b.txt and c.txt, each enciphered with the password "giusta".
+ZipWriter encryptedItems() {
+  ZipWriter archive;
+  for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+    const std::string content = "dati";
+    ZipEntry entry = za::test::StoredEntry(name, content);
+    const std::vector<uint8_t> plain(content.begin(), content.end());
+    entry.crc32 = za::test::Crc32Of(plain);
+    entry.data =
+        za::test::EncryptTraditional("giusta", static_cast<uint8_t>(*entry.crc32 >> 24), plain);
+    entry.flags = 0x1;
+    entry.uncompressedSize = static_cast<uint32_t>(content.size());
+    archive.Add(entry);
+  }
+  return archive;
+}
 
 TEST_F(ReleaseStaging, RefusalsNameTheirCheckAndLeaveNoStagingFolder) {
   const struct {
@@ -103,24 +121,51 @@ TEST_F(ReleaseStaging, FailedItemsAreNamedThenCounted) {
 // A cancelled password request already keeps the release out: the other
 // encrypted items are passed over without asking again, and each is named.
 TEST_F(ReleaseStaging, NoPasswordIsAskedForAfterACancel) {
-  ZipWriter archive;
-  for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
-    const std::string content = "dati";
-    ZipEntry entry = za::test::StoredEntry(name, content);
-    const std::vector<uint8_t> plain(content.begin(), content.end());
-    entry.data =
-        za::test::EncryptTraditional("giusta", static_cast<uint8_t>(*entry.crc32 >> 24), plain);
-    entry.flags = 0x1;
-    entry.uncompressedSize = static_cast<uint32_t>(content.size());
-    archive.Add(entry);
-  }
-  const Result<StagedFiles> result = stage(archive);  // the prompt cancels
+  const Result<StagedFiles> result = stage(encryptedItems());  // the prompt cancels
   ASSERT_FALSE(result);
   EXPECT_EQ(prompt_.passwordRequests, std::vector<std::string>{"a.txt"});
   for (const char* name : {"a.txt", "b.txt", "c.txt"})
     EXPECT_NE(result.reason().find(std::string("\n") + name + ": " + texts::kItemSkipped),
               std::string::npos)
         << result.reason();
+}
+
+// Each password request is noted with its item and whether a password was
+// typed, a second request for the same item as the wrong password's; the
+// password itself never.
+TEST_F(ReleaseStaging, EachPasswordAnswerIsNotedWithoutThePassword) {
+  const std::string a = texts::kLogPasswordFor + std::string("a.txt\"");
+  const std::string notAsked = std::string(": ") + texts::kLogPasswordNotAsked;
+  const struct {
+    const char* name;
+    std::vector<std::string> typed;
+    bool staged;
+    std::vector<std::string> notes;
+  } cases[] = {
+      {"right", {"giusta"}, true, {a + ": " + texts::kLogPasswordGiven}},
+      {"wrong, then right",
+       {"sbagliata", "giusta"},
+       true,
+       {a + ": " + texts::kLogPasswordGiven,
+        a + texts::kLogPasswordAgain + ": " + texts::kLogPasswordGiven}},
+      {"wrong, then cancelled",
+       {"sbagliata"},
+       false,
+       {a + ": " + texts::kLogPasswordGiven,
+        a + texts::kLogPasswordAgain + ": " + texts::kLogPasswordNotGiven,
+        texts::kLogPasswordFor + std::string("b.txt\"") + notAsked,
+        texts::kLogPasswordFor + std::string("c.txt\"") + notAsked}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    notes_.clear();
+    prompt_.passwords.assign(c.typed.begin(), c.typed.end());
+    EXPECT_EQ(stage(encryptedItems()).ok(), c.staged);
+    EXPECT_EQ(notes_, c.notes);
+    for (const std::string& note : notes_)
+      for (const std::string& password : c.typed)
+        EXPECT_EQ(note.find(password), std::string::npos) << note;
+  }
 }
 
 #ifndef _WIN32

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/updater/swap/staged_release.h"
@@ -60,9 +64,13 @@ TEST_F(ReleaseSwapTest, TheOldFileIsRenamedAsideAndTheNewOneIn) {
 TEST_F(ReleaseSwapTest, AFileThatAppearedSinceThePlanIsKeptAndTheSwapUndone) {
   const SwapPlan planned = plan();
   put(folder_ / "nuova" / "b.txt", "written by Tervane meanwhile");
-  const Status swapped = swapRelease(installation_, download_, planned);
+  SwapRollback rollback;
+  const Status swapped = swapRelease(installation_, download_, planned, nullptr, &rollback);
   ASSERT_FALSE(swapped);
   EXPECT_EQ(swapped.kind(), ProblemKind::RolledBack) << swapped.reason();
+  // It stopped at the folder that the new file made: nothing was moved.
+  EXPECT_TRUE(rollback.putBack.empty());
+  EXPECT_TRUE(rollback.notPutBack.empty());
   EXPECT_EQ(text("nuova/b.txt"), "written by Tervane meanwhile");
   EXPECT_EQ(text("tervane.exe"), "old release");
   EXPECT_FALSE(fs::exists(folder_ / ".tervane.exe.tervane-old"));
@@ -70,9 +78,52 @@ TEST_F(ReleaseSwapTest, AFileThatAppearedSinceThePlanIsKeptAndTheSwapUndone) {
   EXPECT_FALSE(swapPending(download_));
 }
 
+// A rollback that cannot put a file back names it, and leaves the journal
+// for the next start, which puts it back and names it too.
+TEST_F(ReleaseSwapTest, AFileTheRollbackCannotPutBackIsNamed) {
+#ifdef _WIN32
+  GTEST_SKIP() << "makes the installation folder immutable with chattr";
+#else
+  const auto immutable = [this](bool on) {
+    const std::string command =
+        std::string("chattr ") + (on ? "+i" : "-i") + " '" + folder_.string() + "' 2>/dev/null";
+    return std::system(command.c_str()) == 0;
+  };
+  // Once the installed file is renamed to its backup, the installation
+  // folder takes no new name: neither the new file nor the old one back.
+  struct FreezeAtBackup : SwapSteps {
+    explicit FreezeAtBackup(std::function<bool(bool)> freeze) : freeze(std::move(freeze)) {}
+    void afterStep(int step) override {
+      if (step == 3) frozen = freeze(true);
+    }
+    std::function<bool(bool)> freeze;
+    bool frozen = false;
+  } freeze(immutable);
+  const SwapPlan planned = plan();
+  SwapRollback rollback;
+  const Status swapped = swapRelease(installation_, download_, planned, &freeze, &rollback);
+  if (freeze.frozen) immutable(false);
+  if (!freeze.frozen) GTEST_SKIP() << "folders cannot be made immutable here (needs root on ext4)";
+  ASSERT_FALSE(swapped);
+  EXPECT_EQ(swapped.kind(), ProblemKind::Broken) << swapped.reason();
+  EXPECT_NE(swapped.reason().find(".tervane.exe.tervane-old"), std::string::npos)
+      << swapped.reason();
+  EXPECT_TRUE(rollback.putBack.empty());
+  EXPECT_EQ(rollback.notPutBack, std::vector<std::string>{"tervane.exe"});
+  EXPECT_TRUE(swapPending(download_));
+
+  const Result<Recovery> recovery = finishInterruptedSwap(installation_);
+  ASSERT_TRUE(recovery) << recovery.reason();
+  EXPECT_EQ(recovery->outcome, Recovery::Outcome::RolledBack);
+  EXPECT_EQ(recovery->rollback.putBack, std::vector<std::string>{"tervane.exe"});
+  EXPECT_EQ(text("tervane.exe"), "old release");
+#endif
+}
+
 // A swap stopped after any of its steps, as a kill would stop it, is
 // finished by the next start: every file is then the old release's, or
-// every file the new release's, and nothing of the swap is left.
+// every file the new release's, and nothing of the swap is left. A rollback
+// names the files it put back: those the swap had reached, last first.
 TEST_F(ReleaseSwapTest, AfterAStopAtAnyStepTheRecoveryLeavesAllOldOrAllNew) {
   struct Stopped {};
   struct StopAt : SwapSteps {
@@ -83,6 +134,10 @@ TEST_F(ReleaseSwapTest, AfterAStopAtAnyStepTheRecoveryLeavesAllOldOrAllNew) {
     int at;
   };
   const int steps = swapStepCount(plan()) + 1;
+  // The journal, the folder, the backup, the replacement, the new file.
+  ASSERT_EQ(plan().files.front().path, "tervane.exe");
+  const std::vector<std::vector<std::string>> putBackAfterStep = {
+      {}, {}, {}, {"tervane.exe"}, {"tervane.exe"}, {"nuova/b.txt", "tervane.exe"}};
   for (int step = 1; step <= steps; ++step) {
     SCOPED_TRACE("stopped after step " + std::to_string(step));
     stage();
@@ -102,6 +157,8 @@ TEST_F(ReleaseSwapTest, AfterAStopAtAnyStepTheRecoveryLeavesAllOldOrAllNew) {
     EXPECT_EQ(recovery->outcome,
               committed ? Recovery::Outcome::Completed : Recovery::Outcome::RolledBack);
     EXPECT_EQ(recovery->release, "2.0");
+    if (!committed) EXPECT_EQ(recovery->rollback.putBack, putBackAfterStep.at(step));
+    EXPECT_TRUE(recovery->rollback.notPutBack.empty());
     EXPECT_EQ(text("tervane.exe"), committed ? "new release" : "old release");
     EXPECT_EQ(fs::exists(folder_ / "nuova"), committed);
     if (committed) EXPECT_EQ(text("nuova/b.txt"), "new b");

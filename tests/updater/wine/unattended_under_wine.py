@@ -196,7 +196,7 @@ def killed_swaps(db):
             os.rename(installation.archive, published)
             os.rename(manifest, manifest + ".published")
             status, out, err = installation.run()
-            completed = "Un aggiornamento interrotto aveva già sostituito tutti i file" in out
+            completed = "era già installato per intero: completata la pulizia" in out
             rolled_back = "Un aggiornamento interrotto è stato annullato" in out
             check(not (completed and rolled_back), "%s: both finished and undone" % where)
             now = tree_of(installation.path)

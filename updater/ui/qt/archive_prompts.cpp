@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <map>
 
+#include "updater/common/texts.h"
 #include "updater/ui/qt/dialog_owner.h"
 
 namespace tervane {
@@ -37,19 +38,19 @@ QMessageBox::StandardButton ToQt(za::TMsgButton button) {
 const char* italianText(za::TMsgButton button) {
   switch (button) {
     case za::TMsgButton::Yes:
-      return "Sì";
+      return texts::kButtonYes;
     case za::TMsgButton::No:
-      return "No";
+      return texts::kButtonNo;
     case za::TMsgButton::Abort:
-      return "Interrompi";
+      return texts::kButtonAbort;
     case za::TMsgButton::Retry:
-      return "Riprova";
+      return texts::kButtonRetry;
     case za::TMsgButton::Ignore:
-      return "Ignora";
+      return texts::kButtonIgnore;
     case za::TMsgButton::NoToAll:
-      return "No a tutti";
+      return texts::kButtonNoToAll;
     case za::TMsgButton::YesToAll:
-      return "Sì a tutti";
+      return texts::kButtonYesToAll;
   }
   return "";
 }
@@ -88,7 +89,8 @@ struct DialogUnits {
 za::TModalResult QtArchivePrompts::Confirm(const std::string& text,
                                            const std::vector<za::TMsgButton>& buttons) {
   lastPasswordItem_.reset();
-  QMessageBox box(QMessageBox::Question, QStringLiteral("Conferma"), QString::fromStdString(text));
+  QMessageBox box(QMessageBox::Question, QString::fromUtf8(texts::kConfirmCaption),
+                  QString::fromStdString(text));
   box.setTextFormat(Qt::PlainText);  // the text names an item of the archive
   QMessageBox::StandardButtons standard;
   for (za::TMsgButton button : buttons) standard |= ToQt(button);

@@ -22,16 +22,16 @@ bool ProgressLines::TransferProgress(int64_t received, int64_t total, double) {
   if (received == 0 || received < nextLine_) return false;
   const int64_t step = total > 0 ? std::max<int64_t>(total / 10, 1) : kStepWithoutLength;
   if (total > 0)
-    out_ << "Avanzamento : " << received << " di " << total << " byte (" << received * 100 / total
+    out_ << "Avanzamento: " << received << " di " << total << " byte (" << received * 100 / total
          << "%)" << std::endl;
   else
-    out_ << "Avanzamento : " << received << " byte" << std::endl;
+    out_ << "Avanzamento: " << received << " byte" << std::endl;
   nextLine_ = (received / step + 1) * step;
   return false;
 }
 
 void ProgressLines::TransferEnded() {
-  out_ << "Download finito: " << lastReceived_ << " byte ricevuti" << std::endl;
+  out_ << "Download completato: " << lastReceived_ << " byte ricevuti" << std::endl;
 }
 
 }  // namespace tervane

@@ -1,11 +1,14 @@
 // The archive reader's questions in system message boxes, with only the
-// buttons it offers, and its password dialog.
+// buttons it offers, named in Italian, and its password dialog.
 #include "updater/ui/win32/archive_prompts.h"
 
 #include <windows.h>
 
 #include <algorithm>
+#include <utility>
 
+#include "updater/common/texts.h"
+#include "updater/platform/wide_text.h"
 #include "updater/ui/win32/message_boxes.h"
 #include "updater/ui/win32/password_dialog.h"
 
@@ -15,11 +18,25 @@ namespace {
 HHOOK boxHook = nullptr;
 bool retryHidden = false;
 
-// Hides the box's Retry button once the box is about to show.
-LRESULT CALLBACK hideRetry(int code, WPARAM wParam, LPARAM lParam) {
-  if (code == HCBT_ACTIVATE && retryHidden) {
+// The system's buttons speak the system's language; the question is Italian
+// and names its buttons.
+void nameButtons(HWND box) {
+  const std::pair<int, const char*> names[] = {
+      {IDYES, texts::kButtonYes},       {IDNO, texts::kButtonNo},
+      {IDABORT, texts::kButtonAbort},   {IDRETRY, texts::kButtonRetry},
+      {IDIGNORE, texts::kButtonIgnore},
+  };
+  for (const auto& [id, name] : names)
+    if (HWND button = GetDlgItem(box, id)) SetWindowTextW(button, wideFromUtf8(name).c_str());
+}
+
+// Names the box's buttons, and hides its Retry button when not offered, as
+// the box is about to show.
+LRESULT CALLBACK prepareBox(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_ACTIVATE) {
     const auto box = reinterpret_cast<HWND>(wParam);
-    if (HWND retry = GetDlgItem(box, IDRETRY)) {
+    nameButtons(box);
+    if (HWND retry = GetDlgItem(box, IDRETRY); retry && retryHidden) {
       ShowWindow(retry, SW_HIDE);
       EnableWindow(retry, FALSE);
     }
@@ -38,11 +55,9 @@ za::TModalResult Win32ArchivePrompts::Confirm(const std::string& text,
   lastPasswordItem_.reset();
   const bool failure = offers(za::TMsgButton::Abort);
   UINT kind = failure ? MB_ABORTRETRYIGNORE : MB_YESNO;
-  if (failure && !offers(za::TMsgButton::Retry)) {
-    retryHidden = true;
-    boxHook = SetWindowsHookExW(WH_CBT, hideRetry, nullptr, GetCurrentThreadId());
-  }
-  const int answer = modalBox(owner_, text, "Confirm", kind | MB_ICONQUESTION);
+  retryHidden = failure && !offers(za::TMsgButton::Retry);
+  boxHook = SetWindowsHookExW(WH_CBT, prepareBox, nullptr, GetCurrentThreadId());
+  const int answer = modalBox(owner_, text, texts::kConfirmCaption, kind | MB_ICONQUESTION);
   if (boxHook) {
     UnhookWindowsHookEx(boxHook);
     boxHook = nullptr;
