@@ -36,7 +36,8 @@ class ReleaseStaging : public ::testing::Test {
   Result<StagedFiles> stage(const ZipWriter& archive) {
     za::test::WriteFileBytes(archivePath_, archive.Build().bytes);
     return stageRelease(za::test::Utf8Path(archivePath_), installation(), download(), "1.0.1",
-                        prompt_, [this](const std::string& line) { notes_.push_back(line); });
+                        prompt_, nullptr,
+                        [this](const std::string& line) { notes_.push_back(line); });
   }
   std::string installation() const { return za::test::Utf8Path(scratch_ / "app") + "/"; }
   std::string download() const { return za::test::Utf8Path(scratch_ / "app" / "download"); }
