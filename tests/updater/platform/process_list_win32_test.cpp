@@ -19,6 +19,9 @@ TEST(ProcessListTest, EndsEveryProcessWhoseNameContainsTheTarget) {
                                                    {"TERVANE.EXE.bak", true},
                                                    {"tervaneupdater.exe", false},
                                                    {"tervane", false}};
+  // Under Wine a Tervane that an earlier test started may still run: it
+  // goes first, so that the count below is of this test's copies only.
+  EndProcessesNamed("TERVANE.EXE");
   std::map<std::string, std::unique_ptr<RunningStandIn>> running;
   for (const auto& [name, ended] : expectEnded) {
     running[name] = std::make_unique<RunningStandIn>(dir.Path(), name);
