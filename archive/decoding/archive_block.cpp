@@ -12,12 +12,13 @@ void TArchiveBlock::Fill(TStream& stream, int64_t position, int64_t count) {
   stream.Seek(position);
   const int64_t wanted = std::min(count, kSize);
   length_ = wanted > 0 ? std::max<int64_t>(stream.Read(bytes_.get(), wanted), 0) : 0;
+  reached_ = std::max(reached_, start_ + length_);
   stream.Seek(resume);
 }
 
 void TArchiveBlock::Release() {
   bytes_.reset();
-  length_ = 0;
+  Forget();
 }
 
 }  // namespace za

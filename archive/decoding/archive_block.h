@@ -23,7 +23,12 @@ class TArchiveBlock {
   // Reads up to count bytes (at most kSize) from position in place of what
   // the block held; the stream's position stays where it was.
   void Fill(TStream& stream, int64_t position, int64_t count);
-  void Forget() { length_ = 0; }
+  // Where the furthest block read since the block was last forgotten ends.
+  int64_t Reached() const { return reached_; }
+  void Forget() {
+    length_ = 0;
+    reached_ = 0;
+  }
   // Forgets the block and frees its memory.
   void Release();
 
@@ -35,6 +40,7 @@ class TArchiveBlock {
   std::unique_ptr<uint8_t[]> bytes_;
   int64_t start_ = 0;
   int64_t length_ = 0;
+  int64_t reached_ = 0;
 };
 
 }  // namespace za

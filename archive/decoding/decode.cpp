@@ -78,14 +78,20 @@ int64_t ReadAheadLength(const TDirItem& item, int64_t room) {
 
 // Items lie side by side as a rule: a block read at one item's header holds
 // the items after it as far as it reaches, and they are decoded without a
-// read of their own. It stops where the central directory starts.
+// read of their own. It stops where the central directory starts. An item
+// lying wholly before the furthest block read (items taken in another order
+// than they lie) is read with what it wants alone: a whole block at each
+// would read the archive over and over, once an item in the worst order.
 void TakeItemIntoBlock(TArchiveBlock& block, TStream& archive, const TDirItem& item,
                        int64_t dataEnd) {
   const int64_t start = archive.Position();
   const int64_t room = dataEnd - start;
-  if (block.Holds(start, ReadAheadLength(item, room))) return;
-  block.Fill(archive, start,
-             std::max<int64_t>(kLocalHeaderSize, std::min(TArchiveBlock::kSize, room)));
+  const int64_t wanted = ReadAheadLength(item, room);
+  if (block.Holds(start, wanted)) return;
+  const bool readsOn = start + wanted > block.Reached();
+  block.Fill(
+      archive, start,
+      readsOn ? std::max<int64_t>(kLocalHeaderSize, std::min(TArchiveBlock::kSize, room)) : wanted);
 }
 
 // Decodes dataSize bytes of packed data from the archive's position into the

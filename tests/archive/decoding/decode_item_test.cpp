@@ -114,15 +114,18 @@ TEST(DecodeItemTest, StoredDataAcrossTheReadAheadBlockAndChunkEndsDecodes) {
   }
 }
 
-// Counts the reads that reach the archive.
+// Counts the reads that reach the archive, and the bytes they take.
 class CountingStream : public TMemoryStream {
  public:
   using TMemoryStream::TMemoryStream;
   int64_t Read(void* buffer, int64_t count) override {
     ++reads;
-    return TMemoryStream::Read(buffer, count);
+    const int64_t got = TMemoryStream::Read(buffer, count);
+    bytes += std::max<int64_t>(got, 0);
+    return got;
   }
   int reads = 0;
+  int64_t bytes = 0;
 };
 
 // Items decoded one after another through the same buffers share the block
@@ -165,11 +168,17 @@ TEST(DecodeItemTest, ItemsSideBySideShareOneReadAndDecodeAsAlone) {
   for (int32_t start = 0; start < 5; ++start)
     for (int32_t i = start; i < count; i += 5) strided.push_back(i);
 
+  // Each order is an item loop of its own, which starts with the block
+  // forgotten. In any order the archive is read about once: an item out of
+  // order is read alone, not with a block of the items after it each time.
   TDecodeBuffers shared;
   for (const auto* order : {&archiveOrder, &reversed, &strided, &archiveOrder}) {
+    shared.Block().Forget();
     stream.reads = 0;
+    stream.bytes = 0;
     for (const int32_t index : *order) decode(shared, index);
     if (order == &archiveOrder) EXPECT_LT(stream.reads, static_cast<int>(kSmallItems / 20));
+    EXPECT_LT(stream.bytes, 2 * stream.Size());
   }
 }
 

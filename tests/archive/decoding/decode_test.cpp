@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -271,6 +272,50 @@ TEST(DecodeTest, ItemAfterAFailedOrCancelledOneDecodesAsIfAlone) {
     const Outcome second = DecodeItem(fixture, 1);
     EXPECT_FALSE(second.nativeError.has_value()) << c.what << ": " << second.message;
     EXPECT_EQ(Text(second.output), next) << c.what;
+  }
+}
+
+// The items an item loop decodes share one read of the archive; once the loop
+// is over, however it ended, an item extracted alone is read afresh. Here
+// the archive is rewritten in place after the loop, with one byte of the
+// second item changed: read afresh, that item fails its CRC.
+TEST(DecodeTest, ItemAloneAfterAnItemLoopIsReadAfresh) {
+  const std::string second = "The second item, read with the first.";
+  const Bytes original = ZipWriter()
+                             .Add(test::StoredEntry("a", "first"))
+                             .Add(test::StoredEntry("b", second))
+                             .Build()
+                             .bytes;
+  Bytes changed = original;
+  const auto at = std::search(changed.begin(), changed.end(), second.begin(), second.end());
+  ASSERT_NE(at, changed.end());
+  *at ^= 0x20;
+  const struct {
+    const char* what;
+    bool cancelInTheLoop;
+    bool folderAtTheFirstTarget;
+  } cases[] = {
+      {"loop run to its end", false, false},
+      {"loop cancelled at its second item", true, false},
+      {"loop whose first item failed", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ArchiveFixture fixture(original);
+    TZipArchive& archive = fixture.Archive();
+    if (c.cancelInTheLoop)
+      archive.OnFileProgress = [](TComponent*, const std::u16string& name, double,
+                                  TZAProcessOperation, TZAProgressPhase,
+                                  bool& cancel) { cancel = !name.empty() && name.back() == u'b'; };
+    if (c.folderAtTheFirstTarget) std::filesystem::create_directory(fixture.TargetFile("a"));
+    try {
+      fixture.ExtractAll();
+    } catch (const EZAException&) {
+    }
+    archive.OnFileProgress = nullptr;
+    test::WriteFileBytes(fixture.Dir() / "test.zip", changed);
+    const Outcome alone = DecodeItem(fixture, 1);
+    EXPECT_EQ(alone.nativeError, std::optional<int32_t>(neEntryDataInvalid)) << alone.message;
   }
 }
 
