@@ -42,6 +42,13 @@ bool FliveWindow::event(QEvent* event) {
     activated_ = true;
     handle(&Tflive::FormActivate);
   }
+  // The window has one size, but some window managers (IceWM) grant
+  // maximising, full screen or another size all the same: it goes back.
+  if (event->type() == QEvent::WindowStateChange &&
+      (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+    QTimer::singleShot(0, this, [this] { showNormal(); });
+  if (event->type() == QEvent::Resize && size() != minimumSize())
+    QTimer::singleShot(0, this, [this] { resize(minimumSize()); });
   return QWidget::event(event);
 }
 

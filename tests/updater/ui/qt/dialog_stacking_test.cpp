@@ -207,11 +207,21 @@ TEST_F(DialogStacking, TheProgressWindowStaysAboveTheDisabledMainWindow) {
   progress->TransferEnded();
 }
 
+// Window managers differ in what they offer (openbox offers no resizing,
+// IceWM offers it all): whatever is asked of them, the size stays.
 TEST_F(DialogStacking, TheMainWindowCannotBeResized) {
   EXPECT_EQ(window_.minimumSize(), window_.maximumSize());
   if (!windowManagerRunning()) GTEST_SKIP() << "no window manager to ask";
-  EXPECT_EQ(allowedActions(main()).find("_NET_WM_ACTION_RESIZE"), std::string::npos)
-      << allowedActions(main());
+  const QSize fixed = window_.size();
+  const std::string id = std::to_string(main());
+  for (const std::string& request :
+       {"xdotool windowsize " + id + " 700 600", "wmctrl -i -r " + id + " -e 0,-1,-1,300,200",
+        "wmctrl -i -r " + id + " -b add,maximized_vert,maximized_horz",
+        "wmctrl -i -r " + id + " -b add,fullscreen"}) {
+    SCOPED_TRACE(request + "\n" + allowedActions(main()));
+    output(request + " 2>/dev/null");
+    EXPECT_TRUE(waitUntilSteady([&] { return window_.size() == fixed; }, 500, 3));
+  }
 }
 
 }  // namespace
