@@ -33,9 +33,13 @@ cannot be satisfied 416, several ranges 200 with the whole file.
 Every request is appended to ROOT/../requests.log as "METHOD PATH USER-AGENT", and
 ROOT/../bytes.log gets "STATUS BODY-BYTES-SENT PATH RANGE" for each file answer.
 
-Usage: http_server.py [--address=A] ROOT PORTFILE [CERT KEY]   (listens on A, default
-127.0.0.1; writes the chosen port to PORTFILE; with a certificate and its key, in PEM
-files, it speaks https)
+With --rate=BYTES (bytes a second), every body is sent in 64 KiB pieces at that rate
+at most, shared by all answers, and each piece sent is appended to ROOT/../sent.log as
+"OFFSET LENGTH PATH" (its place in the file): what a client cut off has really had.
+
+Usage: http_server.py [--address=A] [--rate=BYTES] ROOT PORTFILE [CERT KEY]   (listens on
+A, default 127.0.0.1; writes the chosen port to PORTFILE; with a certificate and its key,
+in PEM files, it speaks https)
 """
 import email.utils
 import hashlib
@@ -45,15 +49,43 @@ import re
 import socketserver
 import ssl
 import sys
+import threading
 import time
 
 ADDRESS = "127.0.0.1"
-if sys.argv[1].startswith("--address="):
-    ADDRESS = sys.argv.pop(1).split("=", 1)[1]
+RATE = 0
+while sys.argv[1].startswith("--"):
+    option, value = sys.argv.pop(1).split("=", 1)
+    if option == "--address":
+        ADDRESS = value
+    elif option == "--rate":
+        RATE = int(value)
+    else:
+        sys.exit("http_server.py: unknown option " + option)
 ROOT = os.path.abspath(sys.argv[1])
 PORTFILE = sys.argv[2]
 LOG = os.path.join(os.path.dirname(ROOT), "requests.log")
 BYTES_LOG = os.path.join(os.path.dirname(ROOT), "bytes.log")
+SENT_LOG = os.path.join(os.path.dirname(ROOT), "sent.log")
+RATE_PIECE = 65536
+
+
+class Pacer:
+    """The shared line: hands out the moments at which pieces may go."""
+
+    def __init__(self, rate):
+        self.rate = rate
+        self.lock = threading.Lock()
+        self.free_at = time.monotonic()
+
+    def wait_for(self, length):
+        with self.lock:
+            start = max(self.free_at, time.monotonic())
+            self.free_at = start + length / self.rate
+        time.sleep(max(0.0, start - time.monotonic()))
+
+
+PACER = Pacer(RATE) if RATE > 0 else None
 
 
 # What range-shifted-once has shifted: once anything, nothing more.
@@ -131,7 +163,24 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.wfile.flush()
                 time.sleep(0.05)
             return
-        self.wfile.write(body)
+        self.send_body(body, 0, path)
+
+    def send_body(self, data, offset, path):
+        """Writes data, the file's bytes from offset on, at the rate when one is set."""
+        if PACER is None:
+            self.wfile.write(data)
+            return
+        for at in range(0, len(data), RATE_PIECE):
+            piece = data[at:at + RATE_PIECE]
+            PACER.wait_for(len(piece))
+            try:
+                self.wfile.write(piece)
+                self.wfile.flush()
+            except (BrokenPipeError, ConnectionResetError):
+                self.close_connection = True  # the client went: what it had is logged
+                return
+            with open(SENT_LOG, "a") as log:
+                log.write("%d %d %s\n" % (offset + at, len(piece), path))
 
     def count(self, status, sent, path, asked):
         with open(BYTES_LOG, "a") as log:
@@ -183,7 +232,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.wfile.flush()
                 time.sleep(0.05)
         else:
-            self.wfile.write(data)
+            self.send_body(data, first, path)
         self.wfile.flush()
         if fault == "replaced" and os.path.isfile(local_of(path) + ".next"):
             os.replace(local_of(path) + ".next", local_of(path))
