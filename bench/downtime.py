@@ -35,9 +35,10 @@ def _setting(name, default, kind=str):
 
 
 class Servers:
-    """A throwaway MariaDB server holding release 1.0.1, and the HTTP server."""
+    """A throwaway MariaDB server holding release 1.0.1, and the HTTP server
+    (sending at most rate bytes a second, when given)."""
 
-    def __init__(self, work, archive):
+    def __init__(self, work, archive, rate=0):
         self.db_dir = os.path.join(work, "mariadb")
         out = subprocess.run([os.path.join(REPO, "scripts", "mariadb-server"), "start", self.db_dir],
                              check=True, capture_output=True, text=True).stdout
@@ -52,8 +53,9 @@ class Servers:
         os.makedirs(os.path.join(web, "zel"))
         shutil.copy(archive, os.path.join(web, "zel", "aggiorna.zip"))
         port_file = os.path.join(work, "http.port")
+        rate_option = [f"--rate={rate}"] if rate else []
         self.http = subprocess.Popen([sys.executable, os.path.join(REPO, "tests", "support", "http_server.py"),
-                                      web, port_file])
+                                      *rate_option, web, port_file])
         for _ in range(100):
             if os.path.exists(port_file) and os.path.getsize(port_file) > 0:
                 break
