@@ -245,7 +245,7 @@ def main(argv):
     scale = _setting("BENCH_SCALE", 1.0, float)
     runs = max(1, _setting("BENCH_RUNS", 3, int))
     rate = _setting("BENCH_RATE", 4_000_000, int)
-    cache = _setting("BENCH_DIR", "/tmp/tervane-bench")
+    cache = _setting("BENCH_DIR", os.path.join(tempfile.gettempdir(), "tervane-bench"))
     out_dir = _setting("BENCH_OUT", os.path.join(REPO, "bench", "out"))
     corpus = Corpora(cache, scale).program()
 
