@@ -7,6 +7,7 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <set>
 #include <system_error>
@@ -65,6 +66,45 @@ class PartsProgress : public DownloadObserver {
   int64_t total_ = -1;
 };
 
+// Passes a part's progress on and hands over, as the part arrives, the
+// pieces of it that have reached the archive file, so that a run cut short
+// keeps them. A piece is handed over once it lies a margin behind what was
+// received, past any bytes still buffered on their way to the file; held
+// bytes are checked like fetched ones, so a piece that did not reach it
+// costs its item one more fetch, nothing else.
+class PieceRecorder : public DownloadObserver {
+ public:
+  PieceRecorder(DownloadObserver& next, const ByteRange& part,
+                std::function<void(const ByteRange&)> reached)
+      : next_(next), part_(part), reached_(std::move(reached)) {}
+
+  void TransferStarted() override { next_.TransferStarted(); }
+  void TransferEnded() override { next_.TransferEnded(); }
+  bool TransferProgress(int64_t received, int64_t total, double bytesPerSecond) override {
+    // Only the part's own body: a whole archive sent in its place is not it.
+    if (total == part_.length && received - kMargin - recorded_ >= kStep)
+      handOver(received - kMargin);
+    return next_.TransferProgress(received, total, bytesPerSecond);
+  }
+  // The whole part is in the file.
+  void arrived() { handOver(part_.length); }
+
+ private:
+  static constexpr int64_t kStep = 256 << 10;
+  static constexpr int64_t kMargin = 64 << 10;
+
+  void handOver(int64_t upTo) {
+    if (upTo <= recorded_) return;
+    reached_({part_.first + recorded_, upTo - recorded_});
+    recorded_ = upTo;
+  }
+
+  DownloadObserver& next_;
+  ByteRange part_;
+  std::function<void(const ByteRange&)> reached_;
+  int64_t recorded_ = 0;
+};
+
 // How one part came.
 enum class PartAnswer { Part, Whole, WholeNeeded, Failed };
 
@@ -87,11 +127,35 @@ class ArchiveParts {
   ArchiveParts(const ArchiveParts&) = delete;
   ArchiveParts& operator=(const ArchiveParts&) = delete;
 
-  // The bytes of `range`, unless held already; `again` asks for them even so.
+  // The bytes of `range` not held already; `again` asks for all of them
+  // even so.
   PartAnswer fetch(const ByteRange& range, bool again = false) {
-    if (!again && held_.holds(range)) return PartAnswer::Part;
+    const std::vector<ByteRange> pieces =
+        again ? std::vector<ByteRange>{range} : held_.missingIn(range);
+    for (const ByteRange& piece : pieces)
+      if (const PartAnswer answer = fetchPiece(piece); answer != PartAnswer::Part) return answer;
+    return PartAnswer::Part;
+  }
+
+  // The bytes of `ranges` not held yet.
+  int64_t missing(const std::vector<ByteRange>& ranges) const {
+    int64_t bytes = 0;
+    for (const ByteRange& range : ranges)
+      for (const ByteRange& piece : held_.missingIn(range)) bytes += piece.length;
+    return bytes;
+  }
+
+  PartsProgress& progress() { return progress_; }
+  int64_t fetched() const { return fetched_; }
+  const DownloadResult& lastResult() const { return result_; }
+  const std::string& whyWhole() const { return whyWhole_; }
+
+ private:
+  // Asks for `range`, recording what reaches the file as it arrives.
+  PartAnswer fetchPiece(const ByteRange& range) {
+    PieceRecorder recorder(progress_, range, [this](const ByteRange& piece) { hold(piece); });
     const RangeResult got =
-        transfer_.copyRange(archive_, {range.first, range.length, validator_}, &progress_);
+        transfer_.copyRange(archive_, {range.first, range.length, validator_}, &recorder);
     result_ = got.download;
     const bool completed = got.download.outcome == DownloadOutcome::Completed;
     if (got.reply == RangeReply::Whole) return completed ? PartAnswer::Whole : PartAnswer::Failed;
@@ -115,26 +179,17 @@ class ArchiveParts {
     }
     progress_.partEnded(range.length);
     fetched_ += range.length;
-    // A record that cannot be written costs the next run the part, no more.
-    held_.ranges.push_back(range);
-    addHeldPart(recordPath_, range);
+    recorder.arrived();
     return PartAnswer::Part;
   }
 
-  // The bytes of `ranges` not held yet.
-  int64_t missing(const std::vector<ByteRange>& ranges) const {
-    int64_t bytes = 0;
-    for (const ByteRange& range : ranges)
-      if (!held_.holds(range)) bytes += range.length;
-    return bytes;
+  // A record that cannot be written costs the next run the piece, no more.
+  void hold(const ByteRange& piece) {
+    if (validator_.empty()) return;
+    held_.ranges.push_back(piece);
+    addHeldPart(recordPath_, piece);
   }
 
-  PartsProgress& progress() { return progress_; }
-  int64_t fetched() const { return fetched_; }
-  const DownloadResult& lastResult() const { return result_; }
-  const std::string& whyWhole() const { return whyWhole_; }
-
- private:
   PartAnswer wholeNeeded(std::string why) {
     whyWhole_ = std::move(why);
     return PartAnswer::WholeNeeded;

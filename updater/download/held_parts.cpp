@@ -2,6 +2,7 @@
 // "FIRST LENGTH" for each part that arrived.
 #include "updater/download/held_parts.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "updater/platform/durable_files.h"
@@ -15,11 +16,22 @@ constexpr int64_t kLargestRecord = int64_t{8} << 20;
 
 }  // namespace
 
-bool HeldParts::holds(const ByteRange& range) const {
-  for (const ByteRange& held : ranges)
-    if (held.first <= range.first && range.first + range.length <= held.first + held.length)
-      return true;
-  return false;
+std::vector<ByteRange> HeldParts::missingIn(const ByteRange& range) const {
+  std::vector<ByteRange> held = ranges;
+  std::sort(held.begin(), held.end(),
+            [](const ByteRange& a, const ByteRange& b) { return a.first < b.first; });
+  std::vector<ByteRange> missing;
+  int64_t at = range.first;
+  const int64_t end = range.first + range.length;
+  for (const ByteRange& piece : held) {
+    if (at >= end) break;
+    if (piece.first + piece.length <= at) continue;
+    if (piece.first >= end) break;
+    if (piece.first > at) missing.push_back({at, piece.first - at});
+    at = std::max(at, piece.first + piece.length);
+  }
+  if (at < end) missing.push_back({at, end - at});
+  return missing;
 }
 
 std::optional<HeldParts> readHeldParts(const std::string& path) {

@@ -11,7 +11,8 @@ namespace tervane {
 
 // What a release fetched in parts has in the download folder so far: which
 // archive (the SHA-256 its signed manifest gives, and its size), the
-// validator its parts were asked with, and the parts that arrived whole.
+// validator its parts were asked with, and the pieces of parts that reached
+// the archive file (a part that arrives is recorded as it goes).
 // A run cut short leaves it beside the archive file; the next run of the
 // same release fetches only what is missing. Held bytes are never trusted
 // on the record's word: every item is checked as any fetched one.
@@ -21,7 +22,9 @@ struct HeldParts {
   std::string validator;
   std::vector<ByteRange> ranges;
 
-  bool holds(const ByteRange& range) const;
+  // The pieces of `range` that no held part covers, in order.
+  std::vector<ByteRange> missingIn(const ByteRange& range) const;
+  bool holds(const ByteRange& range) const { return missingIn(range).empty(); }
 };
 
 inline constexpr char kHeldPartsName[] = "aggiorna.parti";
@@ -33,7 +36,7 @@ std::optional<HeldParts> readHeldParts(const std::string& path);
 // `path`, with no part held.
 bool startHeldParts(const std::string& path, const HeldParts& parts);
 
-// Adds a part that arrived whole.
+// Adds a piece of a part that reached the archive file.
 bool addHeldPart(const std::string& path, const ByteRange& range);
 
 }  // namespace tervane

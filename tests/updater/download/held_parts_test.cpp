@@ -41,6 +41,27 @@ TEST_F(HeldPartsRecord, PartsAddedAreReadBack) {
   EXPECT_TRUE(readHeldParts(path())->ranges.empty());
 }
 
+// What a range still lacks, for pieces held in any order, overlapping or
+// not.
+TEST(HeldPartsMissing, GapsBetweenHeldPiecesInOrder) {
+  const HeldParts held{"", 10000, "W", {{600, 100}, {0, 100}, {100, 50}, {650, 100}, {900, 50}}};
+  const struct {
+    ByteRange range;
+    std::vector<ByteRange> missing;
+  } cases[] = {
+      {{0, 150}, {}},                                    // two pieces side by side
+      {{0, 1000}, {{150, 450}, {750, 150}, {950, 50}}},  // gaps between and after
+      {{620, 100}, {}},                                  // inside overlapping pieces
+      {{2000, 10}, {{2000, 10}}},                        // none held
+      {{50, 600}, {{150, 450}}},                         // from inside a piece
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.range.first) + "+" + std::to_string(c.range.length));
+    EXPECT_EQ(held.missingIn(c.range), c.missing);
+    EXPECT_EQ(held.holds(c.range), c.missing.empty());
+  }
+}
+
 // A record that is not one is none; a part's line cut short or outside the
 // archive claims nothing.
 TEST_F(HeldPartsRecord, WhatWasNotWrittenWholeIsNotHeld) {
