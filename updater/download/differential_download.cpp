@@ -75,7 +75,7 @@ class PartsProgress : public DownloadObserver {
 class PieceRecorder : public DownloadObserver {
  public:
   PieceRecorder(DownloadObserver& next, const ByteRange& part,
-                std::function<void(const ByteRange&)> reached)
+                std::function<void(const ByteRange&, bool whole)> reached)
       : next_(next), part_(part), reached_(std::move(reached)) {}
 
   void TransferStarted() override { next_.TransferStarted(); }
@@ -83,25 +83,25 @@ class PieceRecorder : public DownloadObserver {
   bool TransferProgress(int64_t received, int64_t total, double bytesPerSecond) override {
     // Only the part's own body: a whole archive sent in its place is not it.
     if (total == part_.length && received - kMargin - recorded_ >= kStep)
-      handOver(received - kMargin);
+      handOver(received - kMargin, false);
     return next_.TransferProgress(received, total, bytesPerSecond);
   }
   // The whole part is in the file.
-  void arrived() { handOver(part_.length); }
+  void arrived() { handOver(part_.length, true); }
 
  private:
-  static constexpr int64_t kStep = 256 << 10;
-  static constexpr int64_t kMargin = 64 << 10;
+  static constexpr int64_t kStep = 64 << 10;
+  static constexpr int64_t kMargin = 32 << 10;
 
-  void handOver(int64_t upTo) {
+  void handOver(int64_t upTo, bool whole) {
     if (upTo <= recorded_) return;
-    reached_({part_.first + recorded_, upTo - recorded_});
+    reached_({part_.first + recorded_, upTo - recorded_}, whole);
     recorded_ = upTo;
   }
 
   DownloadObserver& next_;
   ByteRange part_;
-  std::function<void(const ByteRange&)> reached_;
+  std::function<void(const ByteRange&, bool whole)> reached_;
   int64_t recorded_ = 0;
 };
 
@@ -153,7 +153,8 @@ class ArchiveParts {
  private:
   // Asks for `range`, recording what reaches the file as it arrives.
   PartAnswer fetchPiece(const ByteRange& range) {
-    PieceRecorder recorder(progress_, range, [this](const ByteRange& piece) { hold(piece); });
+    PieceRecorder recorder(progress_, range,
+                           [this](const ByteRange& piece, bool whole) { hold(piece, whole); });
     const RangeResult got =
         transfer_.copyRange(archive_, {range.first, range.length, validator_}, &recorder);
     result_ = got.download;
@@ -184,10 +185,16 @@ class ArchiveParts {
   }
 
   // A record that cannot be written costs the next run the piece, no more.
-  void hold(const ByteRange& piece) {
+  // Only the end of a whole part is flushed: pieces come often.
+  void hold(const ByteRange& piece, bool whole) {
     if (validator_.empty()) return;
-    held_.ranges.push_back(piece);
-    addHeldPart(recordPath_, piece);
+    // The pieces of one part come one after the other: one range in memory.
+    if (!held_.ranges.empty() &&
+        held_.ranges.back().first + held_.ranges.back().length == piece.first)
+      held_.ranges.back().length += piece.length;
+    else
+      held_.ranges.push_back(piece);
+    addHeldPart(recordPath_, piece, whole);
   }
 
   PartAnswer wholeNeeded(std::string why) {

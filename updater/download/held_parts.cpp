@@ -66,9 +66,10 @@ bool startHeldParts(const std::string& path, const HeldParts& parts) {
                                     std::to_string(parts.size) + "\n" + parts.validator + "\n");
 }
 
-bool addHeldPart(const std::string& path, const ByteRange& range) {
-  return appendDurably(path,
-                       std::to_string(range.first) + " " + std::to_string(range.length) + "\n");
+bool addHeldPart(const std::string& path, const ByteRange& range, bool durable) {
+  const std::string line = std::to_string(range.first) + " " + std::to_string(range.length) + "\n";
+  return durable ? appendDurably(path, line)
+                 : appendWithinBound(path, line, kLargestRecord) == BoundedAppend::Appended;
 }
 
 }  // namespace tervane

@@ -36,7 +36,9 @@ std::optional<HeldParts> readHeldParts(const std::string& path);
 // `path`, with no part held.
 bool startHeldParts(const std::string& path, const HeldParts& parts);
 
-// Adds a piece of a part that reached the archive file.
-bool addHeldPart(const std::string& path, const ByteRange& range);
+// Adds a piece of a part that reached the archive file: flushed when
+// `durable`, else only for a run that is killed to find (a power cut may
+// lose it, which costs the piece and no more).
+bool addHeldPart(const std::string& path, const ByteRange& range, bool durable = true);
 
 }  // namespace tervane
