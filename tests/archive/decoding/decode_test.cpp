@@ -280,6 +280,9 @@ TEST(DecodeTest, ItemAfterAFailedOrCancelledOneDecodesAsIfAlone) {
 // the archive is rewritten in place after the loop, with one byte of the
 // second item changed: read afresh, that item fails its CRC.
 TEST(DecodeTest, ItemAloneAfterAnItemLoopIsReadAfresh) {
+#ifdef _WIN32
+  GTEST_SKIP() << "an open archive cannot be written over on Windows";
+#endif
   const std::string second = "The second item, read with the first.";
   const Bytes original = ZipWriter()
                              .Add(test::StoredEntry("a", "first"))
